@@ -1,0 +1,89 @@
+// The rich text value that the RTF reader fills, the RTF writer reads and the editor engine edits:
+// UTF-16 text with character-format runs, paragraph formats and embedded objects.
+#pragma once
+
+#include "platform/win/wintypes.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace richedit
+{
+// Marks inside RichText::text, as the rich edit control reports them.
+constexpr char16_t kParagraphEnd = u'\r'; // \par, and the end of a table row's cell text
+constexpr char16_t kLineBreak = u'\v';    // \line
+constexpr char16_t kTab = u'\t';          // \tab, and between table cells
+constexpr char16_t kPageBreak = u'\f';    // \page
+constexpr char16_t kObject = u'\xFFFC';   // one embedded object (\pict, \object)
+
+struct CharFormat
+{
+    std::u16string face = u"Arial"; // font face name
+    BYTE charset = 0;               // \fcharset of the font (0 ANSI, 129 Hangul, ...)
+    LONG sizeTwips = 200;           // character height in twips (\fs is half points: \fs20 = 200)
+    bool autoColor = true;          // no \cf, or \cf0 with an auto first colour entry
+    COLORREF color = 0;             // text colour when !autoColor
+    bool hasHighlight = false;
+    COLORREF highlight = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool link = false; // part of a hyperlink field result, or a detected URL
+
+    bool operator==(const CharFormat&) const = default;
+};
+
+struct ParaFormat
+{
+    LONG leftIndentTwips = 0;  // \li
+    LONG rightIndentTwips = 0; // \ri
+    LONG firstIndentTwips = 0; // \fi, relative to the left indent
+    int alignment = 0;         // 0 left, 1 centre, 2 right, 3 justified (\ql \qc \qr \qj)
+    bool inTable = false;      // \intbl
+
+    bool operator==(const ParaFormat&) const = default;
+};
+
+struct EmbeddedObject
+{
+    enum class Kind
+    {
+        Picture, // \pict
+        Object   // \object (with its \result, if any, kept in rtf)
+    };
+    Kind kind = Kind::Picture;
+    std::string rtf;      // the whole group as it stood in the source, so the writer can put it back
+    LONG widthTwips = 0;  // \picwgoal or \objw when given
+    LONG heightTwips = 0; // \pichgoal or \objh when given
+};
+
+struct RichText
+{
+    std::u16string text;
+
+    // Character formats: runs[i] applies from runs[i].start up to the next run's start.
+    // The first run starts at 0 whenever text is not empty; runs are sorted and never empty.
+    struct Run
+    {
+        LONG start = 0;
+        CharFormat format;
+    };
+    std::vector<Run> runs;
+
+    // Paragraph formats: paragraphs[i] applies to the paragraph containing paragraphStarts[i].
+    struct Paragraph
+    {
+        LONG start = 0;
+        ParaFormat format;
+    };
+    std::vector<Paragraph> paragraphs;
+
+    // Embedded objects by the position of their kObject character.
+    std::map<LONG, EmbeddedObject> objects;
+
+    // The document's default character format (\deff and \fsN before any text).
+    CharFormat defaultFormat;
+};
+} // namespace richedit
