@@ -1,0 +1,42 @@
+// Test support: a fresh platform root per test, with every platform setting at its default.
+#pragma once
+
+#include <string>
+
+namespace platform
+{
+// Makes a fresh folder (mkdtemp), points QUILLARET_ROOT at it, creates the standard Windows
+// folders in it (C:\Windows, C:\users\<login>\AppData\Local\Temp) and resets the clock, the
+// platform settings, the last error and the event-log recorder. The destructor removes the
+// folder with everything in it (also read-protected entries) and restores the previous
+// QUILLARET_ROOT.
+class ScopedTestRoot
+{
+public:
+    ScopedTestRoot();
+    ~ScopedTestRoot();
+    ScopedTestRoot(const ScopedTestRoot&) = delete;
+    ScopedTestRoot& operator=(const ScopedTestRoot&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_previousRoot;
+    bool m_hadPreviousRoot = false;
+};
+
+namespace test
+{
+// Registers a function that every ScopedTestRoot calls at construction, after the built-in
+// resets, so that other platform layers (registry, window system, ...) start each test clean.
+// Returns true, so that it can initialise a static.
+bool AddResetHook(void (*hook)());
+// Runs the resets of a ScopedTestRoot without changing the root.
+void ResetPlatformState();
+} // namespace test
+
+// Creates <root>/drive_c and the standard folders a Windows system has (C:\Windows,
+// C:\users\<login>\AppData\Local\Temp). Existing folders are kept.
+void PrepareRoot();
+} // namespace platform

@@ -1,0 +1,52 @@
+// The one clock of the platform: system and local time, file-time conversions, tick counts and
+// Sleep. Tests can set it and advance it; while set it stands still except when advanced.
+#pragma once
+
+#include "platform/win/wintypes.h"
+
+#include <cstdint>
+#include <ctime>
+
+extern "C"
+{
+    void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
+    void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
+    void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
+    BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime);
+    BOOL WINAPI FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
+    BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime);
+    BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime);
+    LONG WINAPI CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2);
+    DWORD WINAPI GetTickCount(void);
+    ULONGLONG WINAPI GetTickCount64(void);
+    void WINAPI Sleep(DWORD dwMilliseconds);
+}
+
+namespace platform
+{
+// Now, as seconds since 1970 (UTC) and as milliseconds since 1970.
+std::time_t Now();
+int64_t NowMilliseconds();
+
+// Conversions between Unix milliseconds and FILETIME (100 ns units since 1601, UTC).
+FILETIME UnixMillisecondsToFileTime(int64_t unixMs);
+int64_t FileTimeToUnixMilliseconds(const FILETIME& fileTime);
+// Unix seconds plus nanoseconds (a struct timespec) to FILETIME and back.
+FILETIME TimespecToFileTime(const struct timespec& ts);
+struct timespec FileTimeToTimespec(const FILETIME& fileTime);
+
+namespace test
+{
+// Sets the clock to a local time (interpreted in the process's TZ). Returns false for an
+// invalid SYSTEMTIME.
+bool SetLocalTime(const SYSTEMTIME& localTime);
+// Sets the clock to an instant given in Unix milliseconds (UTC).
+void SetClock(int64_t unixMs);
+// Moves the set clock forward (or back, for a negative amount); sets it at "now" first if it
+// was not set.
+void AdvanceClock(int64_t milliseconds);
+// Back to the real clock.
+void ResetClock();
+bool ClockIsSet();
+} // namespace test
+} // namespace platform
