@@ -1,0 +1,82 @@
+// The Windows C library's file streams: text mode (CR LF -> LF and 0x1A ends the data on
+// reading, LF -> CR LF on writing) and binary mode, as an std::streambuf over a file handle,
+// opened by a Windows path with an fopen mode ("r", "w", "a", "r+", "w+", "a+", plus "t"/"b").
+#pragma once
+
+#include "platform/win/wintypes.h"
+
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+// Share flags of _fsopen.
+#define _SH_DENYRW 0x10
+#define _SH_DENYWR 0x20
+#define _SH_DENYRD 0x30
+#define _SH_DENYNO 0x40
+
+namespace platform
+{
+class TextModeFileBuf : public std::streambuf
+{
+public:
+    TextModeFileBuf() = default;
+    ~TextModeFileBuf() override;
+    TextModeFileBuf(const TextModeFileBuf&) = delete;
+    TextModeFileBuf& operator=(const TextModeFileBuf&) = delete;
+
+    // Opens a file as fopen/_fsopen do (default share: read and write, like fopen). A mode
+    // without "b" is text mode. Returns false and leaves the buffer closed (GetLastError tells
+    // why) when the mode is invalid or the file cannot be opened.
+    bool Open(const std::string& windowsPath, const char* mode, int shareFlag = _SH_DENYNO);
+    // Flushes and closes; false when the flush or the close failed.
+    bool Close();
+    bool IsOpen() const { return m_file != nullptr; }
+    bool IsTextMode() const { return m_text; }
+    HANDLE Handle() const { return m_file; }
+
+protected:
+    int_type underflow() override;
+    int_type overflow(int_type ch) override;
+    int sync() override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+
+private:
+    bool FlushWrite();
+    // Drops read-ahead and moves the file position back to where the reader stands.
+    bool DropReadAhead();
+    bool ReadRaw();
+
+    HANDLE m_file = nullptr;
+    bool m_text = true;
+    bool m_append = false;
+    bool m_canRead = false;
+    bool m_canWrite = false;
+    bool m_eof = false; // 0x1A seen in text mode, or end of file
+    std::vector<char> m_get;      // translated characters ready for the reader
+    std::vector<char> m_raw;      // raw bytes read ahead, not yet translated
+    size_t m_rawPos = 0;          // first untranslated byte in m_raw
+    std::vector<char> m_put;      // characters written, not yet translated and stored
+    long long m_rawReadAhead = 0; // raw bytes read from the file beyond what the reader used
+};
+
+// An iostream over a TextModeFileBuf. A file that cannot be opened leaves the stream failed
+// (no exception).
+class CrtFileStream : public std::iostream
+{
+public:
+    CrtFileStream();
+    CrtFileStream(const std::string& windowsPath, const char* mode, int shareFlag = _SH_DENYNO);
+    bool Open(const std::string& windowsPath, const char* mode, int shareFlag = _SH_DENYNO);
+    void Close();
+    bool IsOpen() const { return m_buf.IsOpen(); }
+    TextModeFileBuf* rdbuf() { return &m_buf; }
+
+private:
+    TextModeFileBuf m_buf;
+};
+} // namespace platform
