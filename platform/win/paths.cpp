@@ -32,4 +32,23 @@ std::string MapPath(const std::string& windowsPath)
     }
     return path;
 }
+
+std::string UnmapPath(const std::string& hostPath)
+{
+    std::string prefix = Root() + "/drive_";
+    if (hostPath.size() < prefix.size() + 1 || hostPath.compare(0, prefix.size(), prefix) != 0)
+        return hostPath;
+    char drive = hostPath[prefix.size()];
+    std::string rest = hostPath.substr(prefix.size() + 1);
+    if (!std::isalpha(static_cast<unsigned char>(drive)) || (!rest.empty() && rest[0] != '/'))
+        return hostPath;
+    std::string path;
+    path += static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+    path += ':';
+    path += rest.empty() ? "/" : rest;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
 } // namespace platform

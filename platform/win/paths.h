@@ -13,4 +13,8 @@ std::string Root();
 // a POSIX absolute path passes unchanged; any other relative path has its backslashes turned
 // into slashes and stays relative to the current folder.
 std::string MapPath(const std::string& windowsPath);
+
+// The inverse for paths under the root: <root>/drive_x/a/b -> "X:\a\b" (drive letter in upper
+// case); any other path is returned unchanged.
+std::string UnmapPath(const std::string& hostPath);
 } // namespace platform
