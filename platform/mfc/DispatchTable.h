@@ -1,0 +1,277 @@
+// The member table of an automation class: one row per member, from which the dispatch map,
+// the type information, the event map and name lookup are all built.
+#pragma once
+
+#include "platform/com/ole2.h"
+#include "platform/mfc/DispatchArgs.h"
+#include "platform/mfc/OleObjectRoot.h"
+
+#include <span>
+#include <vector>
+
+// What a row describes. A notify property is a plain data member that the framework reads and
+// writes itself, calling the notification after each write; a get/put property calls two
+// member functions; stock members are answered by the framework's own functions.
+enum class DispKind
+{
+    Method,
+    Property,
+    NotifyProperty,
+    StockProperty,
+    StockMethod,
+};
+
+// How the framework asks a row's handler to act.
+enum class DispOp
+{
+    Call,
+    Get,
+    Put,
+};
+
+// Flags of a row that reach the type information.
+enum DispFlags : WORD
+{
+    DISPF_NONE = 0,
+    DISPF_HIDDEN = 0x40,   // FUNCFLAG_FHIDDEN / VARFLAG_FHIDDEN
+    DISPF_BINDABLE = 0x04, // FUNCFLAG_FBINDABLE / VARFLAG_FBINDABLE
+    DISPF_READONLY = 0x01, // a property without a put
+};
+
+struct DispParam
+{
+    const char* name;
+    VARTYPE vt;               // VT_I2, VT_I4, VT_BOOL, VT_BSTR, VT_DISPATCH, VT_VARIANT, ...
+    const char* typeName = nullptr; // an alias the type information shows ("OLE_COLOR")
+};
+
+// Calls one member. `args` are the arguments in declaration order, already coerced to the
+// declared types (for Put: the single new value). `result` is VT_EMPTY on entry. Errors of the
+// member escape as exceptions and are turned into DISP_E_EXCEPTION at the dispatch boundary.
+using DispHandler = HRESULT (*)(OleObjectRoot* self, DispOp op, VARIANT* args, UINT cArgs,
+                                VARIANT* result);
+
+struct DispMember
+{
+    DISPID dispid = DISPID_UNKNOWN;
+    const char* name = nullptr;
+    DispKind kind = DispKind::Method;
+    VARTYPE vt = VT_EMPTY; // result type of a method; type of a property
+    std::vector<DispParam> params;
+    DispHandler handler = nullptr;
+    const char* typeName = nullptr; // alias or interface name of vt for the type information
+    const char* notify = nullptr;   // name of a property's notification (for readers)
+    WORD flags = DISPF_NONE;
+
+    bool IsProperty() const
+    {
+        return kind == DispKind::Property || kind == DispKind::NotifyProperty ||
+               kind == DispKind::StockProperty;
+    }
+};
+
+struct EventMember
+{
+    DISPID dispid = DISPID_UNKNOWN;
+    const char* name = nullptr;
+    std::vector<DispParam> params;
+};
+
+// A class's table; the control supplies one of each.
+struct DispatchTable
+{
+    std::span<const DispMember> members;
+
+    const DispMember* FindById(DISPID dispid) const;
+    // Case-insensitive, as GetIDsOfNames is.
+    const DispMember* FindByName(const OLECHAR* name) const;
+    const DispMember* FindByName(const char* name) const;
+};
+
+struct EventTable
+{
+    std::span<const EventMember> events;
+
+    const EventMember* FindById(DISPID dispid) const;
+    const EventMember* FindByName(const OLECHAR* name) const;
+};
+
+// Case-insensitive comparison of an ASCII member name with a UTF-16 one.
+bool DispNameEquals(const char* name, const OLECHAR* wide);
+
+// ---- Row builders -------------------------------------------------------------------------
+//
+//   DispMethod<&CMyCtrl::OpenFile>(9, "OpenFile", VT_BOOL, {{"FileName", VT_BSTR}})
+//   DispGetPut<&CMyCtrl::GetText, &CMyCtrl::SetText>(7, "Text", VT_BSTR)
+//   DispNotify<&CMyCtrl::m_size, &CMyCtrl::OnSizeChanged>(1, "Size", VT_I4)
+//
+// Handlers take the types the class library uses: short, LONG, BOOL, OLE_COLOR, float, double,
+// LPCTSTR (code-page text) for VT_BSTR, LPDISPATCH, const VARIANT&; string results are BSTRs
+// the handler allocates (or a CString), and notify members of type CString hold strings.
+
+namespace dispatch_detail
+{
+template <typename T> struct MemberFunction;
+template <typename C, typename R, typename... A> struct MemberFunction<R (C::*)(A...)>
+{
+    using Class = C;
+    using Result = R;
+    static constexpr size_t arity = sizeof...(A);
+};
+template <typename C, typename R, typename... A>
+struct MemberFunction<R (C::*)(A...) const> : MemberFunction<R (C::*)(A...)>
+{
+};
+
+template <typename T> struct MemberData;
+template <typename C, typename T> struct MemberData<T C::*>
+{
+    using Class = C;
+    using Type = T;
+};
+
+template <typename C> C* Self(OleObjectRoot* self) { return static_cast<C*>(self); }
+
+template <auto Fn, typename C, typename R, typename... A, size_t... I>
+void CallWith(C* object, VARIANT* args, VARIANT* result, R (C::*)(A...),
+              std::index_sequence<I...>)
+{
+    std::tuple<ArgFromVariant<std::decay_t<A>>...> holders{ArgFromVariant<std::decay_t<A>>(
+        args[I])...};
+    if constexpr (std::is_void_v<R>)
+        (object->*Fn)(std::get<I>(holders).Get()...);
+    else
+        ResultToVariant((object->*Fn)(std::get<I>(holders).Get()...), result);
+}
+template <auto Fn, typename C, typename R, typename... A, size_t... I>
+void CallWith(C* object, VARIANT* args, VARIANT* result, R (C::*)(A...) const,
+              std::index_sequence<I...>)
+{
+    std::tuple<ArgFromVariant<std::decay_t<A>>...> holders{ArgFromVariant<std::decay_t<A>>(
+        args[I])...};
+    if constexpr (std::is_void_v<R>)
+        (object->*Fn)(std::get<I>(holders).Get()...);
+    else
+        ResultToVariant((object->*Fn)(std::get<I>(holders).Get()...), result);
+}
+
+template <auto Fn> HRESULT Invoke(OleObjectRoot* self, DispOp, VARIANT* args, UINT, VARIANT* result)
+{
+    using F = MemberFunction<decltype(Fn)>;
+    CallWith<Fn>(Self<typename F::Class>(self), args, result, Fn,
+                 std::make_index_sequence<F::arity>{});
+    return S_OK;
+}
+
+template <auto Get, auto Put>
+HRESULT GetPut(OleObjectRoot* self, DispOp op, VARIANT* args, UINT cArgs, VARIANT* result)
+{
+    if (op == DispOp::Get)
+        return Invoke<Get>(self, op, args, cArgs, result);
+    if constexpr (std::is_same_v<decltype(Put), std::nullptr_t>)
+        return DISP_E_MEMBERNOTFOUND;
+    else
+        return Invoke<Put>(self, op, args, cArgs, result);
+}
+
+template <auto Member, auto Notify>
+HRESULT Notify(OleObjectRoot* self, DispOp op, VARIANT* args, UINT, VARIANT* result)
+{
+    using D = MemberData<decltype(Member)>;
+    auto* object = Self<typename D::Class>(self);
+    if (op == DispOp::Get)
+    {
+        ResultToVariant(object->*Member, result);
+        return S_OK;
+    }
+    ArgFromVariant<std::decay_t<typename D::Type>> value(args[0]);
+    object->*Member = value.Get();
+    if constexpr (!std::is_same_v<decltype(Notify), std::nullptr_t>)
+        (object->*Notify)();
+    return S_OK;
+}
+} // namespace dispatch_detail
+
+template <auto Fn>
+DispMember DispMethod(DISPID dispid, const char* name, VARTYPE vtResult,
+                      std::vector<DispParam> params = {}, WORD flags = DISPF_NONE)
+{
+    static_assert(dispatch_detail::MemberFunction<decltype(Fn)>::arity < 64);
+    DispMember m;
+    m.dispid = dispid;
+    m.name = name;
+    m.kind = DispKind::Method;
+    m.vt = vtResult;
+    m.params = std::move(params);
+    m.handler = &dispatch_detail::Invoke<Fn>;
+    m.flags = flags;
+    return m;
+}
+
+// Put may be nullptr for a read-only property.
+template <auto Get, auto Put>
+DispMember DispGetPut(DISPID dispid, const char* name, VARTYPE vt, const char* typeName = nullptr,
+                      WORD flags = DISPF_NONE)
+{
+    DispMember m;
+    m.dispid = dispid;
+    m.name = name;
+    m.kind = DispKind::Property;
+    m.vt = vt;
+    m.handler = &dispatch_detail::GetPut<Get, Put>;
+    m.typeName = typeName;
+    m.flags = flags;
+    if constexpr (std::is_same_v<decltype(Put), std::nullptr_t>)
+        m.flags |= DISPF_READONLY;
+    return m;
+}
+
+// Notify may be nullptr for a plain member property.
+template <auto Member, auto Notify>
+DispMember DispNotify(DISPID dispid, const char* name, VARTYPE vt, const char* typeName = nullptr,
+                      const char* notifyName = nullptr)
+{
+    DispMember m;
+    m.dispid = dispid;
+    m.name = name;
+    m.kind = DispKind::NotifyProperty;
+    m.vt = vt;
+    m.handler = &dispatch_detail::Notify<Member, Notify>;
+    m.typeName = typeName;
+    m.notify = notifyName;
+    return m;
+}
+
+// Macros that keep a class's table in one place:
+//   class CMyCtrl : public COleControl { DECLARE_DISPATCH_MAP() DECLARE_EVENT_MAP() ... };
+//   BEGIN_DISPATCH_MAP(CMyCtrl) DispMethod<...>(...), ... END_DISPATCH_MAP()
+//   BEGIN_EVENT_MAP(CMyCtrl) {1, "Focused", {}}, END_EVENT_MAP()
+#define DECLARE_DISPATCH_MAP()                                                                     \
+public:                                                                                            \
+    const DispatchTable* GetDispatchMap() const override;
+
+#define BEGIN_DISPATCH_MAP(theClass)                                                               \
+    const DispatchTable* theClass::GetDispatchMap() const                                          \
+    {                                                                                              \
+        static const DispMember rows[] = {
+#define END_DISPATCH_MAP()                                                                         \
+    }                                                                                              \
+    ;                                                                                              \
+    static const DispatchTable table{rows};                                                        \
+    return &table;                                                                                 \
+    }
+
+#define DECLARE_EVENT_MAP()                                                                        \
+public:                                                                                            \
+    const EventTable* GetEventMap() const override;
+
+#define BEGIN_EVENT_MAP(theClass)                                                                  \
+    const EventTable* theClass::GetEventMap() const                                                \
+    {                                                                                              \
+        static const EventMember rows[] = {
+#define END_EVENT_MAP()                                                                            \
+    }                                                                                              \
+    ;                                                                                              \
+    static const EventTable table{rows};                                                           \
+    return &table;                                                                                 \
+    }
