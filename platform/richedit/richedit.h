@@ -9,9 +9,11 @@
 //   as hard line ends. A wrapped line and a last line without a paragraph end have no line end.
 //   No NUL is added; the return value is the number of characters copied.
 // - EM_LINELENGTH counts the characters of the line without its line end.
-// - EM_FINDTEXT(EX) without FR_DOWN searches backwards: from chrg.cpMin back towards chrg.cpMax
-//   (cpMax -1 or below cpMin's start = to the beginning); with FR_DOWN it searches forwards
-//   from cpMin to cpMax (cpMax -1 = to the end). A match lies wholly inside the range.
+// - EM_FINDTEXT(EX) searches the range between chrg.cpMin and chrg.cpMax (cpMax -1: the end of
+//   the text), whichever of the two is smaller; a match lies wholly inside it. With FR_DOWN it
+//   reports the first match, searching forwards from the lower end; without FR_DOWN it searches
+//   backwards from the upper end and reports the last match (for the documented backward form,
+//   cpMin >= cpMax, that is from cpMin back to cpMax).
 // - A document holds no final paragraph mark of its own: the text "ab" has one line, "ab\r"
 //   has two (the second is empty).
 #pragma once

@@ -2,7 +2,7 @@
 // storage for embedded objects and to take part in clipboard, drag and context-menu decisions.
 #pragma once
 
-#include "platform/com/ole2.h"
+#include "platform/com/objidl.h"
 #include "platform/richedit/richedit.h"
 
 // Interfaces the callback passes through without the control using them here.
