@@ -1,0 +1,46 @@
+// Helpers for the logging tests: a recording appender and a way to set the local time.
+#pragma once
+
+#include "inc/Log.h"
+
+#include "platform/win/clock.h"
+
+#include <string>
+#include <vector>
+
+// Records every line it formats; can be told to refuse lines.
+class RecordingAppender : public LogAppender
+{
+public:
+    explicit RecordingAppender(int threshold = 100, std::string pattern = "%d_%t | %s | %e | %m")
+        : LogAppender(threshold, std::move(pattern))
+    {
+    }
+
+    bool Append(int level, std::string message) override
+    {
+        ++calls;
+        if (level < threshold)
+            return true;
+        std::string line;
+        FormatLine(level, message, line);
+        lines.push_back(line);
+        return !refuse;
+    }
+
+    std::vector<std::string> lines;
+    int calls = 0;
+    bool refuse = false;
+};
+
+inline void SetClockTo(int year, int month, int day, int hour, int minute, int second)
+{
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    platform::test::SetLocalTime(t);
+}
