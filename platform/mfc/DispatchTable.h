@@ -175,7 +175,7 @@ HRESULT GetPut(OleObjectRoot* self, DispOp op, VARIANT* args, UINT cArgs, VARIAN
 }
 
 template <auto Member, auto Notify>
-HRESULT Notify(OleObjectRoot* self, DispOp op, VARIANT* args, UINT, VARIANT* result)
+HRESULT NotifyMember(OleObjectRoot* self, DispOp op, VARIANT* args, UINT, VARIANT* result)
 {
     using D = MemberData<decltype(Member)>;
     auto* object = Self<typename D::Class>(self);
@@ -236,7 +236,7 @@ DispMember DispNotify(DISPID dispid, const char* name, VARTYPE vt, const char* t
     m.name = name;
     m.kind = DispKind::NotifyProperty;
     m.vt = vt;
-    m.handler = &dispatch_detail::Notify<Member, Notify>;
+    m.handler = &dispatch_detail::NotifyMember<Member, Notify>;
     m.typeName = typeName;
     m.notify = notifyName;
     return m;

@@ -1,0 +1,20 @@
+// CException: the base of the class library's exceptions, thrown as heap pointers and ended with
+// Delete() by whoever catches them.
+#pragma once
+
+#include "platform/win/wintypes.h"
+
+class CException
+{
+public:
+    CException() = default;
+    virtual ~CException() = default;
+    CException(const CException&) = delete;
+    CException& operator=(const CException&) = delete;
+
+    // Frees the exception (the catcher's duty for thrown pointers).
+    void Delete() { delete this; }
+    // Copies the error's text into the buffer (cut to nMaxError - 1 bytes, always terminated);
+    // FALSE when there is no text.
+    virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
+};
