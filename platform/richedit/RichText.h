@@ -31,6 +31,8 @@ struct CharFormat
     bool underline = false;
     bool strike = false;
     bool link = false; // part of a hyperlink field result, or a detected URL
+    std::u16string linkTarget; // the HYPERLINK field's target ("#name" for a bookmark); empty
+                               // for a detected URL
 
     bool operator==(const CharFormat&) const = default;
 };

@@ -1,0 +1,197 @@
+// Code-page lookup tables for the RTF reader and writer, built from iconv once per code page.
+#include "platform/richedit/RtfCodePage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace richedit
+{
+namespace
+{
+struct CodePageName
+{
+    UINT number;
+    const char* iconvName;
+    bool doubleByte;
+};
+
+// The code pages RTF documents name through \ansicpg, \cpg and the \fcharset table.
+constexpr CodePageName kCodePages[] = {
+    {437, "CP437", false},       {850, "CP850", false},       {874, "CP874", false},
+    {932, "CP932", true},        {936, "CP936", true},        {949, "CP949", true},
+    {950, "CP950", true},        {1250, "CP1250", false},     {1251, "CP1251", false},
+    {1252, "CP1252", false},     {1253, "CP1253", false},     {1254, "CP1254", false},
+    {1255, "CP1255", false},     {1256, "CP1256", false},     {1257, "CP1257", false},
+    {1258, "CP1258", false},     {1361, "JOHAB", true},       {10000, "MACINTOSH", false},
+    {20127, "ASCII", false},     {28591, "ISO-8859-1", false}, {28592, "ISO-8859-2", false},
+    {28595, "ISO-8859-5", false}, {51949, "EUC-KR", true},
+};
+
+constexpr UINT kSymbol = 42;
+constexpr UINT kUtf8 = 65001;
+constexpr char16_t kNone = 0xFFFF;
+
+// One conversion of a few bytes; the number of UTF-16 units, or -1 for an invalid sequence
+// and -2 for an incomplete one.
+int ConvertOne(iconv_t cd, const char* bytes, size_t count, char16_t* out, size_t outUnits)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = count;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t outLeft = outUnits * sizeof(char16_t);
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+        return errno == EINVAL ? -2 : -1;
+    if (inLeft != 0)
+        return -1;
+    return static_cast<int>((outUnits * sizeof(char16_t) - outLeft) / sizeof(char16_t));
+}
+} // namespace
+
+const RtfCodePage* RtfCodePage::Get(UINT codePage)
+{
+    static std::mutex lock;
+    static std::map<UINT, std::unique_ptr<RtfCodePage>> cache;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = cache.find(codePage);
+    if (found != cache.end())
+        return found->second.get();
+    std::unique_ptr<RtfCodePage> page(new RtfCodePage(codePage));
+    if (!page->Build())
+        page.reset();
+    return cache.emplace(codePage, std::move(page)).first->second.get();
+}
+
+bool RtfCodePage::Build()
+{
+    for (int b = 0; b < 256; ++b)
+    {
+        m_length[b] = 1;
+        m_single[b] = b < 0x80 ? static_cast<char16_t>(b) : kNone;
+    }
+    if (m_number == kSymbol)
+    {
+        for (int b = 0x80; b < 256; ++b)
+            m_single[b] = static_cast<char16_t>(0xF000 + b);
+        BuildReverse();
+        return true;
+    }
+    if (m_number == kUtf8)
+    {
+        m_type = Type::Utf8;
+        for (int b = 0xC2; b <= 0xDF; ++b)
+            m_length[b] = 2;
+        for (int b = 0xE0; b <= 0xEF; ++b)
+            m_length[b] = 3;
+        for (int b = 0xF0; b <= 0xF4; ++b)
+            m_length[b] = 4;
+        return true;
+    }
+
+    const CodePageName* name = nullptr;
+    for (const CodePageName& entry : kCodePages)
+        if (entry.number == m_number)
+            name = &entry;
+    if (name == nullptr)
+        return false;
+    iconv_t cd = iconv_open("UTF-16LE", name->iconvName);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+
+    char16_t units[4];
+    bool anyLead = false;
+    for (int b = 0x80; b < 256; ++b)
+    {
+        const char byte = static_cast<char>(b);
+        int n = ConvertOne(cd, &byte, 1, units, 4);
+        if (n == 1)
+            m_single[b] = units[0];
+        else if (n == -2 && name->doubleByte)
+        {
+            m_length[b] = 2;
+            anyLead = true;
+        }
+    }
+    if (anyLead)
+    {
+        m_type = Type::DoubleByte;
+        m_pairs.assign(65536, kNone);
+        for (int lead = 0x80; lead < 256; ++lead)
+        {
+            if (m_length[lead] != 2)
+                continue;
+            for (int trail = 0x21; trail < 256; ++trail)
+            {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                if (ConvertOne(cd, pair, 2, units, 4) == 1)
+                    m_pairs[lead * 256 + trail] = units[0];
+            }
+        }
+    }
+    iconv_close(cd);
+    BuildReverse();
+    return true;
+}
+
+void RtfCodePage::BuildReverse()
+{
+    m_back.assign(65536, 0);
+    // Pairs first, then single bytes, so a character with both forms is written as one byte.
+    if (m_type == Type::DoubleByte)
+        for (size_t i = m_pairs.size(); i-- > 0;)
+            if (m_pairs[i] != kNone)
+                m_back[m_pairs[i]] = static_cast<WORD>(i);
+    for (int b = 255; b > 0; --b)
+        if (m_single[b] != kNone && m_length[b] == 1)
+            m_back[m_single[b]] = static_cast<WORD>(b);
+}
+
+char32_t RtfCodePage::Decode(const BYTE* bytes, int count) const
+{
+    switch (m_type)
+    {
+    case Type::SingleByte:
+        return m_single[bytes[0]] == kNone ? kInvalid : m_single[bytes[0]];
+    case Type::DoubleByte:
+        if (count == 1)
+            return m_length[bytes[0]] == 1 && m_single[bytes[0]] != kNone ? m_single[bytes[0]]
+                                                                            : kInvalid;
+        {
+            char16_t unit = m_pairs[bytes[0] * 256 + bytes[1]];
+            return unit == kNone ? kInvalid : unit;
+        }
+    case Type::Utf8:
+        break;
+    }
+    if (count == 1)
+        return bytes[0] < 0x80 ? bytes[0] : kInvalid;
+    char32_t cp = bytes[0] & (0x7F >> count);
+    for (int i = 1; i < count; ++i)
+    {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return kInvalid;
+        cp = (cp << 6) | (bytes[i] & 0x3F);
+    }
+    static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[count] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return kInvalid;
+    return cp;
+}
+
+bool RtfCodePage::Encode(char16_t ch, std::string& out) const
+{
+    if (m_type == Type::Utf8 || m_back.empty())
+        return false;
+    WORD bytes = m_back[ch];
+    if (bytes == 0)
+        return false;
+    if (bytes > 0xFF)
+        out.push_back(static_cast<char>(bytes >> 8));
+    out.push_back(static_cast<char>(bytes & 0xFF));
+    return true;
+}
+} // namespace richedit

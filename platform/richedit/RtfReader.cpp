@@ -1,0 +1,1213 @@
+// The RTF reader: a single pass over the bytes with a group-state stack, dispatching control
+// words through the control-word table and decoding text through code-page lookup tables.
+#include "platform/richedit/RtfReader.h"
+
+#include "platform/richedit/RtfCharsets.h"
+#include "platform/richedit/RtfCodePage.h"
+#include "platform/richedit/RtfControlWords.h"
+#include "platform/richedit/RtfLexer.h"
+#include "platform/win/PlatformSettings.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace richedit
+{
+namespace
+{
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr int kDefaultHalfPoints = 24; // RTF's documented default size, 12 points
+constexpr int kMaxHalfPoints = 3276;   // the largest size a CHARFORMAT holds (1638 points)
+constexpr int kMaxUnicodeSkip = 16;
+constexpr LONG kMaxIndentTwips = 31680 * 4; // well past any page width
+
+enum class Dest : std::uint8_t
+{
+    Body,             // text of the document
+    Discard,          // control words act, text is dropped
+    FontTable,        // text is a font name
+    ColorTable,       // ';' ends a colour entry
+    FieldInstruction, // text is the field's instruction
+};
+
+struct GroupState
+{
+    const RtfCodePage* codePage = nullptr;
+    size_t groupStart = 0; // offset of the group's '{'
+    ParaFormat para;
+    int font = -1; // -1: the \deff font
+    int sizeHalfPoints = kDefaultHalfPoints;
+    int color = -1;
+    int highlight = 0;
+    int uc = 1;
+    int field = -1;     // the field whose group this is
+    int linkField = -1; // the hyperlink field whose result this text is
+    Dest dest = Dest::Body;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool hidden = false;
+};
+
+// The state that decides a run's format, compared before a CharFormat is built.
+struct RunKey
+{
+    int font = 0;
+    int sizeHalfPoints = 0;
+    int color = 0;
+    int highlight = 0;
+    int linkField = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool operator==(const RunKey&) const = default;
+};
+
+struct FontEntry
+{
+    std::u16string face;
+    int charset = kCharsetDefault;
+    UINT codePage = 0; // from \cpg; 0: by the charset
+};
+
+struct ColorEntry
+{
+    bool isAuto = true;
+    COLORREF color = 0;
+};
+
+struct Field
+{
+    std::u16string instruction;
+    std::u16string target; // of a HYPERLINK field, once its result starts
+};
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+int HexValue(BYTE c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::u16string Trimmed(const std::u16string& s)
+{
+    size_t first = 0;
+    size_t last = s.size();
+    while (first < last && IsSpace(s[first]))
+        ++first;
+    while (last > first && IsSpace(s[last - 1]))
+        --last;
+    return s.substr(first, last - first);
+}
+
+bool EqualsAsciiNoCase(std::u16string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        char16_t c = a[i] >= u'a' && a[i] <= u'z' ? a[i] - 32 : a[i];
+        char d = b[i] >= 'a' && b[i] <= 'z' ? b[i] - 32 : b[i];
+        if (c != static_cast<char16_t>(d))
+            return false;
+    }
+    return true;
+}
+
+// The target of a HYPERLINK field instruction: the URL, "#name" for \l name, both joined
+// when both are given; empty for other fields.
+std::u16string HyperlinkTarget(const std::u16string& instruction)
+{
+    std::vector<std::u16string> tokens;
+    size_t i = 0;
+    while (i < instruction.size())
+    {
+        while (i < instruction.size() && IsSpace(instruction[i]))
+            ++i;
+        if (i >= instruction.size())
+            break;
+        std::u16string token;
+        if (instruction[i] == u'"')
+        {
+            size_t close = instruction.find(u'"', i + 1);
+            if (close == std::u16string::npos)
+                close = instruction.size();
+            token = instruction.substr(i + 1, close - i - 1);
+            i = close + 1;
+        }
+        else
+        {
+            size_t start = i;
+            while (i < instruction.size() && !IsSpace(instruction[i]))
+                ++i;
+            token = instruction.substr(start, i - start);
+        }
+        tokens.push_back(std::move(token));
+    }
+    if (tokens.empty() || !EqualsAsciiNoCase(tokens[0], "HYPERLINK"))
+        return {};
+    std::u16string url;
+    std::u16string anchor;
+    for (size_t t = 1; t < tokens.size(); ++t)
+    {
+        const std::u16string& token = tokens[t];
+        if (token.size() == 2 && token[0] == u'\\')
+        {
+            char16_t sw = token[1] | 0x20;
+            if (sw == u'l' && t + 1 < tokens.size())
+                anchor = tokens[++t];
+            else if ((sw == u'o' || sw == u't') && t + 1 < tokens.size())
+                ++t; // screen tip, target frame
+            continue;
+        }
+        if (url.empty())
+            url = token;
+    }
+    if (!anchor.empty())
+        url += u'#' + anchor;
+    return url;
+}
+
+class Reader
+{
+public:
+    Reader(std::string_view bytes, const RtfReadOptions& options, RichText& out)
+        : m_begin(reinterpret_cast<const BYTE*>(bytes.data())), m_p(m_begin),
+          m_end(m_begin + bytes.size()), m_options(options), m_out(out)
+    {
+    }
+
+    RtfReadResult Run();
+
+private:
+    GroupState& S() { return m_stack.back(); }
+    bool AtRoot() const { return m_overflow == 0 && m_stack.size() <= 2; }
+
+    void Control();
+    void ControlWord(std::string_view name, bool hasParam, int param, bool isSymbol);
+    void Toggle(RtfWord id, bool on);
+    void Value(RtfWord id, int value);
+    void Flag(RtfWord id);
+    void Destination(RtfWord id);
+    void Symbol(RtfWord id, int value);
+
+    void PushGroup(size_t offset);
+    bool PopGroup(); // true when the document's group closed
+    void SkipGroup();
+    bool SkipToGroupEnd(EmbeddedObject* object);
+    void CaptureObject(EmbeddedObject::Kind kind);
+
+    void LiteralChar(BYTE c);
+    void Byte(BYTE b);
+    void FlushSequence();
+    void EmitCodePoint(char32_t c);
+    void EmitUnit(char16_t u);
+    void Put(char16_t u);
+    void PutBody(char16_t u);
+    void AppendAscii(const BYTE* first, const BYTE* last);
+    void Invalid();
+    void SyncRun();
+    CharFormat MakeFormat(const RunKey& key) const;
+    RunKey CurrentKey();
+
+    void EndParagraph();
+    void RecordParagraph(const ParaFormat& format);
+    void RowEnd();
+
+    void StartFont(int number);
+    void FinishFont();
+    void FinishColor();
+    const RtfCodePage* PageOfFont(int font) const;
+    const RtfCodePage* Page(UINT codePage) const;
+    void RecomputeCodePages();
+    void SetAnsiCodePage(UINT codePage);
+
+    const BYTE* m_begin;
+    const BYTE* m_p;
+    const BYTE* m_end;
+    const RtfReadOptions& m_options;
+    RichText& m_out;
+    RtfReadResult m_result;
+
+    std::vector<GroupState> m_stack;
+    size_t m_overflow = 0;
+    bool m_documentGroup = false; // the input opened with '{': its close ends the document
+
+    UINT m_ansiCodePage = 1252;
+    const RtfCodePage* m_fallbackPage = nullptr;
+    int m_defaultFont = 0;
+    std::unordered_map<int, FontEntry> m_fonts;
+    bool m_fontPending = false;
+    int m_fontNumber = 0;
+    FontEntry m_font;
+    std::vector<ColorEntry> m_colors;
+    int m_red = -1;
+    int m_green = -1;
+    int m_blue = -1;
+    std::vector<Field> m_fields;
+
+    int m_skip = 0; // characters still to skip after \uN
+    bool m_ignorable = false;
+    BYTE m_sequence[4] = {};
+    int m_sequenceLength = 0;
+    int m_sequenceNeed = 0;
+    const RtfCodePage* m_sequencePage = nullptr;
+    char16_t m_high = 0;
+
+    bool m_dirty = true;
+    bool m_haveKey = false;
+    RunKey m_lastKey;
+    int m_firstSize = 0;
+    LONG m_paragraphStart = 0;
+    LONG m_cellTab = -1; // position of the tab the last \cell wrote
+};
+
+RtfReadResult Reader::Run()
+{
+    m_out = RichText{};
+    UINT ansi = m_options.defaultCodePage != 0 ? m_options.defaultCodePage
+                                                : platform::AnsiCodePage();
+    m_fallbackPage = RtfCodePage::Get(1252);
+    SetAnsiCodePage(ansi);
+    m_stack.reserve(64);
+    m_stack.push_back(GroupState{});
+    S().codePage = Page(m_ansiCodePage);
+
+    const BYTE* first = m_p;
+    while (first < m_end && (*first == ' ' || *first == '\t' || *first == '\r' || *first == '\n'))
+        ++first;
+    static constexpr std::string_view kHeader = "{\\rtf";
+    m_result.missingHeader =
+        static_cast<size_t>(m_end - first) < kHeader.size() ||
+        std::string_view(reinterpret_cast<const char*>(first), kHeader.size()) != kHeader;
+    m_documentGroup = first < m_end && *first == '{';
+
+    bool closed = false;
+    ParaFormat lastPara;
+    while (m_p < m_end)
+    {
+        BYTE c = *m_p;
+        if (c == '\\')
+        {
+            ++m_p;
+            Control();
+            continue;
+        }
+        if (c == '{')
+        {
+            PushGroup(static_cast<size_t>(m_p - m_begin));
+            ++m_p;
+            continue;
+        }
+        if (c == '}')
+        {
+            ++m_p;
+            lastPara = S().para;
+            if (PopGroup())
+            {
+                closed = true;
+                break;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+        {
+            ++m_p;
+            continue;
+        }
+        m_ignorable = false;
+        if (c >= 0x20 && c < 0x7F && m_skip == 0 && m_sequenceNeed == 0 &&
+            S().dest == Dest::Body && !S().hidden)
+        {
+            const BYTE* q = m_p + 1;
+            while (q < m_end && *q >= 0x20 && *q < 0x7F && *q != '\\' && *q != '{' && *q != '}')
+                ++q;
+            AppendAscii(m_p, q);
+            m_p = q;
+            continue;
+        }
+        ++m_p;
+        LiteralChar(c);
+    }
+
+    FlushSequence();
+    if (m_high != 0)
+    {
+        m_high = 0;
+        Invalid();
+    }
+    if (m_fontPending)
+        FinishFont();
+    if (closed)
+    {
+        for (const BYTE* q = m_p; q < m_end; ++q)
+            if (*q != ' ' && *q != '\t' && *q != '\r' && *q != '\n' && *q != 0)
+            {
+                m_result.trailingContent = true;
+                break;
+            }
+    }
+    else
+    {
+        lastPara = S().para;
+        m_result.unclosedGroups = m_stack.size() - 1 + m_overflow;
+    }
+    if (static_cast<LONG>(m_out.text.size()) > m_paragraphStart || m_out.paragraphs.empty())
+        RecordParagraph(lastPara);
+
+    RunKey defaults;
+    defaults.font = -1;
+    defaults.sizeHalfPoints = m_firstSize != 0 ? m_firstSize : kDefaultHalfPoints;
+    defaults.color = -1;
+    defaults.linkField = -1;
+    m_out.defaultFormat = MakeFormat(defaults);
+    m_result.objects = m_out.objects.size();
+    m_result.fields = m_fields.size();
+    return m_result;
+}
+
+void Reader::Control()
+{
+    if (m_p >= m_end)
+        return;
+    BYTE c = *m_p;
+    if (IsRtfLetter(c))
+    {
+        RtfToken token = ReadRtfWord(m_p, m_end);
+        if (token.name == "bin")
+        {
+            m_ignorable = false;
+            FlushSequence();
+            if (m_skip > 0)
+                --m_skip;
+            if (!SkipRtfBinary(m_p, m_end, token.hasParam ? token.param : 0))
+                ++m_result.truncatedBinary;
+            return;
+        }
+        ControlWord(token.name, token.hasParam, token.param, false);
+        return;
+    }
+    if (c == '\'')
+    {
+        ++m_p;
+        m_ignorable = false;
+        int high = m_p < m_end ? HexValue(*m_p) : -1;
+        int low = m_p + 1 < m_end ? HexValue(m_p[1]) : -1;
+        if (m_skip > 0)
+        {
+            --m_skip;
+            if (high >= 0 && low >= 0)
+                m_p += 2;
+            return;
+        }
+        if (high < 0 || low < 0)
+        {
+            FlushSequence();
+            Invalid();
+            return;
+        }
+        m_p += 2;
+        Byte(static_cast<BYTE>(high * 16 + low));
+        return;
+    }
+    ++m_p;
+    ControlWord(std::string_view(reinterpret_cast<const char*>(&c), 1), false, 0, true);
+}
+
+void Reader::ControlWord(std::string_view name, bool hasParam, int param, bool isSymbol)
+{
+    const bool ignorable = m_ignorable;
+    m_ignorable = false;
+    FlushSequence();
+    if (m_skip > 0)
+    {
+        --m_skip;
+        return;
+    }
+    const RtfControlWord* word = FindRtfControlWord(name);
+    if (word == nullptr)
+    {
+        if (ignorable && !isSymbol)
+            SkipGroup();
+        return;
+    }
+    switch (word->kind)
+    {
+    case RtfKind::Toggle:
+        Toggle(word->id, !hasParam || param != 0);
+        m_dirty = true;
+        break;
+    case RtfKind::Value:
+        Value(word->id, hasParam ? param : word->defaultValue);
+        m_dirty = true;
+        break;
+    case RtfKind::Flag:
+        Flag(word->id);
+        m_dirty = true;
+        break;
+    case RtfKind::Destination:
+        Destination(word->id);
+        m_dirty = true;
+        break;
+    case RtfKind::Symbol:
+        Symbol(word->id, word->defaultValue);
+        break;
+    }
+}
+
+void Reader::Toggle(RtfWord id, bool on)
+{
+    GroupState& s = S();
+    switch (id)
+    {
+    case RtfWord::Bold:
+        s.bold = on;
+        break;
+    case RtfWord::Italic:
+        s.italic = on;
+        break;
+    case RtfWord::Underline:
+        s.underline = on;
+        break;
+    case RtfWord::Strike:
+        s.strike = on;
+        break;
+    case RtfWord::Hidden:
+        s.hidden = on;
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::Value(RtfWord id, int value)
+{
+    GroupState& s = S();
+    switch (id)
+    {
+    case RtfWord::Font:
+        if (s.dest == Dest::FontTable)
+            StartFont(value);
+        else
+        {
+            s.font = value;
+            s.codePage = PageOfFont(value);
+        }
+        break;
+    case RtfWord::FontSize:
+        s.sizeHalfPoints = value >= 1 && value <= kMaxHalfPoints ? value : kDefaultHalfPoints;
+        break;
+    case RtfWord::Color:
+        s.color = value;
+        break;
+    case RtfWord::Highlight:
+        s.highlight = value;
+        break;
+    case RtfWord::LeftIndent:
+        s.para.leftIndentTwips = std::clamp<LONG>(value, -kMaxIndentTwips, kMaxIndentTwips);
+        break;
+    case RtfWord::RightIndent:
+        s.para.rightIndentTwips = std::clamp<LONG>(value, -kMaxIndentTwips, kMaxIndentTwips);
+        break;
+    case RtfWord::FirstIndent:
+        s.para.firstIndentTwips = std::clamp<LONG>(value, -kMaxIndentTwips, kMaxIndentTwips);
+        break;
+    case RtfWord::UnicodeSkip:
+        s.uc = std::clamp(value, 0, kMaxUnicodeSkip);
+        break;
+    case RtfWord::Unicode:
+    {
+        long long v = value;
+        if (v < 0)
+            v += 65536;
+        if (v <= 0 || v > 0x10FFFF)
+            Invalid();
+        else
+            EmitCodePoint(static_cast<char32_t>(v));
+        m_skip = s.uc;
+        break;
+    }
+    case RtfWord::AnsiCodePage:
+        if (value > 0)
+            SetAnsiCodePage(static_cast<UINT>(value));
+        break;
+    case RtfWord::DefaultFont:
+        m_defaultFont = value;
+        RecomputeCodePages();
+        break;
+    case RtfWord::FontCharset:
+        if (s.dest == Dest::FontTable && m_fontPending)
+        {
+            m_font.charset = value;
+            if (m_font.codePage == 0)
+                s.codePage = Page(CodePageForCharset(value, m_ansiCodePage));
+        }
+        break;
+    case RtfWord::FontCodePage:
+        if (s.dest == Dest::FontTable && m_fontPending && value > 0 && Page(value) != nullptr)
+        {
+            m_font.codePage = static_cast<UINT>(value);
+            s.codePage = Page(m_font.codePage);
+        }
+        break;
+    case RtfWord::Red:
+        m_red = std::clamp(value, 0, 255);
+        break;
+    case RtfWord::Green:
+        m_green = std::clamp(value, 0, 255);
+        break;
+    case RtfWord::Blue:
+        m_blue = std::clamp(value, 0, 255);
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::Flag(RtfWord id)
+{
+    GroupState& s = S();
+    switch (id)
+    {
+    case RtfWord::Ignorable:
+        m_ignorable = true;
+        break;
+    case RtfWord::Plain:
+        s.font = -1;
+        s.codePage = PageOfFont(-1);
+        s.sizeHalfPoints = kDefaultHalfPoints;
+        s.color = -1;
+        s.highlight = 0;
+        s.bold = s.italic = s.underline = s.strike = s.hidden = false;
+        break;
+    case RtfWord::Pard:
+        s.para = ParaFormat{};
+        break;
+    case RtfWord::AlignLeft:
+        s.para.alignment = 0;
+        break;
+    case RtfWord::AlignCenter:
+        s.para.alignment = 1;
+        break;
+    case RtfWord::AlignRight:
+        s.para.alignment = 2;
+        break;
+    case RtfWord::AlignJustify:
+        s.para.alignment = 3;
+        break;
+    case RtfWord::InTable:
+        s.para.inTable = true;
+        break;
+    case RtfWord::UnderlineNone:
+        s.underline = false;
+        break;
+    case RtfWord::Ansi:
+        SetAnsiCodePage(1252);
+        break;
+    case RtfWord::Mac:
+        SetAnsiCodePage(10000);
+        break;
+    case RtfWord::Pc:
+        SetAnsiCodePage(437);
+        break;
+    case RtfWord::Pca:
+        SetAnsiCodePage(850);
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::Destination(RtfWord id)
+{
+    GroupState& s = S();
+    // A destination names its own group; in the document's group itself it is ignored, so a
+    // stray destination word cannot swallow the document.
+    if (AtRoot() && id != RtfWord::Field && id != RtfWord::FieldResult &&
+        id != RtfWord::ShapePicture && id != RtfWord::UnicodeDestination)
+        return;
+    switch (id)
+    {
+    case RtfWord::SkipGroup:
+        SkipGroup();
+        break;
+    case RtfWord::FontTable:
+        s.dest = Dest::FontTable;
+        m_fontPending = false;
+        break;
+    case RtfWord::ColorTable:
+        s.dest = Dest::ColorTable;
+        m_red = m_green = m_blue = -1;
+        break;
+    case RtfWord::Field:
+        if (s.dest == Dest::Body)
+        {
+            m_fields.emplace_back();
+            s.field = static_cast<int>(m_fields.size() - 1);
+        }
+        break;
+    case RtfWord::FieldInstruction:
+        s.dest = s.field >= 0 && s.dest == Dest::Body ? Dest::FieldInstruction : Dest::Discard;
+        break;
+    case RtfWord::FieldResult:
+        if (s.field >= 0)
+        {
+            Field& field = m_fields[s.field];
+            field.target = HyperlinkTarget(Trimmed(field.instruction));
+            if (!field.target.empty())
+                s.linkField = s.field;
+        }
+        break;
+    case RtfWord::Picture:
+        CaptureObject(EmbeddedObject::Kind::Picture);
+        break;
+    case RtfWord::Object:
+        CaptureObject(EmbeddedObject::Kind::Object);
+        break;
+    case RtfWord::NestTableProps:
+    case RtfWord::UnicodeAlternates:
+        s.dest = Dest::Discard;
+        break;
+    case RtfWord::UnicodeDestination:
+        if (s.dest == Dest::Discard)
+            s.dest = Dest::Body;
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::Symbol(RtfWord id, int value)
+{
+    switch (id)
+    {
+    case RtfWord::Character:
+        EmitUnit(static_cast<char16_t>(value));
+        return;
+    case RtfWord::Row:
+    case RtfWord::NestRow:
+        RowEnd();
+        return;
+    default:
+        break;
+    }
+    if (S().dest != Dest::Body)
+        return;
+    switch (id)
+    {
+    case RtfWord::Par:
+        EndParagraph();
+        break;
+    case RtfWord::Line:
+        EmitUnit(kLineBreak);
+        break;
+    case RtfWord::Tab:
+        EmitUnit(kTab);
+        break;
+    case RtfWord::Page:
+        EmitUnit(kPageBreak);
+        break;
+    case RtfWord::Cell:
+    case RtfWord::NestCell:
+        PutBody(kTab);
+        m_cellTab = static_cast<LONG>(m_out.text.size()) - 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::PushGroup(size_t offset)
+{
+    FlushSequence();
+    m_ignorable = false;
+    m_skip = 0;
+    if (m_stack.size() > kRtfMaxGroupDepth)
+    {
+        ++m_overflow;
+        m_result.groupsBeyondCap = std::max(m_result.groupsBeyondCap, m_overflow);
+        return;
+    }
+    m_stack.push_back(m_stack.back());
+    S().groupStart = offset;
+}
+
+bool Reader::PopGroup()
+{
+    FlushSequence();
+    m_ignorable = false;
+    m_skip = 0;
+    m_dirty = true;
+    if (m_overflow > 0)
+    {
+        --m_overflow;
+        return false;
+    }
+    if (m_stack.size() <= 1)
+        return false; // a stray '}' before any group opened
+    const Dest closing = S().dest;
+    m_stack.pop_back();
+    if (closing == Dest::FontTable)
+    {
+        FinishFont();
+        if (S().dest != Dest::FontTable)
+            RecomputeCodePages();
+    }
+    else if (closing == Dest::ColorTable && S().dest != Dest::ColorTable &&
+             (m_red >= 0 || m_green >= 0 || m_blue >= 0))
+        FinishColor();
+    return m_stack.size() == 1 && m_documentGroup;
+}
+
+void Reader::SkipGroup()
+{
+    if (SkipToGroupEnd(nullptr))
+        PopGroup();
+}
+
+// Moves past the '}' that closes the current group, over nested groups, escapes and \bin
+// data; false when the input ends first. Collects an object's size on the way.
+bool Reader::SkipToGroupEnd(EmbeddedObject* object)
+{
+    m_sequenceNeed = m_sequenceLength = 0;
+    size_t depth = 1;
+    while (m_p < m_end)
+    {
+        BYTE c = *m_p++;
+        if (c == '{')
+            ++depth;
+        else if (c == '}')
+        {
+            if (--depth == 0)
+                return true;
+        }
+        else if (c == '\\' && m_p < m_end)
+        {
+            if (!IsRtfLetter(*m_p))
+            {
+                ++m_p;
+                continue;
+            }
+            RtfToken token = ReadRtfWord(m_p, m_end);
+            if (token.name == "bin")
+            {
+                if (!SkipRtfBinary(m_p, m_end, token.hasParam ? token.param : 0))
+                    ++m_result.truncatedBinary;
+            }
+            else if (object != nullptr && depth == 1 && token.hasParam)
+            {
+                LONG size = std::clamp(token.param, 0, 0x7FFFFFF);
+                if (token.name == "picwgoal" || token.name == "objw")
+                    object->widthTwips = size;
+                else if (token.name == "pichgoal" || token.name == "objh")
+                    object->heightTwips = size;
+            }
+        }
+    }
+    return false;
+}
+
+void Reader::CaptureObject(EmbeddedObject::Kind kind)
+{
+    if (S().dest != Dest::Body || m_overflow > 0)
+    {
+        SkipGroup();
+        return;
+    }
+    EmbeddedObject object;
+    object.kind = kind;
+    const size_t start = S().groupStart;
+    const bool closed = SkipToGroupEnd(&object);
+    object.rtf.assign(reinterpret_cast<const char*>(m_begin) + start,
+                      reinterpret_cast<const char*>(m_p));
+    if (!closed)
+    {
+        // Keep the source balanced for the writer: close what the input left open.
+        long long open = 0;
+        for (size_t i = 0; i < object.rtf.size(); ++i)
+        {
+            if (object.rtf[i] == '\\')
+                ++i;
+            else if (object.rtf[i] == '{')
+                ++open;
+            else if (object.rtf[i] == '}')
+                --open;
+        }
+        if (!object.rtf.empty() && object.rtf.back() == '\\')
+            object.rtf.pop_back();
+        object.rtf.append(static_cast<size_t>(std::max(open, 0LL)), '}');
+    }
+    else
+        PopGroup();
+    const size_t before = m_out.text.size();
+    EmitUnit(kObject);
+    if (m_out.text.size() > before && m_out.text.back() == kObject)
+        m_out.objects[static_cast<LONG>(m_out.text.size() - 1)] = std::move(object);
+}
+
+void Reader::LiteralChar(BYTE c)
+{
+    if (m_sequenceNeed != 0)
+    {
+        Byte(c);
+        return;
+    }
+    if (m_skip > 0)
+    {
+        --m_skip;
+        return;
+    }
+    switch (S().dest)
+    {
+    case Dest::FontTable:
+        if (c == ';')
+        {
+            FinishFont();
+            return;
+        }
+        break;
+    case Dest::ColorTable:
+        if (c == ';')
+            FinishColor();
+        return;
+    case Dest::Discard:
+        return;
+    default:
+        break;
+    }
+    if (c >= 0x80)
+        Byte(c);
+    else if (c == '\t')
+        EmitUnit(kTab);
+    else if (c < 0x20 || c == 0x7F)
+        Invalid();
+    else
+        EmitUnit(c);
+}
+
+// One byte of text (a \'hh or a literal 8-bit byte): the start of a character in the current
+// font's code page, or the next byte of the character begun before it.
+void Reader::Byte(BYTE b)
+{
+    if (m_sequenceNeed != 0)
+    {
+        m_sequence[m_sequenceLength++] = b;
+        if (m_sequenceLength < m_sequenceNeed)
+            return;
+        char32_t c = m_sequencePage->Decode(m_sequence, m_sequenceLength);
+        const int length = m_sequenceLength;
+        m_sequenceNeed = m_sequenceLength = 0;
+        if (c != RtfCodePage::kInvalid)
+        {
+            EmitCodePoint(c);
+            return;
+        }
+        // Not a pair: the lead byte is invalid, the byte after it stands on its own.
+        Invalid();
+        if (length == 2 && m_sequence[1] < 0x80)
+            EmitCodePoint(m_sequence[1]);
+        else if (length == 2)
+            Byte(m_sequence[1]);
+        return;
+    }
+    const RtfCodePage* page = S().codePage != nullptr ? S().codePage : m_fallbackPage;
+    const int need = page->SequenceLength(b);
+    if (need == 1)
+    {
+        char32_t c = page->Decode(&b, 1);
+        if (c == RtfCodePage::kInvalid)
+            Invalid();
+        else
+            EmitCodePoint(c);
+        return;
+    }
+    m_sequence[0] = b;
+    m_sequenceLength = 1;
+    m_sequenceNeed = need;
+    m_sequencePage = page;
+}
+
+void Reader::FlushSequence()
+{
+    if (m_sequenceNeed == 0)
+        return;
+    m_sequenceNeed = m_sequenceLength = 0;
+    Invalid();
+}
+
+void Reader::EmitCodePoint(char32_t c)
+{
+    if (c < 0x20)
+    {
+        if (c == u'\t')
+            EmitUnit(kTab);
+        else
+            Invalid();
+        return;
+    }
+    if (c >= 0x10000)
+    {
+        c -= 0x10000;
+        EmitUnit(static_cast<char16_t>(0xD800 + (c >> 10)));
+        EmitUnit(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        return;
+    }
+    EmitUnit(static_cast<char16_t>(c));
+}
+
+void Reader::EmitUnit(char16_t u)
+{
+    if (IsHighSurrogate(u))
+    {
+        if (m_high != 0)
+            Invalid();
+        m_high = u;
+        return;
+    }
+    if (IsLowSurrogate(u))
+    {
+        if (m_high == 0)
+        {
+            Invalid();
+            return;
+        }
+        Put(m_high);
+        m_high = 0;
+        Put(u);
+        return;
+    }
+    if (m_high != 0)
+    {
+        m_high = 0;
+        Invalid();
+    }
+    Put(u);
+}
+
+void Reader::Put(char16_t u)
+{
+    GroupState& s = S();
+    switch (s.dest)
+    {
+    case Dest::Body:
+        if (s.hidden)
+            return;
+        PutBody(u);
+        break;
+    case Dest::FontTable:
+        if (m_fontPending)
+            m_font.face.push_back(u);
+        break;
+    case Dest::FieldInstruction:
+        if (s.field >= 0)
+            m_fields[s.field].instruction.push_back(u);
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::PutBody(char16_t u)
+{
+    if (m_dirty)
+        SyncRun();
+    m_out.text.push_back(u);
+}
+
+void Reader::AppendAscii(const BYTE* first, const BYTE* last)
+{
+    if (m_high != 0)
+    {
+        m_high = 0;
+        Invalid();
+    }
+    if (m_dirty)
+        SyncRun();
+    const size_t at = m_out.text.size();
+    m_out.text.resize(at + static_cast<size_t>(last - first));
+    std::copy(first, last, m_out.text.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void Reader::Invalid()
+{
+    ++m_result.invalidCharacters;
+    if (m_options.invalidText == RtfInvalidText::Replace)
+        Put(kReplacement);
+}
+
+RunKey Reader::CurrentKey()
+{
+    const GroupState& s = S();
+    RunKey key;
+    key.font = s.font;
+    key.sizeHalfPoints = s.sizeHalfPoints;
+    key.color = s.color;
+    key.highlight = s.highlight;
+    key.linkField = s.linkField;
+    key.bold = s.bold;
+    key.italic = s.italic;
+    key.underline = s.underline;
+    key.strike = s.strike;
+    return key;
+}
+
+// Starts a new run when the format at the end of the text changed; equal neighbours merge.
+void Reader::SyncRun()
+{
+    m_dirty = false;
+    RunKey key = CurrentKey();
+    if (m_haveKey && key == m_lastKey)
+        return;
+    if (m_firstSize == 0)
+        m_firstSize = key.sizeHalfPoints;
+    m_lastKey = key;
+    m_haveKey = true;
+    CharFormat format = MakeFormat(key);
+    if (!m_out.runs.empty() && m_out.runs.back().format == format)
+        return;
+    m_out.runs.push_back({static_cast<LONG>(m_out.text.size()), std::move(format)});
+}
+
+CharFormat Reader::MakeFormat(const RunKey& key) const
+{
+    CharFormat format;
+    auto font = m_fonts.find(key.font < 0 ? m_defaultFont : key.font);
+    if (font != m_fonts.end())
+    {
+        if (!font->second.face.empty())
+            format.face = font->second.face;
+        format.charset = static_cast<BYTE>(std::clamp(font->second.charset, 0, 255));
+    }
+    format.sizeTwips = key.sizeHalfPoints * 10;
+    if (key.color >= 0 && static_cast<size_t>(key.color) < m_colors.size() &&
+        !m_colors[key.color].isAuto)
+    {
+        format.autoColor = false;
+        format.color = m_colors[key.color].color;
+    }
+    if (key.highlight > 0 && static_cast<size_t>(key.highlight) < m_colors.size() &&
+        !m_colors[key.highlight].isAuto)
+    {
+        format.hasHighlight = true;
+        format.highlight = m_colors[key.highlight].color;
+    }
+    format.bold = key.bold;
+    format.italic = key.italic;
+    format.underline = key.underline;
+    format.strike = key.strike;
+    if (key.linkField >= 0)
+    {
+        format.link = true;
+        format.linkTarget = m_fields[key.linkField].target;
+    }
+    return format;
+}
+
+void Reader::EndParagraph()
+{
+    EmitUnit(kParagraphEnd);
+    RecordParagraph(S().para);
+}
+
+void Reader::RecordParagraph(const ParaFormat& format)
+{
+    if (m_out.paragraphs.empty() || !(m_out.paragraphs.back().format == format))
+        m_out.paragraphs.push_back({m_paragraphStart, format});
+    m_paragraphStart = static_cast<LONG>(m_out.text.size());
+}
+
+// A table row ends its paragraph; the tab its last \cell wrote becomes that paragraph end.
+void Reader::RowEnd()
+{
+    if (m_cellTab >= 0 && m_cellTab == static_cast<LONG>(m_out.text.size()) - 1)
+        m_out.text.back() = kParagraphEnd;
+    else
+        PutBody(kParagraphEnd);
+    m_cellTab = -1;
+    RecordParagraph(S().para);
+}
+
+void Reader::StartFont(int number)
+{
+    if (m_fontPending)
+        FinishFont();
+    m_fontPending = true;
+    m_fontNumber = number;
+    m_font = FontEntry{};
+    S().codePage = Page(m_ansiCodePage);
+}
+
+void Reader::FinishFont()
+{
+    if (!m_fontPending)
+        return;
+    FlushSequence();
+    m_fontPending = false;
+    m_font.face = Trimmed(m_font.face);
+    m_fonts.insert_or_assign(m_fontNumber, std::move(m_font));
+    m_font = FontEntry{};
+}
+
+void Reader::FinishColor()
+{
+    ColorEntry entry;
+    if (m_red >= 0 || m_green >= 0 || m_blue >= 0)
+    {
+        entry.isAuto = false;
+        entry.color = RGB(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0));
+    }
+    m_colors.push_back(entry);
+    m_red = m_green = m_blue = -1;
+}
+
+const RtfCodePage* Reader::Page(UINT codePage) const
+{
+    const RtfCodePage* page = RtfCodePage::Get(codePage);
+    return page != nullptr ? page : nullptr;
+}
+
+const RtfCodePage* Reader::PageOfFont(int font) const
+{
+    auto found = m_fonts.find(font < 0 ? m_defaultFont : font);
+    UINT codePage = m_ansiCodePage;
+    if (found != m_fonts.end())
+        codePage = found->second.codePage != 0
+                       ? found->second.codePage
+                       : CodePageForCharset(found->second.charset, m_ansiCodePage);
+    const RtfCodePage* page = Page(codePage);
+    return page != nullptr ? page : Page(m_ansiCodePage);
+}
+
+void Reader::RecomputeCodePages()
+{
+    for (GroupState& s : m_stack)
+        if (s.dest != Dest::FontTable)
+            s.codePage = PageOfFont(s.font);
+}
+
+void Reader::SetAnsiCodePage(UINT codePage)
+{
+    if (RtfCodePage::Get(codePage) == nullptr)
+        return;
+    m_ansiCodePage = codePage;
+    RecomputeCodePages();
+}
+} // namespace
+
+RtfReadResult ReadRtf(std::string_view bytes, const RtfReadOptions& options, RichText& out)
+{
+    Reader reader(bytes, options, out);
+    return reader.Run();
+}
+} // namespace richedit
