@@ -1,0 +1,37 @@
+// AfxOleInit, AfxOleTerm and AfxEnableControlContainer.
+#include "platform/mfc/AfxOle.h"
+
+#include "platform/com/combase.h"
+
+namespace
+{
+int g_oleStarts = 0;
+bool g_containerEnabled = false;
+} // namespace
+
+BOOL AfxOleInit()
+{
+    if (FAILED(OleInitialize(nullptr)))
+        return FALSE;
+    ++g_oleStarts;
+    return TRUE;
+}
+
+void AfxOleTerm()
+{
+    while (g_oleStarts > 0)
+    {
+        --g_oleStarts;
+        OleUninitialize();
+    }
+}
+
+void AfxEnableControlContainer()
+{
+    g_containerEnabled = true;
+}
+
+BOOL AfxControlContainerEnabled()
+{
+    return g_containerEnabled ? TRUE : FALSE;
+}
