@@ -19,8 +19,8 @@ template <typename T> IUnknown* AfxCreateObject()
 class COleObjectFactory : public IClassFactory
 {
 public:
-    // Registers itself in the list of the module that holds it (the module whose code built
-    // the factory: its file is found through the creator's address).
+    // Joins the process-wide list of factories. The factory belongs to the module (shared
+    // object or program) that holds its creator's code.
     COleObjectFactory(REFCLSID clsid, AfxObjectCreator creator, BOOL bMultiInstance,
                       const char* lpszProgID);
     virtual ~COleObjectFactory();
@@ -30,17 +30,22 @@ public:
     REFCLSID GetClassID() const { return m_clsid; }
     const char* GetProgID() const { return m_strProgID.c_str(); }
     BOOL IsMultiInstance() const { return m_bMultiInstance; }
-    HINSTANCE GetModule() const { return m_hModule; }
+    // The module that holds the class (its handle as LoadLibraryA knows it).
+    HINSTANCE GetModule() const;
+    // Whether the factory's class lives in the module that holds the given code address.
+    bool IsInModuleOf(const void* address) const;
 
     // Writes (TRUE) or removes (FALSE) the class's registry entries; the default does nothing
     // and succeeds. Classes override it (control and page factories).
     virtual BOOL UpdateRegistry(BOOL bRegister);
-    // Every factory of the given module (nullptr: of every module), in creation order. Stops
-    // at and reports the first failure.
-    static BOOL UpdateRegistryAll(BOOL bRegister = TRUE, HINSTANCE hModule = nullptr);
+    // Every factory of the calling module (the shared object or program whose code calls it),
+    // in creation order. Stops at and reports the first failure.
+    static BOOL UpdateRegistryAll(BOOL bRegister = TRUE);
+    static BOOL UpdateRegistryAllOf(const void* moduleAddress, BOOL bRegister);
 
-    // Finds the factory of a class among the module's factories.
-    static COleObjectFactory* Find(REFCLSID clsid, HINSTANCE hModule = nullptr);
+    // The factory of a class among the factories of the module holding moduleAddress
+    // (nullptr: any module).
+    static COleObjectFactory* Find(REFCLSID clsid, const void* moduleAddress = nullptr);
 
     // IClassFactory. The factory is a static object: its reference count only tracks users.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -55,18 +60,20 @@ private:
     AfxObjectCreator m_creator;
     BOOL m_bMultiInstance;
     std::string m_strProgID;
-    HINSTANCE m_hModule;
+    const void* m_moduleAddress;
     ULONG m_dwRef = 0;
 };
 
-// The module's class objects and unload answer, for its exported DllGetClassObject and
-// DllCanUnloadNow (CLASS_E_CLASSNOTAVAILABLE for a class the module lacks; S_OK when no object
-// and no lock lives).
+// The calling module's class objects and unload answer, for its exported DllGetClassObject and
+// DllCanUnloadNow (CLASS_E_CLASSNOTAVAILABLE for a class the module lacks; S_OK when no
+// framework object and no server lock lives).
 HRESULT AfxDllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
 HRESULT AfxDllCanUnloadNow();
 
-// The module handle of the shared object that holds an address (for a factory: its module).
+// The module handle of the shared object (or program) that holds an address.
 HINSTANCE AfxModuleOfAddress(const void* address);
+// That module's file, as GetModuleFileNameA reports it.
+std::string AfxModulePathOfAddress(const void* address);
 
 // class CMyCtrl : public COleControl { DECLARE_OLECREATE_EX(CMyCtrl) ... };
 // IMPLEMENT_OLECREATE_EX(CMyCtrl, "MY.MyCtrl.1", 0x1234..., ...) defines CMyCtrl::factory (a

@@ -246,12 +246,15 @@ DispMember DispNotify(DISPID dispid, const char* name, VARTYPE vt, const char* t
 //   class CMyCtrl : public COleControl { DECLARE_DISPATCH_MAP() DECLARE_EVENT_MAP() ... };
 //   BEGIN_DISPATCH_MAP(CMyCtrl) DispMethod<...>(...), ... END_DISPATCH_MAP()
 //   BEGIN_EVENT_MAP(CMyCtrl) {1, "Focused", {}}, END_EVENT_MAP()
+// The static ClassDispatchMap / ClassEventMap give the tables without an object (for the type
+// library); the virtual GetDispatchMap / GetEventMap give them to the framework.
 #define DECLARE_DISPATCH_MAP()                                                                     \
 public:                                                                                            \
-    const DispatchTable* GetDispatchMap() const override;
+    static const DispatchTable* ClassDispatchMap();                                                \
+    const DispatchTable* GetDispatchMap() const override { return ClassDispatchMap(); }
 
 #define BEGIN_DISPATCH_MAP(theClass)                                                               \
-    const DispatchTable* theClass::GetDispatchMap() const                                          \
+    const DispatchTable* theClass::ClassDispatchMap()                                              \
     {                                                                                              \
         static const DispMember rows[] = {
 #define END_DISPATCH_MAP()                                                                         \
@@ -263,10 +266,11 @@ public:                                                                         
 
 #define DECLARE_EVENT_MAP()                                                                        \
 public:                                                                                            \
-    const EventTable* GetEventMap() const override;
+    static const EventTable* ClassEventMap();                                                      \
+    const EventTable* GetEventMap() const override { return ClassEventMap(); }
 
 #define BEGIN_EVENT_MAP(theClass)                                                                  \
-    const EventTable* theClass::GetEventMap() const                                                \
+    const EventTable* theClass::ClassEventMap()                                                    \
     {                                                                                              \
         static const EventMember rows[] = {
 #define END_EVENT_MAP()                                                                            \

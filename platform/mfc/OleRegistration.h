@@ -14,7 +14,7 @@
 // ThreadingModel "Apartment" or "Free" by the flags), ProgID, Control, ToolboxBitmap32
 // ("<path>, <idBitmap>"), MiscStatus (default "0", "1" = dwMiscStatus in decimal), TypeLib,
 // Version "<major>.<minor>", Insertable when asked; and <ProgID> (default: the type name) with
-// its CLSID. The type name is the module's string resource idTypeName.
+// its CLSID. The type name is the module's string resource idTypeName (CString::LoadString).
 BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, const char* pszProgID,
                                 UINT idTypeName, UINT idBitmap, int nRegFlags, DWORD dwMiscStatus,
                                 REFGUID tlid, WORD wVerMajor, WORD wVerMinor);
@@ -25,20 +25,9 @@ BOOL AfxOleRegisterPropertyPageClass(HINSTANCE hInstance, REFCLSID clsid, UINT i
 // Removes CLSID\{clsid} and, when pszProgID is given, <ProgID>, deepest keys first.
 BOOL AfxOleUnregisterClass(REFCLSID clsid, const char* pszProgID);
 
-// Registers the type library the module holds (see platform/com/TypeLibrary.h): RegisterTypeLib
-// with the module's path (or pszFileName) and pszHelpDir.
+// Registers the type library the module holds (see platform/com/TypeLibrary.h): LoadTypeLib of
+// the module's file (or pszFileName), then RegisterTypeLib with that path and pszHelpDir.
 BOOL AfxOleRegisterTypeLib(HINSTANCE hInstance, REFGUID tlid, const char* pszFileName = nullptr,
                            const char* pszHelpDir = nullptr);
 BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor = 0, WORD wVerMinor = 0, LCID lcid = 0);
 
-// The text of a module's string resource, as the registration writes it. The module fills its
-// string table through the class library; until a text is found, this answers "".
-using AfxStringLoader = bool (*)(HINSTANCE hInstance, UINT id, char* buffer, int cchBuffer);
-void AfxSetRegistrationStringLoader(AfxStringLoader loader);
-
-namespace platform::test
-{
-// Makes the next type-library registrations fail (so that a module's DllRegisterServer can be
-// seen to return SELFREG_E_TYPELIB); FALSE restores normal behaviour.
-void FailTypeLibRegistration(BOOL bFail);
-} // namespace platform::test
