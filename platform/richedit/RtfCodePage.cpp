@@ -16,19 +16,36 @@ struct CodePageName
 {
     UINT number;
     const char* iconvName;
-    bool doubleByte;
+    // Lead-byte ranges of a double-byte code page as Windows defines them (pairs of first and
+    // last byte), empty for single-byte ones.
+    const char* leadRanges;
 };
 
 // The code pages RTF documents name through \ansicpg, \cpg and the \fcharset table.
 constexpr CodePageName kCodePages[] = {
-    {437, "CP437", false},       {850, "CP850", false},       {874, "CP874", false},
-    {932, "CP932", true},        {936, "CP936", true},        {949, "CP949", true},
-    {950, "CP950", true},        {1250, "CP1250", false},     {1251, "CP1251", false},
-    {1252, "CP1252", false},     {1253, "CP1253", false},     {1254, "CP1254", false},
-    {1255, "CP1255", false},     {1256, "CP1256", false},     {1257, "CP1257", false},
-    {1258, "CP1258", false},     {1361, "JOHAB", true},       {10000, "MACINTOSH", false},
-    {20127, "ASCII", false},     {28591, "ISO-8859-1", false}, {28592, "ISO-8859-2", false},
-    {28595, "ISO-8859-5", false}, {51949, "EUC-KR", true},
+    {437, "CP437", ""},
+    {850, "CP850", ""},
+    {874, "CP874", ""},
+    {932, "CP932", "\x81\x9f\xe0\xfc"},
+    {936, "CP936", "\x81\xfe"},
+    {949, "CP949", "\x81\xfe"},
+    {950, "CP950", "\x81\xfe"},
+    {1250, "CP1250", ""},
+    {1251, "CP1251", ""},
+    {1252, "CP1252", ""},
+    {1253, "CP1253", ""},
+    {1254, "CP1254", ""},
+    {1255, "CP1255", ""},
+    {1256, "CP1256", ""},
+    {1257, "CP1257", ""},
+    {1258, "CP1258", ""},
+    {1361, "JOHAB", "\x84\xd3\xd8\xde\xe0\xf9"},
+    {10000, "MACINTOSH", ""},
+    {20127, "ASCII", ""},
+    {28591, "ISO-8859-1", ""},
+    {28592, "ISO-8859-2", ""},
+    {28595, "ISO-8859-5", ""},
+    {51949, "EUC-KR", "\xa1\xfe"},
 };
 
 constexpr UINT kSymbol = 42;
@@ -47,6 +64,9 @@ int ConvertOne(iconv_t cd, const char* bytes, size_t count, char16_t* out, size_
     if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
         return errno == EINVAL ? -2 : -1;
     if (inLeft != 0)
+        return -1;
+    // Code pages with combining marks (1255, 1258) hold a base letter back until flushed.
+    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
         return -1;
     return static_cast<int>((outUnits * sizeof(char16_t) - outLeft) / sizeof(char16_t));
 }
@@ -102,21 +122,17 @@ bool RtfCodePage::Build()
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
 
+    for (const char* range = name->leadRanges; range[0] != 0 && range[1] != 0; range += 2)
+        for (int b = static_cast<BYTE>(range[0]); b <= static_cast<BYTE>(range[1]); ++b)
+            m_length[b] = 2;
     char16_t units[4];
-    bool anyLead = false;
     for (int b = 0x80; b < 256; ++b)
     {
         const char byte = static_cast<char>(b);
-        int n = ConvertOne(cd, &byte, 1, units, 4);
-        if (n == 1)
+        if (m_length[b] == 1 && ConvertOne(cd, &byte, 1, units, 4) == 1)
             m_single[b] = units[0];
-        else if (n == -2 && name->doubleByte)
-        {
-            m_length[b] = 2;
-            anyLead = true;
-        }
     }
-    if (anyLead)
+    if (name->leadRanges[0] != 0)
     {
         m_type = Type::DoubleByte;
         m_pairs.assign(65536, kNone);

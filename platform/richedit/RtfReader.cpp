@@ -407,12 +407,13 @@ void Reader::Control()
         if (m_skip > 0)
         {
             --m_skip;
-            if (high >= 0 && low >= 0)
-                m_p += 2;
+            m_p += high < 0 ? 0 : low < 0 ? 1 : 2;
             return;
         }
         if (high < 0 || low < 0)
         {
+            if (high >= 0)
+                ++m_p; // the one hex digit belongs to the broken escape
             FlushSequence();
             Invalid();
             return;
