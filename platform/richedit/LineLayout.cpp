@@ -1,0 +1,235 @@
+// Line breaking and the line index of the rich edit engine.
+#include "platform/richedit/LineLayout.h"
+
+#include "platform/richedit/TextDocument.h"
+
+#include <algorithm>
+
+namespace richedit
+{
+namespace
+{
+// Default tab stops every half inch: 720 twips, 48 pixels at 96 dots per inch.
+constexpr int kTabStop = 48;
+
+bool IsHardEnd(char16_t ch)
+{
+    return ch == kParagraphEnd || ch == kLineBreak;
+}
+
+std::u16string MeasureKey(const CharFormat& format)
+{
+    std::u16string key = format.face;
+    key += u'\x01';
+    key += static_cast<char16_t>(format.sizeTwips & 0xFFFF);
+    key += static_cast<char16_t>((format.sizeTwips >> 16) & 0xFFFF);
+    key += static_cast<char16_t>((format.bold ? 1 : 0) | (format.italic ? 2 : 0));
+    key += static_cast<char16_t>(format.charset);
+    return key;
+}
+} // namespace
+
+LineLayout::LineLayout(TextMeasurer& measurer) : m_measurer(measurer) {}
+
+LineLayout::Widths& LineLayout::WidthsFor(const CharFormat& format)
+{
+    auto [it, inserted] = m_widths.try_emplace(MeasureKey(format));
+    if (inserted)
+    {
+        it->second.byUnit.assign(0x10000, -1);
+        it->second.lineHeight = m_measurer.LineHeight(format);
+    }
+    return it->second;
+}
+
+int LineLayout::CharWidth(Widths& widths, char16_t ch, const CharFormat& format)
+{
+    int& w = widths.byUnit[ch];
+    if (w < 0)
+        w = std::max(0, m_measurer.CharWidth(ch, format));
+    return w;
+}
+
+void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
+                             std::vector<LayoutLine>& out)
+{
+    const auto& text = document.Text();
+    const auto& runs = document.Rich().runs;
+    const LONG length = document.Length();
+    const bool wrap = m_width > 0;
+
+    size_t run = document.RunIndexAt(start);
+    LONG nextRunStart = run + 1 < runs.size() ? runs[run + 1].start : length + 1;
+    Widths* widths = &WidthsFor(runs[run].format);
+    const CharFormat* format = &runs[run].format;
+
+    LONG lineStart = start;
+    int x = 0;
+    int height = 0;
+    LONG lastBreak = -1; // a line may end before this position (after a space)
+    int xAtBreak = 0;
+    for (LONG pos = start; pos < end; ++pos)
+    {
+        while (pos >= nextRunStart)
+        {
+            ++run;
+            nextRunStart = run + 1 < runs.size() ? runs[run + 1].start : length + 1;
+            widths = &WidthsFor(runs[run].format);
+            format = &runs[run].format;
+        }
+        height = std::max(height, widths->lineHeight);
+        const char16_t ch = text[pos];
+        if (IsHardEnd(ch))
+        {
+            out.push_back({lineStart, pos + 1 - lineStart, height,
+                           ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break});
+            lineStart = pos + 1;
+            x = 0;
+            height = 0;
+            lastBreak = -1;
+            continue;
+        }
+        const int w = ch == kTab ? kTabStop - x % kTabStop : CharWidth(*widths, ch, *format);
+        // Spaces hang past the edge; anything else that does not fit starts a new line.
+        if (wrap && ch != u' ' && x + w > m_width && pos > lineStart)
+        {
+            const LONG breakAt = lastBreak > lineStart ? lastBreak : pos;
+            out.push_back({lineStart, breakAt - lineStart, height, LineEnd::Wrapped});
+            x = breakAt == pos ? 0 : x - xAtBreak;
+            lineStart = breakAt;
+            height = widths->lineHeight;
+            lastBreak = -1;
+        }
+        x += w;
+        if (ch == u' ' || ch == kTab)
+        {
+            lastBreak = pos + 1;
+            xAtBreak = x;
+        }
+    }
+    if (end >= length)
+    {
+        if (height == 0)
+            height = WidthsFor(document.FormatAt(std::max<LONG>(end - 1, 0))).lineHeight;
+        out.push_back({lineStart, end - lineStart, height, LineEnd::Document});
+    }
+    else if (lineStart < end)
+    {
+        // A range that ends inside a paragraph does not happen: ranges end at hard ends.
+        out.push_back({lineStart, end - lineStart, height, LineEnd::Wrapped});
+    }
+}
+
+void LineLayout::Build(const TextDocument& document)
+{
+    m_lines.clear();
+    m_lines.reserve(document.Length() / 40 + 1);
+    LayoutRange(document, 0, document.Length(), m_lines);
+    InvalidateTops();
+}
+
+void LineLayout::Update(const TextDocument& document, LONG start, LONG removed, LONG inserted)
+{
+    const auto& text = document.Text();
+    const LONG length = document.Length();
+    if (m_lines.empty())
+    {
+        Build(document);
+        return;
+    }
+    start = std::clamp<LONG>(start, 0, length);
+    LONG first = start;
+    while (first > 0 && !IsHardEnd(text[first - 1]))
+        --first;
+    LONG last = std::min(start + inserted, length);
+    while (last < length && !IsHardEnd(text[last]))
+        ++last;
+    if (last < length)
+        ++last; // through the hard end
+    const LONG delta = inserted - removed;
+    const LONG oldLast = last - delta;
+
+    auto byStart = [](const LayoutLine& line, LONG pos) { return line.start < pos; };
+    auto from = std::lower_bound(m_lines.begin(), m_lines.end(), first, byStart);
+    auto to = last >= length ? m_lines.end()
+                             : std::lower_bound(from, m_lines.end(), oldLast, byStart);
+    std::vector<LayoutLine> fresh;
+    LayoutRange(document, first, last, fresh);
+    for (auto it = to; it != m_lines.end(); ++it)
+        it->start += delta;
+    const auto at = from - m_lines.begin();
+    m_lines.erase(from, to);
+    m_lines.insert(m_lines.begin() + at, fresh.begin(), fresh.end());
+    InvalidateTops();
+}
+
+LONG LineLayout::LineFromChar(LONG pos) const
+{
+    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), pos,
+                               [](LONG p, const LayoutLine& line) { return p < line.start; });
+    if (it == m_lines.begin())
+        return 0;
+    return static_cast<LONG>(it - m_lines.begin() - 1);
+}
+
+int LineLayout::LineTop(LONG index)
+{
+    if (!m_topsValid)
+    {
+        m_tops.resize(m_lines.size() + 1);
+        int y = 0;
+        for (size_t i = 0; i < m_lines.size(); ++i)
+        {
+            m_tops[i] = y;
+            y += m_lines[i].height;
+        }
+        m_tops[m_lines.size()] = y;
+        m_topsValid = true;
+    }
+    return m_tops[std::clamp<LONG>(index, 0, LineCount())];
+}
+
+LONG LineLayout::LineFromY(int y)
+{
+    LineTop(0);
+    auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
+    if (it == m_tops.begin())
+        return 0;
+    return std::min<LONG>(static_cast<LONG>(it - m_tops.begin() - 1), LineCount() - 1);
+}
+
+int LineLayout::Measure(const TextDocument& document, LONG start, LONG end)
+{
+    const auto& text = document.Text();
+    int x = 0;
+    end = std::min(end, document.Length());
+    for (LONG pos = start; pos < end; ++pos)
+    {
+        const char16_t ch = text[pos];
+        if (IsHardEnd(ch))
+            break;
+        const CharFormat format = document.FormatAt(pos);
+        x += ch == kTab ? kTabStop - x % kTabStop : CharWidth(WidthsFor(format), ch, format);
+    }
+    return x;
+}
+
+LONG LineLayout::CharFromX(const TextDocument& document, LONG index, int x)
+{
+    const LayoutLine& line = m_lines[std::clamp<LONG>(index, 0, LineCount() - 1)];
+    const auto& text = document.Text();
+    int left = 0;
+    const LONG end = line.start + line.TextLength();
+    for (LONG pos = line.start; pos < end; ++pos)
+    {
+        const char16_t ch = text[pos];
+        const CharFormat format = document.FormatAt(pos);
+        const int w =
+            ch == kTab ? kTabStop - left % kTabStop : CharWidth(WidthsFor(format), ch, format);
+        if (x < left + (w + 1) / 2)
+            return pos;
+        left += w;
+    }
+    return end;
+}
+} // namespace richedit

@@ -1,0 +1,90 @@
+// Lines of the rich edit engine's document: paragraphs broken at manual line breaks and wrapped
+// at word boundaries to the width of the formatting rectangle. An index of line starts answers
+// line questions in O(log n); an edit lays out again only the paragraphs it touched.
+#pragma once
+
+#include "platform/richedit/TextMeasurer.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace richedit
+{
+class TextDocument;
+
+// How a line ends.
+enum class LineEnd : BYTE
+{
+    Wrapped,   // the text goes on in the next line
+    Paragraph, // a paragraph end (CR)
+    Break,     // a manual line break (\line, vertical tab)
+    Document,  // the last line, with no line end
+};
+
+struct LayoutLine
+{
+    LONG start = 0;  // first character
+    LONG length = 0; // characters, the line-end character included
+    int height = 0;  // pixels
+    LineEnd end = LineEnd::Document;
+
+    // Characters without the line-end character.
+    LONG TextLength() const
+    {
+        return (end == LineEnd::Paragraph || end == LineEnd::Break) ? length - 1 : length;
+    }
+};
+
+class LineLayout
+{
+public:
+    explicit LineLayout(TextMeasurer& measurer);
+
+    // Width in pixels at which lines wrap; 0 or less: no wrapping.
+    void SetWidth(int width) { m_width = width; }
+    int Width() const { return m_width; }
+
+    // Lays out the whole document.
+    void Build(const TextDocument& document);
+    // After document.Replace(start, start + removed, insert of inserted characters): lays out
+    // again the paragraphs from the one holding start to the one holding the insert's end.
+    void Update(const TextDocument& document, LONG start, LONG removed, LONG inserted);
+    // Forgets cached widths (after the device or the formats' meaning changed).
+    void ClearMeasures() { m_widths.clear(); }
+
+    LONG LineCount() const { return static_cast<LONG>(m_lines.size()); }
+    const LayoutLine& Line(LONG index) const { return m_lines[index]; }
+    // The line holding character pos (a position at the end of the text is in the last line).
+    LONG LineFromChar(LONG pos) const;
+    // Top of the line in pixels from the top of the document (O(lines) once after an edit).
+    int LineTop(LONG index);
+    // The line at y pixels from the top of the document.
+    LONG LineFromY(int y);
+
+    // Width in pixels of characters [start, end) of a line, from its start; used for caret
+    // and hit positions.
+    int Measure(const TextDocument& document, LONG start, LONG end);
+    // The character position in line index nearest to x pixels from its left edge.
+    LONG CharFromX(const TextDocument& document, LONG index, int x);
+
+private:
+    struct Widths
+    {
+        std::vector<int> byUnit; // -1 until measured
+        int lineHeight = -1;
+    };
+    Widths& WidthsFor(const CharFormat& format);
+    int CharWidth(Widths& widths, char16_t ch, const CharFormat& format);
+    // Lays out [start, end) (whole paragraphs) into out.
+    void LayoutRange(const TextDocument& document, LONG start, LONG end,
+                     std::vector<LayoutLine>& out);
+    void InvalidateTops() { m_topsValid = false; }
+
+    TextMeasurer& m_measurer;
+    int m_width = 0;
+    std::vector<LayoutLine> m_lines;
+    std::vector<int> m_tops;
+    bool m_topsValid = false;
+    std::unordered_map<std::u16string, Widths> m_widths;
+};
+} // namespace richedit

@@ -1,0 +1,302 @@
+// Editing operations on the rich edit engine's document.
+#include "platform/richedit/TextDocument.h"
+
+#include "platform/richedit/richedit.h"
+
+#include <algorithm>
+
+namespace richedit
+{
+namespace
+{
+LONG Clamp(LONG pos, LONG length)
+{
+    return std::clamp<LONG>(pos, 0, length);
+}
+
+// The fields one CFM_* bit covers, for comparison and copying.
+struct FormatField
+{
+    DWORD mask;
+    bool (*equal)(const CharFormat&, const CharFormat&);
+};
+
+const FormatField kFields[] = {
+    {CFM_BOLD, [](const CharFormat& a, const CharFormat& b) { return a.bold == b.bold; }},
+    {CFM_ITALIC, [](const CharFormat& a, const CharFormat& b) { return a.italic == b.italic; }},
+    {CFM_UNDERLINE,
+     [](const CharFormat& a, const CharFormat& b) { return a.underline == b.underline; }},
+    {CFM_STRIKEOUT, [](const CharFormat& a, const CharFormat& b) { return a.strike == b.strike; }},
+    {CFM_LINK, [](const CharFormat& a, const CharFormat& b) { return a.link == b.link; }},
+    {CFM_SIZE,
+     [](const CharFormat& a, const CharFormat& b) { return a.sizeTwips == b.sizeTwips; }},
+    {CFM_FACE, [](const CharFormat& a, const CharFormat& b) { return a.face == b.face; }},
+    {CFM_CHARSET, [](const CharFormat& a, const CharFormat& b) { return a.charset == b.charset; }},
+    {CFM_COLOR,
+     [](const CharFormat& a, const CharFormat& b) {
+         return a.autoColor == b.autoColor && (a.autoColor || a.color == b.color);
+     }},
+    {CFM_BACKCOLOR,
+     [](const CharFormat& a, const CharFormat& b) {
+         return a.hasHighlight == b.hasHighlight && (!a.hasHighlight || a.highlight == b.highlight);
+     }},
+};
+} // namespace
+
+void FormatChange::ApplyTo(CharFormat& format) const
+{
+    if (mask & CFM_BOLD)
+        format.bold = (effects & CFE_BOLD) != 0;
+    if (mask & CFM_ITALIC)
+        format.italic = (effects & CFE_ITALIC) != 0;
+    if (mask & CFM_UNDERLINE)
+        format.underline = (effects & CFE_UNDERLINE) != 0;
+    if (mask & CFM_STRIKEOUT)
+        format.strike = (effects & CFE_STRIKEOUT) != 0;
+    if (mask & CFM_LINK)
+        format.link = (effects & CFE_LINK) != 0;
+    if (mask & CFM_SIZE)
+        format.sizeTwips = values.sizeTwips;
+    if (mask & CFM_FACE)
+        format.face = values.face;
+    if (mask & CFM_CHARSET)
+        format.charset = values.charset;
+    if (mask & CFM_COLOR)
+    {
+        format.autoColor = (effects & CFE_AUTOCOLOR) != 0;
+        format.color = format.autoColor ? 0 : values.color;
+    }
+    if (mask & CFM_BACKCOLOR)
+    {
+        format.hasHighlight = (effects & CFE_AUTOBACKCOLOR) == 0;
+        format.highlight = format.hasHighlight ? values.highlight : 0;
+    }
+}
+
+TextDocument::TextDocument()
+{
+    Normalise();
+}
+
+void TextDocument::SetRich(RichText rich)
+{
+    m_rich = std::move(rich);
+    Normalise();
+}
+
+void TextDocument::Normalise()
+{
+    auto& runs = m_rich.runs;
+    const LONG length = Length();
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const RichText::Run& a, const RichText::Run& b) { return a.start < b.start; });
+    std::vector<RichText::Run> merged;
+    merged.reserve(runs.size());
+    for (auto& run : runs)
+    {
+        run.start = Clamp(run.start, length);
+        if (!merged.empty() && merged.back().start == run.start)
+            merged.back().format = std::move(run.format); // a later run at the same place wins
+        else if (!merged.empty() && merged.back().format == run.format)
+            continue;
+        else
+            merged.push_back(std::move(run));
+    }
+    // Runs that start at the very end cover nothing; keep one run for an empty document so
+    // that its format is still known.
+    while (merged.size() > 1 && merged.back().start >= length)
+        merged.pop_back();
+    if (merged.empty())
+        merged.push_back({0, m_rich.defaultFormat});
+    merged.front().start = 0;
+    // Merging after the clamp can leave neighbours equal.
+    std::vector<RichText::Run> out;
+    out.reserve(merged.size());
+    for (auto& run : merged)
+        if (out.empty() || !(out.back().format == run.format))
+            out.push_back(std::move(run));
+    runs = std::move(out);
+
+    auto& paras = m_rich.paragraphs;
+    std::stable_sort(paras.begin(), paras.end(),
+                     [](const RichText::Paragraph& a, const RichText::Paragraph& b) {
+                         return a.start < b.start;
+                     });
+    for (auto& p : paras)
+        p.start = Clamp(p.start, length);
+
+    for (auto it = m_rich.objects.begin(); it != m_rich.objects.end();)
+    {
+        if (it->first < 0 || it->first >= length || m_rich.text[it->first] != kObject)
+            it = m_rich.objects.erase(it);
+        else
+            ++it;
+    }
+}
+
+size_t TextDocument::RunIndexAt(LONG pos) const
+{
+    const auto& runs = m_rich.runs;
+    auto it = std::upper_bound(runs.begin(), runs.end(), pos,
+                               [](LONG p, const RichText::Run& r) { return p < r.start; });
+    return it == runs.begin() ? 0 : static_cast<size_t>(it - runs.begin() - 1);
+}
+
+CharFormat TextDocument::FormatAt(LONG pos) const
+{
+    if (m_rich.runs.empty())
+        return m_rich.defaultFormat;
+    const LONG length = Length();
+    if (length == 0)
+        return m_rich.runs.front().format;
+    return m_rich.runs[RunIndexAt(std::min(Clamp(pos, length), length - 1))].format;
+}
+
+CharFormat TextDocument::InsertionFormatAt(LONG pos) const
+{
+    return FormatAt(pos > 0 ? pos - 1 : 0);
+}
+
+RichText TextDocument::Slice(LONG start, LONG end) const
+{
+    const LONG length = Length();
+    start = Clamp(start, length);
+    end = Clamp(end, length);
+    if (end < start)
+        std::swap(start, end);
+    RichText out;
+    out.defaultFormat = m_rich.defaultFormat;
+    out.text = m_rich.text.substr(start, end - start);
+    for (size_t i = RunIndexAt(start); i < m_rich.runs.size() && m_rich.runs[i].start < end; ++i)
+        out.runs.push_back({std::max<LONG>(m_rich.runs[i].start - start, 0), m_rich.runs[i].format});
+    if (out.runs.empty())
+        out.runs.push_back({0, FormatAt(start)});
+    // The paragraph format entry in force at start, and those that begin inside the slice.
+    const auto& paras = m_rich.paragraphs;
+    auto first = std::upper_bound(paras.begin(), paras.end(), start,
+                                  [](LONG p, const RichText::Paragraph& q) { return p < q.start; });
+    if (first != paras.begin())
+        --first;
+    for (auto it = first; it != paras.end() && it->start <= end; ++it)
+        out.paragraphs.push_back({std::max<LONG>(it->start - start, 0), it->format});
+    for (auto it = m_rich.objects.lower_bound(start); it != m_rich.objects.end() && it->first < end;
+         ++it)
+        out.objects.emplace(it->first - start, it->second);
+    return out;
+}
+
+void TextDocument::Replace(LONG start, LONG end, const RichText& insert)
+{
+    const LONG length = Length();
+    start = Clamp(start, length);
+    end = Clamp(end, length);
+    if (end < start)
+        std::swap(start, end);
+    const LONG removed = end - start;
+    const LONG added = static_cast<LONG>(insert.text.size());
+    const LONG delta = added - removed;
+
+    // Character runs: those before start stay, the format at end continues after the insert.
+    const CharFormat after = end < length ? FormatAt(end) : InsertionFormatAt(start);
+    std::vector<RichText::Run> runs;
+    runs.reserve(m_rich.runs.size() + insert.runs.size() + 1);
+    for (const auto& run : m_rich.runs)
+        if (run.start < start)
+            runs.push_back(run);
+    if (added > 0)
+    {
+        if (insert.runs.empty())
+            runs.push_back({start, InsertionFormatAt(start)});
+        for (const auto& run : insert.runs)
+            if (run.start < added)
+                runs.push_back({start + std::max<LONG>(run.start, 0), run.format});
+    }
+    runs.push_back({start + added, after});
+    for (const auto& run : m_rich.runs)
+        if (run.start > end)
+            runs.push_back({run.start + delta, run.format});
+
+    // Paragraph formats: keep those outside the range, shift the later ones, add the insert's.
+    std::vector<RichText::Paragraph> paras;
+    for (const auto& p : m_rich.paragraphs)
+        if (p.start < start || (p.start == start && removed == 0))
+            paras.push_back(p);
+    for (const auto& p : insert.paragraphs)
+        if (p.start <= added)
+            paras.push_back({start + p.start, p.format});
+    for (const auto& p : m_rich.paragraphs)
+        if (p.start > end || (p.start == end && removed > 0))
+            paras.push_back({p.start + delta, p.format});
+
+    std::map<LONG, EmbeddedObject> objects;
+    for (auto& [pos, object] : m_rich.objects)
+    {
+        if (pos < start)
+            objects.emplace(pos, object);
+        else if (pos >= end)
+            objects.emplace(pos + delta, object);
+    }
+    for (const auto& [pos, object] : insert.objects)
+        if (pos >= 0 && pos < added)
+            objects.emplace(start + pos, object);
+
+    m_rich.text.replace(start, removed, insert.text);
+    m_rich.runs = std::move(runs);
+    m_rich.paragraphs = std::move(paras);
+    m_rich.objects = std::move(objects);
+    Normalise();
+}
+
+void TextDocument::Replace(LONG start, LONG end, std::u16string_view text, const CharFormat& format)
+{
+    RichText insert;
+    insert.text = std::u16string(text);
+    insert.runs.push_back({0, format});
+    Replace(start, end, insert);
+}
+
+void TextDocument::ApplyFormat(LONG start, LONG end, const FormatChange& change)
+{
+    const LONG length = Length();
+    start = Clamp(start, length);
+    end = Clamp(end, length);
+    if (start >= end)
+        return;
+    std::vector<RichText::Run> runs;
+    runs.reserve(m_rich.runs.size() + 2);
+    const size_t firstIndex = RunIndexAt(start);
+    for (size_t i = 0; i < firstIndex; ++i)
+        runs.push_back(m_rich.runs[i]);
+    const CharFormat afterEnd = FormatAt(end);
+    for (size_t i = firstIndex; i < m_rich.runs.size() && m_rich.runs[i].start < end; ++i)
+    {
+        CharFormat format = m_rich.runs[i].format;
+        if (m_rich.runs[i].start < start)
+            runs.push_back(m_rich.runs[i]);
+        change.ApplyTo(format);
+        runs.push_back({std::max(start, m_rich.runs[i].start), format});
+    }
+    if (end < length)
+    {
+        runs.push_back({end, afterEnd});
+        for (size_t i = RunIndexAt(end) + 1; i < m_rich.runs.size(); ++i)
+            runs.push_back(m_rich.runs[i]);
+    }
+    m_rich.runs = std::move(runs);
+    Normalise();
+}
+
+DWORD TextDocument::CommonMask(LONG start, LONG end, CharFormat& first) const
+{
+    const LONG length = Length();
+    start = Clamp(start, length);
+    end = Clamp(end, length);
+    first = FormatAt(start);
+    DWORD mask = CFM_ALL | CFM_BACKCOLOR;
+    for (size_t i = RunIndexAt(start) + 1; i < m_rich.runs.size() && m_rich.runs[i].start < end; ++i)
+        for (const auto& field : kFields)
+            if (!field.equal(first, m_rich.runs[i].format))
+                mask &= ~field.mask;
+    return mask;
+}
+} // namespace richedit

@@ -1,0 +1,62 @@
+// Undo for the rich edit engine: each edit is a command that knows how to take itself back;
+// consecutive typing merges into one command, as one undo step.
+#pragma once
+
+#include "platform/richedit/RichText.h"
+
+#include <memory>
+#include <vector>
+
+namespace richedit
+{
+class TextDocument;
+
+// What kind of edit a command records; only typing merges with typing right after it.
+enum class EditKind
+{
+    Typing,
+    Other,
+};
+
+class UndoCommand
+{
+public:
+    virtual ~UndoCommand() = default;
+    // Takes the edit back; returns the range to select afterwards.
+    virtual void Undo(TextDocument& document, LONG& selStart, LONG& selEnd) = 0;
+    // Absorbs next into this command when they form one step (typing on at the end).
+    virtual bool Merge(const UndoCommand& next) { return false; }
+};
+
+// An edit that replaced [start, start + removed.text.size()) by insertedLength characters.
+class ReplaceCommand : public UndoCommand
+{
+public:
+    ReplaceCommand(LONG start, RichText removed, LONG insertedLength, EditKind kind);
+    void Undo(TextDocument& document, LONG& selStart, LONG& selEnd) override;
+    bool Merge(const UndoCommand& next) override;
+
+private:
+    LONG m_start;
+    RichText m_removed;
+    LONG m_insertedLength;
+    EditKind m_kind;
+};
+
+class UndoStack
+{
+public:
+    // Records a command; merges it into the last one when both allow it and merging is on.
+    void Push(std::unique_ptr<UndoCommand> command);
+    bool CanUndo() const { return !m_commands.empty(); }
+    // Undoes the last step; false when there is nothing to undo.
+    bool Undo(TextDocument& document, LONG& selStart, LONG& selEnd);
+    void Clear() { m_commands.clear(); }
+    // Ends the current typing group: the next typing starts a new step (caret moves, clicks).
+    void StopMerging() { m_mergeOpen = false; }
+
+private:
+    std::vector<std::unique_ptr<UndoCommand>> m_commands;
+    bool m_mergeOpen = false;
+};
+} // namespace richedit

@@ -1,0 +1,198 @@
+// The engine's document, line layout, find and undo without any window.
+#include "EngineFixture.h"
+
+#include "platform/richedit/TextFind.h"
+#include "platform/richedit/richedit.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace richedit;
+using richedit::test::FixedMeasurer;
+
+namespace
+{
+CharFormat Bold()
+{
+    CharFormat f;
+    f.bold = true;
+    return f;
+}
+
+std::vector<std::pair<LONG, LONG>> Lines(LineLayout& layout)
+{
+    std::vector<std::pair<LONG, LONG>> out;
+    for (LONG i = 0; i < layout.LineCount(); ++i)
+        out.push_back({layout.Line(i).start, layout.Line(i).length});
+    return out;
+}
+} // namespace
+
+TEST(TextDocument, ReplaceKeepsFormatsAroundTheEdit)
+{
+    TextDocument doc;
+    doc.Replace(0, 0, u"hello world", CharFormat());
+    FormatChange bold;
+    bold.mask = CFM_BOLD;
+    bold.effects = CFE_BOLD;
+    doc.ApplyFormat(0, 5, bold);
+    doc.Replace(5, 6, u"__", CharFormat()); // "hello__world"
+    EXPECT_EQ(doc.Text(), u"hello__world");
+    EXPECT_TRUE(doc.FormatAt(0).bold);
+    EXPECT_TRUE(doc.FormatAt(4).bold);
+    EXPECT_FALSE(doc.FormatAt(5).bold);
+    EXPECT_FALSE(doc.FormatAt(7).bold);
+    // Text typed after a bold character is bold, as editors do.
+    EXPECT_TRUE(doc.InsertionFormatAt(5).bold);
+    CharFormat first;
+    EXPECT_EQ(doc.CommonMask(0, 5, first) & CFM_BOLD, static_cast<DWORD>(CFM_BOLD));
+    EXPECT_EQ(doc.CommonMask(3, 8, first) & CFM_BOLD, 0u);
+}
+
+TEST(TextDocument, SliceAndReplaceRoundTripObjectsAndRuns)
+{
+    TextDocument doc;
+    RichText rich;
+    rich.text = u"a\xFFFC" u"b";
+    rich.runs = {{0, CharFormat()}, {2, Bold()}};
+    EmbeddedObject picture;
+    picture.rtf = "{\\pict}";
+    rich.objects[1] = picture;
+    doc.SetRich(rich);
+    const RichText slice = doc.Slice(1, 3);
+    EXPECT_EQ(slice.text, u"\xFFFC" u"b");
+    ASSERT_EQ(slice.objects.count(0), 1u);
+    doc.Replace(0, 3, RichText());
+    EXPECT_TRUE(doc.Rich().objects.empty());
+    doc.Replace(0, 0, slice);
+    EXPECT_EQ(doc.Text(), u"\xFFFC" u"b");
+    EXPECT_EQ(doc.Rich().objects.count(0), 1u);
+    EXPECT_TRUE(doc.FormatAt(1).bold);
+}
+
+struct WrapCase
+{
+    const char16_t* text;
+    int width;
+    std::vector<std::pair<LONG, LONG>> lines; // start, length (line end included)
+};
+
+TEST(LineLayout, WrapsAtWordBoundaries)
+{
+    const WrapCase cases[] = {
+        {u"", 80, {{0, 0}}},
+        {u"ab\rcd\ref", 0, {{0, 3}, {3, 3}, {6, 2}}},
+        {u"ab\r", 0, {{0, 3}, {3, 0}}},
+        {u"ab\vcd", 0, {{0, 3}, {3, 2}}},
+        // 8 pixels a character: 40 pixels hold five.
+        {u"aaa bbb ccc", 40, {{0, 4}, {4, 4}, {8, 3}}},
+        // Spaces hang at the end of a line instead of wrapping.
+        {u"aaaa     b", 40, {{0, 9}, {9, 1}}},
+        // A word longer than the line breaks inside the word.
+        {u"abcdefghij", 40, {{0, 5}, {5, 5}}},
+        // Double-width characters: 16 pixels each, two to a 40-pixel line.
+        {u"\xAC00\xAC01 \xAC02\xAC03", 40, {{0, 3}, {3, 2}}},
+    };
+    FixedMeasurer measurer;
+    for (const auto& c : cases)
+    {
+        TextDocument doc;
+        doc.Replace(0, 0, c.text, CharFormat());
+        LineLayout layout(measurer);
+        layout.SetWidth(c.width);
+        layout.Build(doc);
+        EXPECT_EQ(Lines(layout), c.lines) << "width " << c.width;
+    }
+}
+
+TEST(LineLayout, IncrementalUpdateMatchesFullLayout)
+{
+    FixedMeasurer measurer;
+    std::mt19937 random(7);
+    const std::u16string pieces[] = {u"word ", u"\r", u"\xD55C\xAE00 ", u"x", u"\v", u"longerword "};
+    TextDocument doc;
+    LineLayout incremental(measurer);
+    incremental.SetWidth(64);
+    incremental.Build(doc);
+    for (int step = 0; step < 400; ++step)
+    {
+        const LONG length = doc.Length();
+        const LONG start = length ? static_cast<LONG>(random() % (length + 1)) : 0;
+        const LONG removed = (random() % 3 == 0 && start < length)
+                                 ? static_cast<LONG>(random() % std::min<LONG>(length - start, 12) + 1)
+                                 : 0;
+        const std::u16string& piece = pieces[random() % std::size(pieces)];
+        const std::u16string insert = random() % 4 == 0 ? u"" : piece;
+        doc.Replace(start, start + removed, insert, CharFormat());
+        incremental.Update(doc, start, removed, static_cast<LONG>(insert.size()));
+        LineLayout full(measurer);
+        full.SetWidth(64);
+        full.Build(doc);
+        ASSERT_EQ(Lines(incremental), Lines(full)) << "step " << step;
+    }
+    // Lines found by position agree with the line starts.
+    for (LONG i = 0; i < incremental.LineCount(); ++i)
+        EXPECT_EQ(incremental.LineFromChar(incremental.Line(i).start), i);
+}
+
+struct FindCase
+{
+    const char16_t* what;
+    LONG cpMin;
+    LONG cpMax;
+    DWORD flags;
+    LONG expected;
+};
+
+TEST(TextFind, CaseWordDirectionAndRange)
+{
+    const std::u16string text = u"Cat cat concat CAT";
+    //                             0   4   8      15
+    const FindCase cases[] = {
+        {u"cat", 0, -1, FR_DOWN, 0},
+        {u"cat", 0, -1, FR_DOWN | FR_MATCHCASE, 4},
+        {u"cat", 0, -1, FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE, 4},
+        {u"cat", 5, -1, FR_DOWN | FR_WHOLEWORD, 15},
+        {u"cat", 5, -1, FR_DOWN | FR_MATCHCASE, 11},
+        // Without FR_DOWN: the last match in the range, searching back from the upper end.
+        {u"cat", 0, -1, 0, 15},
+        {u"cat", 0, -1, FR_MATCHCASE, 11},
+        {u"cat", 14, 0, FR_MATCHCASE, 11},
+        {u"cat", 10, 0, FR_WHOLEWORD, 4},
+        // The match must lie wholly inside the range.
+        {u"cat", 0, 6, FR_DOWN | FR_MATCHCASE, -1},
+        {u"cat", 4, 7, FR_DOWN, 4},
+        {u"dog", 0, -1, FR_DOWN, -1},
+        {u"", 0, -1, FR_DOWN, -1},
+        // Out-of-range positions are clamped.
+        {u"CAT", -5, 1000, FR_DOWN | FR_MATCHCASE, 15},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindText(text, c.cpMin, c.cpMax, c.what, c.flags).start, c.expected)
+            << "range " << c.cpMin << ".." << c.cpMax << " flags " << c.flags;
+    EXPECT_EQ(FindText(u"\xD55C\xAE00 \xD55C", 0, -1, u"\xD55C", FR_DOWN | FR_WHOLEWORD).start, 3);
+}
+
+TEST(UndoStack, TypingMergesIntoOneStepAndOtherEditsDoNot)
+{
+    TextDocument doc;
+    UndoStack undo;
+    auto type = [&](LONG at, const char16_t* s) {
+        const LONG n = static_cast<LONG>(std::u16string(s).size());
+        undo.Push(std::make_unique<ReplaceCommand>(at, doc.Slice(at, at), n, EditKind::Typing));
+        doc.Replace(at, at, s, CharFormat());
+    };
+    type(0, u"a");
+    type(1, u"b");
+    type(2, u"c");
+    undo.StopMerging();
+    type(3, u"d");
+    LONG s = 0, e = 0;
+    ASSERT_TRUE(undo.Undo(doc, s, e));
+    EXPECT_EQ(doc.Text(), u"abc");
+    ASSERT_TRUE(undo.Undo(doc, s, e));
+    EXPECT_EQ(doc.Text(), u"");
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo.Undo(doc, s, e));
+}
