@@ -1,0 +1,350 @@
+// The "RichEdit50W" window class: a window procedure around the rich edit engine, registered
+// when "MSFTEDIT.DLL" is loaded. Measuring and painting go through the window's device.
+#include "platform/richedit/RichEditWindow.h"
+
+#include "platform/richedit/RichEditEngine.h"
+#include "platform/richedit/richedit.h"
+#include "platform/user/wingdi.h"
+#include "platform/user/winuser.h"
+#include "platform/win/codepage.h"
+#include "platform/win/libloader.h"
+#include "platform/win/winmem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace richedit
+{
+namespace
+{
+// Measures with fonts made from the character formats, on a memory device.
+class DeviceTextMeasurer : public TextMeasurer
+{
+public:
+    DeviceTextMeasurer() : m_dc(CreateCompatibleDC(nullptr)) {}
+    ~DeviceTextMeasurer() override
+    {
+        if (m_dc)
+            DeleteDC(m_dc);
+        for (auto& [key, font] : m_fonts)
+            ::DeleteObject(font);
+    }
+
+    int CharWidth(char16_t ch, const CharFormat& format) override
+    {
+        SIZE size{};
+        Select(format);
+        if (!m_dc || !GetTextExtentPoint32W(m_dc, &ch, 1, &size))
+            return 0;
+        return size.cx;
+    }
+
+    int LineHeight(const CharFormat& format) override
+    {
+        TEXTMETRICA metrics{};
+        Select(format);
+        if (!m_dc || !GetTextMetricsA(m_dc, &metrics))
+            return std::max<LONG>(1, format.sizeTwips / 15);
+        return std::max<LONG>(1, metrics.tmHeight);
+    }
+
+    HFONT FontFor(const CharFormat& format)
+    {
+        std::u16string key = format.face;
+        key += static_cast<char16_t>(format.sizeTwips & 0xFFFF);
+        key += static_cast<char16_t>((format.bold ? 1 : 0) | (format.italic ? 2 : 0) |
+                                     (format.underline ? 4 : 0) | (format.strike ? 8 : 0));
+        key += static_cast<char16_t>(format.charset);
+        auto it = m_fonts.find(key);
+        if (it != m_fonts.end())
+            return it->second;
+        LOGFONTA lf{};
+        lf.lfHeight = -std::max<LONG>(1, format.sizeTwips / 15); // twips to pixels at 96 dpi
+        lf.lfWeight = format.bold ? FW_BOLD : 400;
+        lf.lfItalic = format.italic ? 1 : 0;
+        lf.lfUnderline = format.underline ? 1 : 0;
+        lf.lfStrikeOut = format.strike ? 1 : 0;
+        lf.lfCharSet = format.charset;
+        const std::string face = platform::FromUtf16(format.face, CP_ACP);
+        std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectA(&lf);
+        m_fonts.emplace(key, font);
+        return font;
+    }
+
+private:
+    void Select(const CharFormat& format)
+    {
+        if (m_dc)
+            SelectObject(m_dc, FontFor(format));
+    }
+
+    HDC m_dc;
+    std::map<std::u16string, HFONT> m_fonts;
+};
+
+UINT RtfFormat()
+{
+    static const UINT format = RegisterClipboardFormatA(CF_RTF);
+    return format;
+}
+
+HGLOBAL MakeGlobal(const void* data, size_t bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!block)
+        return nullptr;
+    void* p = GlobalLock(block);
+    if (!p)
+    {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(p, data, bytes);
+    GlobalUnlock(block);
+    return block;
+}
+
+UINT FormatNumber(ClipFormat format)
+{
+    switch (format)
+    {
+    case ClipFormat::Rtf:
+        return RtfFormat();
+    case ClipFormat::Unicode:
+        return CF_UNICODETEXT;
+    default:
+        return CF_TEXT;
+    }
+}
+
+// The engine's view of its window.
+class WindowHost : public RichEditHost
+{
+public:
+    explicit WindowHost(HWND hwnd) : m_hwnd(hwnd) {}
+
+    void NotifyCommand(WORD code) override
+    {
+        HWND parent = GetParent(m_hwnd);
+        if (parent)
+            SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_hwnd), code),
+                         reinterpret_cast<LPARAM>(m_hwnd));
+    }
+    LRESULT NotifyParent(void* header, UINT code) override
+    {
+        HWND parent = GetParent(m_hwnd);
+        if (!parent || !header)
+            return 0;
+        auto* nmhdr = static_cast<NMHDR*>(header);
+        nmhdr->hwndFrom = m_hwnd;
+        nmhdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(m_hwnd));
+        nmhdr->code = code;
+        return SendMessageA(parent, WM_NOTIFY, nmhdr->idFrom, reinterpret_cast<LPARAM>(nmhdr));
+    }
+    bool SetClipboard(const std::string& rtf, const std::u16string& unicode,
+                      const std::string& ansi) override
+    {
+        if (!OpenClipboard(m_hwnd))
+            return false;
+        EmptyClipboard();
+        if (HGLOBAL text = MakeGlobal(ansi.c_str(), ansi.size() + 1))
+            SetClipboardData(CF_TEXT, text);
+        if (HGLOBAL wide = MakeGlobal(unicode.c_str(), (unicode.size() + 1) * sizeof(char16_t)))
+            SetClipboardData(CF_UNICODETEXT, wide);
+        if (!rtf.empty())
+            if (HGLOBAL data = MakeGlobal(rtf.c_str(), rtf.size() + 1))
+                SetClipboardData(RtfFormat(), data);
+        CloseClipboard();
+        return true;
+    }
+    bool ClipboardHas(ClipFormat format) override
+    {
+        return IsClipboardFormatAvailable(FormatNumber(format)) != FALSE;
+    }
+    UINT RtfClipboardFormat() override { return RtfFormat(); }
+    std::optional<std::string> GetClipboard(ClipFormat format) override
+    {
+        if (!OpenClipboard(m_hwnd))
+            return std::nullopt;
+        std::optional<std::string> out;
+        if (HANDLE data = GetClipboardData(FormatNumber(format)))
+        {
+            HGLOBAL block = static_cast<HGLOBAL>(data);
+            const SIZE_T size = GlobalSize(block);
+            if (const void* p = GlobalLock(block))
+            {
+                std::string bytes(static_cast<const char*>(p), size);
+                GlobalUnlock(block);
+                // The text ends at its NUL; the block may be larger.
+                if (format == ClipFormat::Unicode)
+                {
+                    size_t units = 0;
+                    while (units * 2 + 1 < bytes.size() && (bytes[units * 2] || bytes[units * 2 + 1]))
+                        ++units;
+                    bytes.resize(units * 2);
+                }
+                else
+                    bytes.resize(strnlen(bytes.c_str(), bytes.size()));
+                out = std::move(bytes);
+            }
+        }
+        CloseClipboard();
+        return out;
+    }
+    bool IsKeyDown(int key) override { return (GetKeyState(key) & 0x8000) != 0; }
+    void TakeFocus() override
+    {
+        if (GetFocus() != m_hwnd)
+            SetFocus(m_hwnd);
+    }
+    void Invalidate() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
+    DWORD Style() override { return static_cast<DWORD>(GetWindowLongA(m_hwnd, GWL_STYLE)); }
+    void SetStyle(DWORD style) override
+    {
+        SetWindowLongA(m_hwnd, GWL_STYLE, static_cast<LONG>(style));
+    }
+
+private:
+    HWND m_hwnd;
+};
+
+struct WindowState
+{
+    explicit WindowState(HWND hwnd) : host(hwnd), engine(measurer, host) {}
+    DeviceTextMeasurer measurer;
+    WindowHost host;
+    RichEditEngine engine;
+};
+
+WindowState* StateOf(HWND hwnd)
+{
+    return reinterpret_cast<WindowState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+void Paint(HWND hwnd, WindowState& state)
+{
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc)
+        return;
+    RichEditEngine& engine = state.engine;
+    LineLayout& layout = engine.Layout();
+    const TextDocument& doc = engine.Document();
+    const RECT rect = engine.FormatRect();
+    const auto& text = doc.Text();
+    const auto& runs = doc.Rich().runs;
+    SetBkMode(dc, TRANSPARENT);
+    int y = rect.top;
+    for (LONG i = engine.FirstVisibleLine(); i < layout.LineCount() && y < rect.bottom; ++i)
+    {
+        const LayoutLine& line = layout.Line(i);
+        LONG pos = line.start;
+        const LONG end = line.start + line.TextLength();
+        int x = rect.left;
+        // One TextOut per run piece on the line.
+        while (pos < end)
+        {
+            const size_t run = doc.RunIndexAt(pos);
+            const LONG runEnd =
+                std::min<LONG>(end, run + 1 < runs.size() ? runs[run + 1].start : end);
+            const CharFormat& format = runs[run].format;
+            SelectObject(dc, state.measurer.FontFor(format));
+            SetTextColor(dc, format.autoColor ? RGB(0, 0, 0) : format.color);
+            std::u16string piece = text.substr(pos, runEnd - pos);
+            for (auto& ch : piece)
+                if (ch == kTab || ch == kObject)
+                    ch = u' ';
+            TextOutW(dc, x, y, piece.c_str(), static_cast<int>(piece.size()));
+            x += layout.Measure(doc, pos, runEnd);
+            pos = runEnd;
+        }
+        y += line.height;
+    }
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK RichEditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowState* state = StateOf(hwnd);
+    switch (message)
+    {
+    case WM_NCCREATE:
+    {
+        auto* created = new WindowState(hwnd);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        created->engine.SetDefaultHandler([hwnd](UINT m, WPARAM w, LPARAM l) {
+            return DefWindowProcA(hwnd, m, w, l);
+        });
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    case WM_NCDESTROY:
+    {
+        const LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        delete state;
+        return r;
+    }
+    default:
+        break;
+    }
+    if (!state)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    switch (message)
+    {
+    case WM_CREATE:
+    {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        if (cs)
+            state->engine.HandleMessage(WM_SIZE, 0, MAKELPARAM(cs->cx, cs->cy));
+        if (cs && cs->lpszName && *cs->lpszName)
+            state->engine.HandleMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cs->lpszName));
+        return 0;
+    }
+    case WM_SIZE:
+    {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        return state->engine.HandleMessage(WM_SIZE, wParam,
+                                           MAKELPARAM(client.right - client.left,
+                                                      client.bottom - client.top));
+    }
+    case WM_PAINT:
+        Paint(hwnd, *state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT)
+        {
+            SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+            return TRUE;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    default:
+        return state->engine.HandleMessage(message, wParam, lParam);
+    }
+}
+
+// "MSFTEDIT.DLL" as a module of the platform: loading it registers the class.
+const bool kModuleRegistered = [] {
+    platform::RegisterBuiltinModule(
+        "MSFTEDIT.DLL", [] { return RegisterRichEditClass(); }, {}, {});
+    return true;
+}();
+} // namespace
+
+bool RegisterRichEditClass()
+{
+    WNDCLASSA existing{};
+    if (GetClassInfoA(nullptr, MSFTEDIT_CLASS, &existing))
+        return true;
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = RichEditWndProc;
+    wc.hCursor = nullptr; // the I-beam is set at WM_SETCURSOR
+    wc.lpszClassName = MSFTEDIT_CLASS;
+    return RegisterClassA(&wc) != 0;
+}
+} // namespace richedit
