@@ -55,6 +55,8 @@ private:
             return v.vt == VT_R4 ? v.fltVal : static_cast<float>(v.dblVal);
         else if constexpr (std::is_same_v<T, double>)
             return v.vt == VT_R8 ? v.dblVal : static_cast<double>(v.fltVal);
+        else if constexpr (std::is_same_v<T, CY>)
+            return v.vt == VT_CY ? v.cyVal : CY{};
         else if constexpr (std::is_same_v<T, IDispatch*>)
             return v.vt == VT_DISPATCH ? v.pdispVal : nullptr;
         else if constexpr (std::is_same_v<T, IUnknown*>)
@@ -158,6 +160,11 @@ template <typename T> void ResultToVariant(T&& value, VARIANT* out)
     {
         out->vt = VT_R8;
         out->dblVal = value;
+    }
+    else if constexpr (std::is_same_v<D, CY>)
+    {
+        out->vt = VT_CY;
+        out->cyVal = value;
     }
     else if constexpr (std::is_same_v<D, BSTR>)
     {

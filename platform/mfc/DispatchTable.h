@@ -99,6 +99,23 @@ struct EventTable
 // Case-insensitive comparison of an ASCII member name with a UTF-16 one.
 bool DispNameEquals(const char* name, const OLECHAR* wide);
 
+// ---- The dispatch engine --------------------------------------------------------------------
+
+// IDispatch::Invoke against a table: finds the row, checks the call kind and the argument
+// count, coerces every argument to its declared type (VariantChangeType; puArgErr names the
+// failing rgvarg index), calls the handler, coerces its result to the declared type, and
+// turns an error escaping the member (COleDispatchException*, COleException*, CException*,
+// std::exception) into DISP_E_EXCEPTION with the EXCEPINFO filled.
+HRESULT AfxDispatchInvoke(OleObjectRoot* self, const DispatchTable& table, DISPID dispid,
+                          WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                          EXCEPINFO* pExcepInfo, UINT* puArgErr);
+// IDispatch::GetIDsOfNames against a table: the member's DISPID, then each named parameter's
+// index; DISP_E_UNKNOWNNAME (and DISPID_UNKNOWN) for what is not there.
+HRESULT AfxDispatchGetIDsOfNames(const DispatchTable& table, LPOLESTR* rgszNames, UINT cNames,
+                                 DISPID* rgDispId);
+// Fills an EXCEPINFO for an escaping error, as AfxDispatchInvoke does (pInfo may be null).
+void AfxFillExcepInfo(EXCEPINFO* pInfo, SCODE sc, const char* description, const char* source);
+
 // ---- Row builders -------------------------------------------------------------------------
 //
 //   DispMethod<&CMyCtrl::OpenFile>(9, "OpenFile", VT_BOOL, {{"FileName", VT_BSTR}})
