@@ -1,5 +1,5 @@
-// The registry, kept on disk as one text file per hive under <root>/registry (see Registry.cpp
-// for the format): keys, values, enumeration and deletion with Win32 names and error codes.
+// The registry, kept on disk as one text file per hive under <root>/registry (the format is
+// described in RegistryHive.cpp): keys, values, enumeration and deletion with Win32 names and error codes.
 #pragma once
 
 #include "platform/win/wintypes.h"
@@ -58,6 +58,38 @@ typedef LONG* PLONG;
 #define REG_OPTION_OPEN_LINK 0x00000008L
 #define REG_CREATED_NEW_KEY 0x00000001L
 #define REG_OPENED_EXISTING_KEY 0x00000002L
+
+// Registry error codes beyond winerror.h.
+#ifndef ERROR_NO_MORE_ITEMS
+#define ERROR_NO_MORE_ITEMS 259L
+#endif
+#ifndef ERROR_BAD_PATHNAME
+#define ERROR_BAD_PATHNAME 161L
+#endif
+#ifndef ERROR_BADDB
+#define ERROR_BADDB 1009L
+#endif
+#ifndef ERROR_BADKEY
+#define ERROR_BADKEY 1010L
+#endif
+#ifndef ERROR_CANTOPEN
+#define ERROR_CANTOPEN 1011L
+#endif
+#ifndef ERROR_CANTREAD
+#define ERROR_CANTREAD 1012L
+#endif
+#ifndef ERROR_CANTWRITE
+#define ERROR_CANTWRITE 1013L
+#endif
+#ifndef ERROR_REGISTRY_CORRUPT
+#define ERROR_REGISTRY_CORRUPT 1015L
+#endif
+#ifndef ERROR_CHILD_MUST_BE_VOLATILE
+#define ERROR_CHILD_MUST_BE_VOLATILE 1021L
+#endif
+#ifndef ERROR_KEY_DELETED
+#define ERROR_KEY_DELETED 1018L
+#endif
 
 // Maximum lengths (characters) of a key name and a value name.
 #define MAX_KEY_LENGTH 255

@@ -1,0 +1,23 @@
+// Helpers shared by the COM layer's files: GUID text, OLECHAR <-> code-page text, thread state.
+#pragma once
+
+#include "platform/com/guiddef.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+// Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" exactly; false on anything else.
+bool GuidFromString(const OLECHAR* text, GUID& guid);
+bool GuidFromText(std::string_view text, GUID& guid);
+// The "{...}" form as code-page (ASCII) text, as the registry keeps it.
+std::string GuidToText(REFGUID guid);
+
+// OLECHAR strings to and from the ANSI code page.
+std::string NarrowFromOle(const OLECHAR* text);
+std::u16string OleFromNarrow(std::string_view text);
+
+// Has the calling thread initialised COM (and not uninitialised it since)?
+bool ComInitializedOnThread();
+} // namespace platform
