@@ -6,7 +6,8 @@
 
 BSTR CString::AllocSysString() const
 {
-    return platform::BstrFromText(m_data, CP_ACP);
+    std::u16string wide = platform::ToUtf16(m_data, CP_ACP);
+    return SysAllocStringLen(wide.c_str(), static_cast<UINT>(wide.size()));
 }
 
 BSTR CString::SetSysString(BSTR* pbstr) const

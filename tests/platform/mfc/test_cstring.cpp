@@ -48,7 +48,7 @@ TEST_F(CStringTest, ConvertsUtf16ToTheAnsiCodePage)
 {
     EXPECT_EQ(S(CString(u"\uD55C\uAE00")), "\xC7\xD1\xB1\xDB"); // 한글
     EXPECT_EQ(S(CString(u"abc")), "abc");
-    EXPECT_EQ(S(CString(u"\u20AC\uD55C", 1)), "?"); // the euro sign is not in 949
+    EXPECT_EQ(S(CString(u"\u0E01\uD55C", 1)), "?"); // Thai is not in 949
     EXPECT_EQ(S(CString(static_cast<LPCWSTR>(nullptr))), "");
     CString s;
     s = u"\uAC00";
