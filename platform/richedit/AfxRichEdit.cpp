@@ -1,0 +1,13 @@
+// AfxInitRichEdit2 and AfxInitRichEdit: the class library's way to make the rich edit class ready.
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/win/wintypes.h"
+
+BOOL AfxInitRichEdit2()
+{
+    return richedit::RegisterRichEditClass() ? TRUE : FALSE;
+}
+
+BOOL AfxInitRichEdit()
+{
+    return AfxInitRichEdit2();
+}
