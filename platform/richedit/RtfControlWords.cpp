@@ -186,15 +186,55 @@ constexpr bool IsSorted()
     return true;
 }
 static_assert(IsSorted(), "the control words must stay sorted and unique");
+
+// Byte-wise three-way comparison; keywords are short, so this beats a library call.
+int Compare(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The rows whose keyword starts with each byte, so the search runs over a few rows only.
+struct FirstByteIndex
+{
+    unsigned short begin[257] = {};
+    constexpr FirstByteIndex()
+    {
+        size_t row = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            begin[b] = static_cast<unsigned short>(row);
+            while (row < std::size(kWords) &&
+                   static_cast<unsigned char>(kWords[row].keyword[0]) == b)
+                ++row;
+        }
+        begin[256] = static_cast<unsigned short>(row);
+    }
+};
+constexpr FirstByteIndex kIndex;
 } // namespace
 
 const RtfControlWord* FindRtfControlWord(std::string_view keyword)
 {
-    const RtfControlWord* end = std::end(kWords);
-    const RtfControlWord* found =
-        std::lower_bound(std::begin(kWords), end, keyword,
-                         [](const RtfControlWord& row, std::string_view key)
-                         { return row.keyword < key; });
-    return found != end && found->keyword == keyword ? found : nullptr;
+    if (keyword.empty())
+        return nullptr;
+    const unsigned char first = static_cast<unsigned char>(keyword[0]);
+    size_t low = kIndex.begin[first];
+    size_t high = kIndex.begin[first + 1];
+    while (low < high)
+    {
+        const size_t middle = (low + high) / 2;
+        const int order = Compare(kWords[middle].keyword, keyword);
+        if (order == 0)
+            return &kWords[middle];
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return nullptr;
 }
 } // namespace richedit

@@ -66,6 +66,30 @@ struct RunKey
     bool operator==(const RunKey&) const = default;
 };
 
+struct RunKeyHash
+{
+    size_t operator()(const RunKey& k) const
+    {
+        size_t h = static_cast<size_t>(k.font);
+        for (int v : {k.sizeHalfPoints, k.color, k.highlight, k.linkField})
+            h = h * 1000003u ^ static_cast<size_t>(v);
+        return h * 31u + (k.bold | k.italic << 1 | k.underline << 2 | k.strike << 3);
+    }
+};
+
+struct CharFormatHash
+{
+    size_t operator()(const CharFormat& f) const
+    {
+        size_t h = std::hash<std::u16string>()(f.face) ^ std::hash<std::u16string>()(f.linkTarget);
+        for (long v : {static_cast<long>(f.charset), static_cast<long>(f.sizeTwips),
+                       static_cast<long>(f.color), static_cast<long>(f.highlight)})
+            h = h * 1000003u ^ static_cast<size_t>(v);
+        return h * 31u + (f.autoColor | f.hasHighlight << 1 | f.bold << 2 | f.italic << 3 |
+                          f.underline << 4 | f.strike << 5 | f.link << 6);
+    }
+};
+
 struct FontEntry
 {
     std::u16string face;
@@ -88,6 +112,11 @@ struct Field
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+bool IsBin(std::string_view name)
+{
+    return name.size() == 3 && name[0] == 'b' && name[1] == 'i' && name[2] == 'n';
+}
 
 int HexValue(BYTE c)
 {
@@ -195,6 +224,7 @@ private:
     bool AtRoot() const { return m_overflow == 0 && m_stack.size() <= 2; }
 
     void Control();
+    const RtfControlWord* Lookup(std::string_view name);
     void ControlWord(std::string_view name, bool hasParam, int param, bool isSymbol);
     void Toggle(RtfWord id, bool on);
     void Value(RtfWord id, int value);
@@ -218,6 +248,7 @@ private:
     void AppendAscii(const BYTE* first, const BYTE* last);
     void Invalid();
     void SyncRun();
+    void ForgetFormats();
     CharFormat MakeFormat(const RunKey& key) const;
     RunKey CurrentKey();
 
@@ -257,6 +288,15 @@ private:
     int m_blue = -1;
     std::vector<Field> m_fields;
 
+    // Recently looked-up control words of up to 8 letters, by their letters packed in a word.
+    struct CachedWord
+    {
+        std::uint64_t letters = 0;
+        size_t length = 0;
+        const RtfControlWord* word = nullptr;
+    };
+    CachedWord m_wordCache[256];
+
     int m_skip = 0; // characters still to skip after \uN
     bool m_ignorable = false;
     BYTE m_sequence[4] = {};
@@ -268,6 +308,17 @@ private:
     bool m_dirty = true;
     bool m_haveKey = false;
     RunKey m_lastKey;
+    // Formats made so far, each once, and which key gives which; a run then costs a lookup.
+    std::unordered_map<RunKey, int, RunKeyHash> m_keyFormats;
+    std::unordered_map<CharFormat, int, CharFormatHash> m_formatIds;
+    std::vector<const CharFormat*> m_formats;
+    struct CachedKey
+    {
+        RunKey key;
+        int format = -1;
+    };
+    CachedKey m_keyCache[64]; // in front of m_keyFormats, which divides to find a bucket
+    int m_lastFormat = -1; // the format of the last run, when known
     int m_firstSize = 0;
     LONG m_paragraphStart = 0;
     LONG m_cellTab = -1; // position of the tab the last \cell wrote
@@ -281,6 +332,7 @@ RtfReadResult Reader::Run()
     m_fallbackPage = RtfCodePage::Get(1252);
     SetAnsiCodePage(ansi);
     m_stack.reserve(64);
+    m_out.text.reserve(static_cast<size_t>(m_end - m_begin) / 2);
     m_stack.push_back(GroupState{});
     S().codePage = Page(m_ansiCodePage);
 
@@ -385,7 +437,7 @@ void Reader::Control()
     if (IsRtfLetter(c))
     {
         RtfToken token = ReadRtfWord(m_p, m_end);
-        if (token.name == "bin")
+        if (IsBin(token.name))
         {
             m_ignorable = false;
             FlushSequence();
@@ -436,7 +488,7 @@ void Reader::ControlWord(std::string_view name, bool hasParam, int param, bool i
         --m_skip;
         return;
     }
-    const RtfControlWord* word = FindRtfControlWord(name);
+    const RtfControlWord* word = Lookup(name);
     if (word == nullptr)
     {
         if (ignorable && !isSymbol)
@@ -465,6 +517,23 @@ void Reader::ControlWord(std::string_view name, bool hasParam, int param, bool i
         Symbol(word->id, word->defaultValue);
         break;
     }
+}
+
+const RtfControlWord* Reader::Lookup(std::string_view name)
+{
+    if (name.size() > 8 || name.empty())
+        return FindRtfControlWord(name);
+    std::uint64_t letters = 0;
+    for (char c : name)
+        letters = letters << 8 | static_cast<unsigned char>(c);
+    CachedWord& slot = m_wordCache[(letters * 0x9E3779B97F4A7C15ull) >> 56];
+    if (slot.length != name.size() || slot.letters != letters)
+    {
+        slot.letters = letters;
+        slot.length = name.size();
+        slot.word = FindRtfControlWord(name);
+    }
+    return slot.word;
 }
 
 void Reader::Toggle(RtfWord id, bool on)
@@ -546,6 +615,7 @@ void Reader::Value(RtfWord id, int value)
     case RtfWord::DefaultFont:
         m_defaultFont = value;
         RecomputeCodePages();
+        ForgetFormats();
         break;
     case RtfWord::FontCharset:
         if (s.dest == Dest::FontTable && m_fontPending)
@@ -801,7 +871,7 @@ bool Reader::SkipToGroupEnd(EmbeddedObject* object)
                 continue;
             }
             RtfToken token = ReadRtfWord(m_p, m_end);
-            if (token.name == "bin")
+            if (IsBin(token.name))
             {
                 if (!SkipRtfBinary(m_p, m_end, token.hasParam ? token.param : 0))
                     ++m_result.truncatedBinary;
@@ -1074,10 +1144,44 @@ void Reader::SyncRun()
         m_firstSize = key.sizeHalfPoints;
     m_lastKey = key;
     m_haveKey = true;
-    CharFormat format = MakeFormat(key);
-    if (!m_out.runs.empty() && m_out.runs.back().format == format)
+    CachedKey& cached = m_keyCache[(RunKeyHash()(key) * 0x9E3779B97F4A7C15ull) >> 58];
+    int id = cached.format >= 0 && cached.key == key ? cached.format : -1;
+    if (id < 0)
+    {
+        auto known = m_keyFormats.find(key);
+        if (known != m_keyFormats.end())
+            id = known->second;
+        else
+        {
+            auto made = m_formatIds.emplace(MakeFormat(key), static_cast<int>(m_formats.size()));
+            if (made.second)
+                m_formats.push_back(&made.first->first);
+            id = made.first->second;
+            m_keyFormats.emplace(key, id);
+        }
+        cached.key = key;
+        cached.format = id;
+    }
+    if (id == m_lastFormat)
         return;
-    m_out.runs.push_back({static_cast<LONG>(m_out.text.size()), std::move(format)});
+    const CharFormat& format = *m_formats[id];
+    const bool same = m_lastFormat < 0 && !m_out.runs.empty() && m_out.runs.back().format == format;
+    m_lastFormat = id;
+    if (!same)
+        m_out.runs.push_back({static_cast<LONG>(m_out.text.size()), format});
+}
+
+// Fonts or colours changed: formats made before may no longer follow from their keys.
+void Reader::ForgetFormats()
+{
+    m_keyFormats.clear();
+    for (CachedKey& cached : m_keyCache)
+        cached.format = -1;
+    m_formatIds.clear();
+    m_formats.clear();
+    m_lastFormat = -1;
+    m_haveKey = false;
+    m_dirty = true;
 }
 
 CharFormat Reader::MakeFormat(const RunKey& key) const
@@ -1158,6 +1262,7 @@ void Reader::FinishFont()
     m_font.face = Trimmed(m_font.face);
     m_fonts.insert_or_assign(m_fontNumber, std::move(m_font));
     m_font = FontEntry{};
+    ForgetFormats();
 }
 
 void Reader::FinishColor()
@@ -1170,6 +1275,7 @@ void Reader::FinishColor()
     }
     m_colors.push_back(entry);
     m_red = m_green = m_blue = -1;
+    ForgetFormats();
 }
 
 const RtfCodePage* Reader::Page(UINT codePage) const

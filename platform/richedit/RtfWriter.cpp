@@ -29,12 +29,11 @@ private:
     void WriteBytesEscaped(const std::string& bytes);
     void WriteFormat(const CharFormat& format);
     void WriteParagraphFormat(const ParaFormat& format);
-    void WriteChar(LONG position, char16_t c, const CharFormat& format);
+    void WriteChar(LONG position, char16_t c, const RtfCodePage* page);
     void WriteUnicode(char16_t c);
     void WriteWord(const char* word, long long value);
     void WriteInstructionText(const std::u16string& text);
     const ParaFormat& ParagraphFormatAt(LONG position) const;
-    const CharFormat& FormatAt(LONG position) const;
     LONG ParagraphEnd(LONG position) const;
 
     const RichText& m_text;
@@ -49,6 +48,7 @@ private:
     // What the output has set so far, so only changes are written.
     bool m_haveFormat = false;
     CharFormat m_format;
+    const CharFormat* m_formatSource = nullptr; // the run m_format was last confirmed from
     ParaFormat m_para;
     int m_uc = 1;
 };
@@ -167,8 +167,11 @@ void Writer::WriteHeader()
 
 void Writer::WriteFormat(const CharFormat& format)
 {
-    if (m_haveFormat && format == m_format)
+    if (m_haveFormat && (&format == m_formatSource || format == m_format))
+    {
+        m_formatSource = &format;
         return;
+    }
     m_out += "\\plain";
     WriteWord("f", FontIndex(format));
     WriteWord("fs", format.sizeTwips / 10);
@@ -186,6 +189,7 @@ void Writer::WriteFormat(const CharFormat& format)
         m_out += "\\strike";
     m_out += ' ';
     m_format = format;
+    m_formatSource = &format;
     m_haveFormat = true;
 }
 
@@ -228,7 +232,7 @@ void Writer::WriteUnicode(char16_t c)
         WriteBytesEscaped(fallback);
 }
 
-void Writer::WriteChar(LONG position, char16_t c, const CharFormat& format)
+void Writer::WriteChar(LONG position, char16_t c, const RtfCodePage* page)
 {
     switch (c)
     {
@@ -278,8 +282,6 @@ void Writer::WriteChar(LONG position, char16_t c, const CharFormat& format)
     }
     if (c < 0xD800 || c > 0xDFFF)
     {
-        const RtfCodePage* page =
-            RtfCodePage::Get(CodePageForCharset(format.charset, m_codePage));
         std::string bytes;
         if (page != nullptr && page->Encode(c, bytes))
         {
@@ -304,16 +306,6 @@ void Writer::WriteInstructionText(const std::u16string& text)
         else if (c >= 0x7F)
             WriteUnicode(c);
     }
-}
-
-const CharFormat& Writer::FormatAt(LONG position) const
-{
-    const auto& runs = m_text.runs;
-    if (runs.empty())
-        return m_text.defaultFormat;
-    auto after = std::upper_bound(runs.begin(), runs.end(), position,
-                                  [](LONG pos, const RichText::Run& run) { return pos < run.start; });
-    return after == runs.begin() ? runs.front().format : std::prev(after)->format;
 }
 
 LONG Writer::ParagraphEnd(LONG position) const
@@ -347,6 +339,16 @@ std::string Writer::Run()
     bool outerHaveFormat = false;
     int outerUc = 1;
     bool paragraphStart = true;
+    const auto& runs = m_text.runs;
+    // The run holding m_start, then each next one as the loop reaches it.
+    size_t run = static_cast<size_t>(
+        std::upper_bound(runs.begin(), runs.end(), m_start,
+                         [](LONG pos, const RichText::Run& r) { return pos < r.start; }) -
+        runs.begin());
+    run = run > 0 ? run - 1 : 0;
+    LONG runEnd = -1;
+    const CharFormat* formatPtr = &m_text.defaultFormat;
+    const RtfCodePage* page = m_ansi;
     for (LONG pos = m_start; pos < m_end; ++pos)
     {
         if (paragraphStart)
@@ -354,13 +356,29 @@ std::string Writer::Run()
             WriteParagraphFormat(ParagraphFormatAt(pos));
             paragraphStart = false;
         }
-        const CharFormat& format = FormatAt(pos);
+        if (pos >= runEnd)
+        {
+            while (run + 1 < runs.size() && runs[run + 1].start <= pos)
+                ++run;
+            if (!runs.empty())
+            {
+                formatPtr = &runs[run].format;
+                runEnd = run + 1 < runs.size() ? runs[run + 1].start : m_end;
+            }
+            else
+                runEnd = m_end;
+            page = RtfCodePage::Get(CodePageForCharset(formatPtr->charset, m_codePage));
+            if (page == nullptr)
+                page = m_ansi;
+        }
+        const CharFormat& format = *formatPtr;
         const bool linked = format.link && !format.linkTarget.empty();
         if (inField && (!linked || format.linkTarget != fieldTarget))
         {
             m_out += "}}";
             inField = false;
             m_format = outerFormat;
+            m_formatSource = nullptr;
             m_haveFormat = outerHaveFormat;
             m_uc = outerUc;
         }
@@ -386,7 +404,7 @@ std::string Writer::Run()
         }
         const char16_t c = m_text.text[pos];
         WriteFormat(format);
-        WriteChar(pos, c, format);
+        WriteChar(pos, c, page);
         if (c == kParagraphEnd)
             paragraphStart = true;
     }

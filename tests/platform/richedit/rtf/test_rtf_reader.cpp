@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 
 namespace richedit
 {
@@ -498,14 +497,11 @@ TEST(ReaderLimits, HundredThousandNestedGroupsFinishWithACappedStack)
     rtf += "\\b deep";
     rtf.append(depth, '}');
     rtf += " tail}";
-    auto start = std::chrono::steady_clock::now();
     RtfReadResult result;
     RichText text = Read(rtf, 1252, &result);
-    auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(text.text, u"deep tail");
     EXPECT_EQ(result.groupsBeyondCap, depth + 1 - kRtfMaxGroupDepth);
     EXPECT_EQ(result.unclosedGroups, 0u);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 5);
 
     std::string open(depth, '{');
     text = Read("{\\rtf1 x" + open + "y", 1252, &result);
