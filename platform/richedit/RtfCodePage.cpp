@@ -175,7 +175,7 @@ char32_t RtfCodePage::Decode(const BYTE* bytes, int count) const
     case Type::DoubleByte:
         if (count == 1)
             return m_length[bytes[0]] == 1 && m_single[bytes[0]] != kNone ? m_single[bytes[0]]
-                                                                            : kInvalid;
+                                                                          : kInvalid;
         {
             char16_t unit = m_pairs[bytes[0] * 256 + bytes[1]];
             return unit == kNone ? kInvalid : unit;

@@ -41,7 +41,7 @@ enum class RtfWord : std::uint8_t
     NestCell,
     NestRow,
     Character, // the default column holds the UTF-16 unit
-    // Toggles
+               // Toggles
     Bold,
     Italic,
     Underline,

@@ -15,7 +15,10 @@ struct RtfToken
     int param = 0;
 };
 
-inline bool IsRtfLetter(BYTE c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool IsRtfLetter(BYTE c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Reads a control word whose first letter is at p: its letters, an optional signed parameter
 // (clamped to the int range, however many digits follow) and the space that may end it.
@@ -25,8 +28,8 @@ inline RtfToken ReadRtfWord(const BYTE*& p, const BYTE* end)
     const BYTE* start = p;
     while (p < end && IsRtfLetter(*p))
         ++p;
-    token.name = std::string_view(reinterpret_cast<const char*>(start),
-                                  static_cast<size_t>(p - start));
+    token.name =
+        std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
     bool negative = false;
     if (p + 1 < end && *p == '-' && *(p + 1) >= '0' && *(p + 1) <= '9')
     {

@@ -109,9 +109,18 @@ struct Field
     std::u16string target; // of a HYPERLINK field, once its result starts
 };
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsHighSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool IsSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 bool IsBin(std::string_view name)
 {
@@ -318,7 +327,7 @@ private:
         int format = -1;
     };
     CachedKey m_keyCache[64]; // in front of m_keyFormats, which divides to find a bucket
-    int m_lastFormat = -1; // the format of the last run, when known
+    int m_lastFormat = -1;    // the format of the last run, when known
     int m_firstSize = 0;
     LONG m_paragraphStart = 0;
     LONG m_cellTab = -1; // position of the tab the last \cell wrote
@@ -327,8 +336,8 @@ private:
 RtfReadResult Reader::Run()
 {
     m_out = RichText{};
-    UINT ansi = m_options.defaultCodePage != 0 ? m_options.defaultCodePage
-                                                : platform::AnsiCodePage();
+    UINT ansi =
+        m_options.defaultCodePage != 0 ? m_options.defaultCodePage : platform::AnsiCodePage();
     m_fallbackPage = RtfCodePage::Get(1252);
     SetAnsiCodePage(ansi);
     m_stack.reserve(64);
@@ -379,8 +388,8 @@ RtfReadResult Reader::Run()
             continue;
         }
         m_ignorable = false;
-        if (c >= 0x20 && c < 0x7F && m_skip == 0 && m_sequenceNeed == 0 &&
-            S().dest == Dest::Body && !S().hidden)
+        if (c >= 0x20 && c < 0x7F && m_skip == 0 && m_sequenceNeed == 0 && S().dest == Dest::Body &&
+            !S().hidden)
         {
             const BYTE* q = m_p + 1;
             while (q < m_end && *q >= 0x20 && *q < 0x7F && *q != '\\' && *q != '{' && *q != '}')

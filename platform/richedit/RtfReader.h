@@ -27,13 +27,13 @@ struct RtfReadOptions
 // What the reader met on the way. Reading never fails: whatever text is readable is kept.
 struct RtfReadResult
 {
-    bool missingHeader = false;      // the bytes do not start with "{\rtf"; read as RTF anyway
-    size_t unclosedGroups = 0;       // groups still open when the input ended
-    size_t groupsBeyondCap = 0;      // groups nested deeper than the state stack keeps
-    size_t invalidCharacters = 0;    // invalid bytes, control bytes, unpaired surrogates
-    size_t truncatedBinary = 0;      // \binN whose N went past the end of the input
-    bool trailingContent = false;    // bytes other than white space after the document's end
-    size_t objects = 0;              // pictures and objects read as embedded objects
+    bool missingHeader = false;   // the bytes do not start with "{\rtf"; read as RTF anyway
+    size_t unclosedGroups = 0;    // groups still open when the input ended
+    size_t groupsBeyondCap = 0;   // groups nested deeper than the state stack keeps
+    size_t invalidCharacters = 0; // invalid bytes, control bytes, unpaired surrogates
+    size_t truncatedBinary = 0;   // \binN whose N went past the end of the input
+    bool trailingContent = false; // bytes other than white space after the document's end
+    size_t objects = 0;           // pictures and objects read as embedded objects
     size_t fields = 0;
 };
 

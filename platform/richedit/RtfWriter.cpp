@@ -53,8 +53,7 @@ private:
     int m_uc = 1;
 };
 
-Writer::Writer(const RichText& text, RtfRange range, const RtfWriteOptions& options)
-    : m_text(text)
+Writer::Writer(const RichText& text, RtfRange range, const RtfWriteOptions& options) : m_text(text)
 {
     const LONG length = static_cast<LONG>(text.text.size());
     m_start = std::clamp<LONG>(range.start, 0, length);
@@ -322,9 +321,9 @@ const ParaFormat& Writer::ParagraphFormatAt(LONG position) const
     static const ParaFormat kDefault;
     const auto& paragraphs = m_text.paragraphs;
     const LONG end = ParagraphEnd(position);
-    auto after = std::upper_bound(paragraphs.begin(), paragraphs.end(), end,
-                                  [](LONG pos, const RichText::Paragraph& p)
-                                  { return pos < p.start; });
+    auto after =
+        std::upper_bound(paragraphs.begin(), paragraphs.end(), end,
+                         [](LONG pos, const RichText::Paragraph& p) { return pos < p.start; });
     return after == paragraphs.begin() ? kDefault : std::prev(after)->format;
 }
 
@@ -341,10 +340,10 @@ std::string Writer::Run()
     bool paragraphStart = true;
     const auto& runs = m_text.runs;
     // The run holding m_start, then each next one as the loop reaches it.
-    size_t run = static_cast<size_t>(
-        std::upper_bound(runs.begin(), runs.end(), m_start,
-                         [](LONG pos, const RichText::Run& r) { return pos < r.start; }) -
-        runs.begin());
+    size_t run = static_cast<size_t>(std::upper_bound(runs.begin(), runs.end(), m_start,
+                                                      [](LONG pos, const RichText::Run& r)
+                                                      { return pos < r.start; }) -
+                                     runs.begin());
     run = run > 0 ? run - 1 : 0;
     LONG runEnd = -1;
     const CharFormat* formatPtr = &m_text.defaultFormat;

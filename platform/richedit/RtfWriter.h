@@ -30,5 +30,6 @@ struct RtfWriteOptions
 // else as \uN followed by the \ansicpg bytes of the character (\ucN counts them) or '?'.
 // Objects are written back from their kept source; link runs with a target become
 // {\field{\*\fldinst HYPERLINK "target"}{\fldrslt ...}}.
-std::string WriteRtf(const RichText& text, RtfRange range = {}, const RtfWriteOptions& options = {});
+std::string WriteRtf(const RichText& text, RtfRange range = {},
+                     const RtfWriteOptions& options = {});
 } // namespace richedit

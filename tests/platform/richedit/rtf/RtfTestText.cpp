@@ -76,8 +76,8 @@ RichText Read(std::string_view rtf, UINT codePage, RtfReadResult* result, RtfInv
 std::u16string RunText(const RichText& text, size_t i)
 {
     size_t start = static_cast<size_t>(text.runs[i].start);
-    size_t end = i + 1 < text.runs.size() ? static_cast<size_t>(text.runs[i + 1].start)
-                                          : text.text.size();
+    size_t end =
+        i + 1 < text.runs.size() ? static_cast<size_t>(text.runs[i + 1].start) : text.text.size();
     return text.text.substr(start, end - start);
 }
 } // namespace richedit::test

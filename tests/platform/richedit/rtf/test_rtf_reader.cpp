@@ -52,24 +52,21 @@ INSTANTIATE_TEST_SUITE_P(
     Symbols, ReaderText,
     testing::Values(
         TextCase{"escapes", R"({\rtf1 a\~b\-c\_d\{\}\\e})", "a\u00A0b\u00ADc\u2011d{}\\e"},
-        TextCase{"quotes",
-                 R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})",
+        TextCase{"quotes", R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})",
                  "\u2014\u2013\u2022\u2018\u2019\u201C\u201D"},
-        TextCase{"breaks", R"({\rtf1 a\line b\tab c\page d\sect e\par f})",
-                 "a\vb\tc\fd\re\rf"},
+        TextCase{"breaks", R"({\rtf1 a\line b\tab c\page d\sect e\par f})", "a\vb\tc\fd\re\rf"},
         TextCase{"backslash newline is par", "{\\rtf1 a\\\nb\\\r\nc}", "a\rb\rc"},
         TextCase{"newlines in text are ignored", "{\\rtf1 a\r\nb\nc}", "abc"},
         TextCase{"delimiting space is eaten, the second kept", R"({\rtf1\b  x})", " x"},
-        TextCase{"unknown words are ignored, their text kept", R"({\rtf1 a{\foo b}\bar c})",
-                 "abc"},
+        TextCase{"unknown words are ignored, their text kept", R"({\rtf1 a{\foo b}\bar c})", "abc"},
         TextCase{"unknown ignorable destination skipped", R"({\rtf1 a{\*\foo b{c}d}e})", "ae"},
         TextCase{"known destination behind \\* is read", R"({\rtf1 a{\*\shppict b}c})", "abc"},
         TextCase{"info, style sheet, headers and footnotes skipped",
                  R"({\rtf1{\info{\title T}}{\stylesheet{\s0 Normal;}}{\header H}{\footerr F})"
                  R"(a{\footnote N}b{\*\generator G;}})",
                  "ab"},
-        TextCase{"pntext kept, pn skipped", R"({\rtf1{\pntext 1.\tab}{\*\pn\pnlvlbody{\pntxta .}}x})",
-                 "1.\tx"},
+        TextCase{"pntext kept, pn skipped",
+                 R"({\rtf1{\pntext 1.\tab}{\*\pn\pnlvlbody{\pntxta .}}x})", "1.\tx"},
         TextCase{"hidden text dropped", R"({\rtf1 a{\v hidden}b\v c\v0 d})", "abd"},
         TextCase{"upr keeps the unicode half", R"({\rtf1 {\upr{ansi}{\*\ud{uni}}}x})", "unix"},
         TextCase{"binary data skipped", "{\\rtf1 a\\bin3 {}\\b}", "ab"},
@@ -131,15 +128,15 @@ struct CharsetCase
 TEST(ReaderCharsets, EveryCharsetOfTheTableDecodesItsCodePage)
 {
     const CharsetCase cases[] = {
-        {0, R"(\'e9)", "\u00E9"},         {2, R"(\'b7)", "\uF0B7"},
-        {77, R"(\'8a)", "\u00E4"},        {128, R"(\'82\'a0)", "\u3042"},
-        {129, R"(\'b0\'a1)", "\uAC00"},   {130, R"(\'88\'61)", "\uAC00"},
-        {134, R"(\'c4\'e3)", "\u4F60"},   {136, R"(\'a4\'40)", "\u4E00"},
-        {161, R"(\'c1)", "\u0391"},       {162, R"(\'fd)", "\u0131"},
-        {163, R"(\'c3)", "\u0102"},       {177, R"(\'e0)", "\u05D0"},
-        {178, R"(\'c7)", "\u0627"},       {186, R"(\'e0)", "\u0105"},
-        {204, R"(\'c0)", "\u0410"},       {222, R"(\'a1)", "\u0E01"},
-        {238, R"(\'b9)", "\u0105"},       {255, R"(\'82)", "\u00E9"},
+        {0, R"(\'e9)", "\u00E9"},       {2, R"(\'b7)", "\uF0B7"},
+        {77, R"(\'8a)", "\u00E4"},      {128, R"(\'82\'a0)", "\u3042"},
+        {129, R"(\'b0\'a1)", "\uAC00"}, {130, R"(\'88\'61)", "\uAC00"},
+        {134, R"(\'c4\'e3)", "\u4F60"}, {136, R"(\'a4\'40)", "\u4E00"},
+        {161, R"(\'c1)", "\u0391"},     {162, R"(\'fd)", "\u0131"},
+        {163, R"(\'c3)", "\u0102"},     {177, R"(\'e0)", "\u05D0"},
+        {178, R"(\'c7)", "\u0627"},     {186, R"(\'e0)", "\u0105"},
+        {204, R"(\'c0)", "\u0410"},     {222, R"(\'a1)", "\u0E01"},
+        {238, R"(\'b9)", "\u0105"},     {255, R"(\'82)", "\u00E9"},
     };
     for (const CharsetCase& c : cases)
     {
@@ -226,15 +223,18 @@ TEST(ReaderFormats, RunsCarryTheirFormats)
         {"italic underline ulnone plain",
          R"({\rtf1 \i\ul a\ulnone b\plain c})",
          {{"a", false, true, true}, {"b", false, true}, {"c"}}},
-        {"underline variants", R"({\rtf1 \uldb a\ul0 b\ulwave c})",
+        {"underline variants",
+         R"({\rtf1 \uldb a\ul0 b\ulwave c})",
          {{"a", false, false, true}, {"b"}, {"c", false, false, true}}},
-        {"strike and striked", R"({\rtf1 \strike a\strike0 b\striked c})",
+        {"strike and striked",
+         R"({\rtf1 \strike a\strike0 b\striked c})",
          {{"a", false, false, false, true}, {"b"}, {"c", false, false, false, true}}},
         {"font size and faces",
          R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset129 \'b1\'bc\'b8\'b2;}}\f1\fs18 a\f0 b})",
          {{"a", false, false, false, false, 18, "\uAD74\uB9BC"},
           {"b", false, false, false, false, 18, "Arial"}}},
-        {"plain resets size", R"({\rtf1 \fs40 a\plain b})",
+        {"plain resets size",
+         R"({\rtf1 \fs40 a\plain b})",
          {{"a", false, false, false, false, 40}, {"b"}}},
         {"colours and auto",
          R"({\rtf1{\colortbl ;\red255\green0\blue0;\red0\green0\blue255;}\cf1 a\cf0 b\cf2 c\cf9 d})",
@@ -388,9 +388,10 @@ TEST(ReaderObjects, BinaryPictureDataMayHoldBraces)
 
 TEST(ReaderObjects, ObjectKeepsItsResultInTheSourceAndShppictIsReadOnce)
 {
-    const std::string object = R"({\object\objemb\objw100\objh50{\*\objclass Paint}{\*\objdata 01}{\result{\pict 00}}})";
-    RichText text = Read("{\\rtf1 " + object +
-                         R"({\*\shppict{\pict\picwgoal5 00}}{\nonshppict{\pict 11}}})");
+    const std::string object =
+        R"({\object\objemb\objw100\objh50{\*\objclass Paint}{\*\objdata 01}{\result{\pict 00}}})";
+    RichText text =
+        Read("{\\rtf1 " + object + R"({\*\shppict{\pict\picwgoal5 00}}{\nonshppict{\pict 11}}})");
     EXPECT_EQ(text.text, u"\uFFFC\uFFFC");
     ASSERT_EQ(text.objects.size(), 2u);
     EXPECT_EQ(text.objects.at(0).kind, EmbeddedObject::Kind::Object);
@@ -417,17 +418,24 @@ TEST(ReaderBadInput, ReadableTextIsKept)
         {"text after the document's end", "{\\rtf1 abc}}def", "abc"},
         {"missing header", "hello {\\b world} again", "hello world again"},
         {"wrong header", "{\\rtb1 {bogus}}", "bogus"},
-        {"huge parameters", "{\\rtf1\\fs99999999999999999999 a\\li-99999999999999999 b\\uc99999999999 c}",
-         "abc"},
+        {"huge parameters",
+         "{\\rtf1\\fs99999999999999999999 a\\li-99999999999999999 b\\uc99999999999 c}", "abc"},
         {"huge \\u", "{\\rtf1 a\\u99999999999 b}", "a\uFFFD"},
         {"bin beyond the end", "{\\rtf1 a\\bin999999999 xyz", "a"},
         {"negative bin", "{\\rtf1 a\\bin-5 b}", "ab"},
         {"invalid hex", "{\\rtf1 a\\'zzb}", "a\uFFFDzzb"},
         {"one hex digit", "{\\rtf1 a\\'3}", "a\uFFFD"},
         {"hex at the end", "{\\rtf1 a\\'", "a\uFFFD"},
-        {"stray control bytes", "{\\rtf1 a\x01\x02" "b\x00" "c\x7f}"sv, "a\uFFFD\uFFFDb\uFFFDc\uFFFD"},
-        {"stray control bytes dropped", "{\\rtf1 a\x01\x02" "b\x00" "c}"sv, "abc",
-         RtfInvalidText::Drop},
+        {"stray control bytes",
+         "{\\rtf1 a\x01\x02"
+         "b\x00"
+         "c\x7f}"sv,
+         "a\uFFFD\uFFFDb\uFFFDc\uFFFD"},
+        {"stray control bytes dropped",
+         "{\\rtf1 a\x01\x02"
+         "b\x00"
+         "c}"sv,
+         "abc", RtfInvalidText::Drop},
         {"lone backslash at the end", "{\\rtf1 a\\", "a"},
         {"dangling lead byte", "{\\rtf1\\ansicpg949 a\\'b0}", "a\uFFFD"},
         {"lead byte before a control word", "{\\rtf1\\ansicpg949 \\'b0\\par b}", "\uFFFD\rb"},
@@ -436,8 +444,8 @@ TEST(ReaderBadInput, ReadableTextIsKept)
         {"ignorable marker at the end", "{\\rtf1 a{\\*", "a"},
         {"only braces", "{{{{}}}}", ""},
         {"empty input", "", ""},
-        {"very long control word", "{\\rtf1 a\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b}",
-         "ab"},
+        {"very long control word",
+         "{\\rtf1 a\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b}", "ab"},
         {"destination in the document group is ignored", "{\\rtf1\\info a}", "a"},
         {"font table left open", "{\\rtf1{\\fonttbl{\\f0 Ari", ""},
         {"skipped group left open", "{\\rtf1 a{\\*\\foo b", "a"},

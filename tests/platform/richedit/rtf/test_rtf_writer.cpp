@@ -82,7 +82,8 @@ TEST(Writer, KoreanTextInAHangulFontIsWrittenAsCodePageBytes)
     std::string rtf = WriteRtf(text, {}, CodePage(949));
     ExpectCleanBytes(rtf);
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg949\\deff0", 0), 0u) << rtf;
-    EXPECT_NE(rtf.find("{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}"), std::string::npos)
+        << rtf;
     EXPECT_NE(rtf.find("\\'be\\'c8\\'b3\\'e7 Hi\\par"), std::string::npos) << rtf;
     ExpectSameDocument(Read(rtf, 1252), text);
 }
