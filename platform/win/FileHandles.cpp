@@ -35,8 +35,17 @@ ShareTable& Shares()
     return *table;
 }
 
+bool HasDataAccess(const FileRights& r)
+{
+    return r.read || r.write || r.append || r.remove;
+}
+
+// Windows counts only openers with read, write or delete access in a file's share state: an
+// opener for attributes alone neither restricts others nor is restricted.
 bool Conflicts(const FileRights& want, DWORD share, const Opener& held)
 {
+    if (!HasDataAccess(want) || !HasDataAccess(held.rights))
+        return false;
     if (want.read && !(held.share & FILE_SHARE_READ))
         return true;
     if ((want.write || want.append) && !(held.share & FILE_SHARE_WRITE))

@@ -1,5 +1,9 @@
-// Test support: a fresh platform root per test, with every platform setting at its default.
+// Test support: a fresh platform root per test, with every platform setting at its default;
+// includes the test interfaces of the settings and the clock.
 #pragma once
+
+#include "platform/win/PlatformSettings.h"
+#include "platform/win/clock.h"
 
 #include <string>
 

@@ -47,21 +47,24 @@ protected:
 
 private:
     bool FlushWrite();
-    // Drops read-ahead and moves the file position back to where the reader stands.
+    // Forgets what was read ahead and puts the file position where the reader stands.
     bool DropReadAhead();
-    bool ReadRaw();
+    // Reads and translates more of the file into the get area; false at the end of the data.
+    bool Fill();
+    // The file offset of the reader's next character.
+    long long ReaderOffset() const;
 
     HANDLE m_file = nullptr;
     bool m_text = true;
     bool m_append = false;
     bool m_canRead = false;
     bool m_canWrite = false;
-    bool m_eof = false; // 0x1A seen in text mode, or end of file
-    std::vector<char> m_get;      // translated characters ready for the reader
-    std::vector<char> m_raw;      // raw bytes read ahead, not yet translated
-    size_t m_rawPos = 0;          // first untranslated byte in m_raw
-    std::vector<char> m_put;      // characters written, not yet translated and stored
-    long long m_rawReadAhead = 0; // raw bytes read from the file beyond what the reader used
+    bool m_endOfData = false;         // 0x1A seen in text mode, or end of file
+    std::vector<char> m_get;          // translated characters for the reader
+    std::vector<unsigned char> m_len; // raw bytes behind each of them (2 for CR LF)
+    long long m_getOffset = 0;        // file offset of m_get[0]
+    std::vector<char> m_raw;          // raw bytes read but not yet translated
+    std::vector<char> m_put;          // characters written, not yet stored
 };
 
 // An iostream over a TextModeFileBuf. A file that cannot be opened leaves the stream failed

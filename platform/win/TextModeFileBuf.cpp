@@ -1,0 +1,378 @@
+// The C library's file streams over file handles: text-mode translation (CR LF -> LF, 0x1A
+// ends the data; LF -> CR LF on writing) and binary mode.
+#include "platform/win/crtio.h"
+
+#include "platform/win/fileapi.h"
+
+#include <cstring>
+
+namespace platform
+{
+namespace
+{
+constexpr size_t kChunk = 16384;
+constexpr char kCtrlZ = 0x1A;
+
+struct ParsedMode
+{
+    DWORD access = 0;
+    DWORD disposition = 0;
+    bool append = false;
+    bool text = true;
+    bool read = false;
+    bool write = false;
+};
+
+bool ParseMode(const char* mode, ParsedMode& m)
+{
+    if (!mode)
+        return false;
+    switch (mode[0])
+    {
+    case 'r':
+        m.read = true;
+        m.disposition = OPEN_EXISTING;
+        break;
+    case 'w':
+        m.write = true;
+        m.disposition = CREATE_ALWAYS;
+        break;
+    case 'a':
+        m.write = true;
+        m.append = true;
+        m.disposition = OPEN_ALWAYS;
+        break;
+    default:
+        return false;
+    }
+    for (const char* p = mode + 1; *p; ++p)
+    {
+        switch (*p)
+        {
+        case '+':
+            m.read = m.write = true;
+            break;
+        case 'b':
+            m.text = false;
+            break;
+        case 't':
+            m.text = true;
+            break;
+        case 'c': case 'n': case 'N': case 'S': case 'R': case 'T': case 'D': case ' ':
+            break; // commit, inheritance and caching hints: nothing to do here
+        case ',':
+            return true; // ",ccs=..." encodings are not translated here
+        default:
+            return false;
+        }
+    }
+    m.access = (m.read ? GENERIC_READ : 0) | (m.write ? GENERIC_WRITE : 0);
+    return true;
+}
+
+DWORD ShareFromFlag(int shareFlag)
+{
+    switch (shareFlag)
+    {
+    case _SH_DENYRW:
+        return 0;
+    case _SH_DENYWR:
+        return FILE_SHARE_READ;
+    case _SH_DENYRD:
+        return FILE_SHARE_WRITE;
+    default:
+        return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
+}
+} // namespace
+
+TextModeFileBuf::~TextModeFileBuf()
+{
+    Close();
+}
+
+bool TextModeFileBuf::Open(const std::string& windowsPath, const char* mode, int shareFlag)
+{
+    if (m_file)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    ParsedMode m;
+    if (!ParseMode(mode, m))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    HANDLE h = CreateFileA(windowsPath.c_str(), m.access, ShareFromFlag(shareFlag), nullptr,
+                           m.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    m_file = h;
+    m_text = m.text;
+    m_append = m.append;
+    m_canRead = m.read;
+    m_canWrite = m.write;
+    m_endOfData = false;
+    m_get.clear();
+    m_len.clear();
+    m_raw.clear();
+    m_getOffset = 0;
+    m_put.assign(kChunk, '\0');
+    setg(nullptr, nullptr, nullptr);
+    if (m_canWrite)
+        setp(m_put.data(), m_put.data() + m_put.size());
+    else
+        setp(nullptr, nullptr);
+    return true;
+}
+
+bool TextModeFileBuf::Close()
+{
+    if (!m_file)
+        return false;
+    bool ok = FlushWrite();
+    ok = CloseHandle(m_file) && ok;
+    m_file = nullptr;
+    setg(nullptr, nullptr, nullptr);
+    setp(nullptr, nullptr);
+    return ok;
+}
+
+bool TextModeFileBuf::FlushWrite()
+{
+    if (!m_file || !pbase() || pptr() == pbase())
+        return true;
+    const char* begin = pbase();
+    const char* end = pptr();
+    setp(m_put.data(), m_put.data() + m_put.size());
+    std::string bytes;
+    if (m_text)
+    {
+        bytes.reserve(static_cast<size_t>(end - begin) + 64);
+        for (const char* p = begin; p != end; ++p)
+        {
+            if (*p == '\n')
+                bytes += '\r';
+            bytes += *p;
+        }
+    }
+    else
+        bytes.assign(begin, end);
+    if (m_append)
+        SetFilePointer(m_file, 0, nullptr, FILE_END);
+    DWORD written = 0;
+    return WriteFile(m_file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+long long TextModeFileBuf::ReaderOffset() const
+{
+    long long offset = m_getOffset;
+    if (eback())
+        for (const char* p = eback(); p != gptr(); ++p)
+            offset += m_len[static_cast<size_t>(p - eback())];
+    return offset;
+}
+
+bool TextModeFileBuf::DropReadAhead()
+{
+    if (!eback() && m_raw.empty())
+        return true;
+    LARGE_INTEGER to;
+    to.QuadPart = ReaderOffset();
+    setg(nullptr, nullptr, nullptr);
+    m_get.clear();
+    m_len.clear();
+    m_raw.clear();
+    m_endOfData = false;
+    return SetFilePointerEx(m_file, to, nullptr, FILE_BEGIN) != FALSE;
+}
+
+bool TextModeFileBuf::Fill()
+{
+    if (m_endOfData)
+        return false;
+    // The new get area starts where the old one ended.
+    long long offset = m_getOffset;
+    for (unsigned char n : m_len)
+        offset += n;
+    m_getOffset = offset;
+    m_get.clear();
+    m_len.clear();
+    bool fileEnded = false;
+    while (m_get.empty())
+    {
+        if (m_raw.size() < 2 && !fileEnded)
+        {
+            size_t have = m_raw.size();
+            m_raw.resize(have + kChunk);
+            DWORD got = 0;
+            if (!ReadFile(m_file, m_raw.data() + have, static_cast<DWORD>(kChunk), &got, nullptr))
+                got = 0;
+            m_raw.resize(have + got);
+            fileEnded = got == 0;
+        }
+        if (m_raw.empty())
+        {
+            m_endOfData = true;
+            return false;
+        }
+        size_t i = 0;
+        for (; i < m_raw.size(); ++i)
+        {
+            char c = m_raw[i];
+            if (m_text && c == kCtrlZ)
+            {
+                m_endOfData = true;
+                break;
+            }
+            if (m_text && c == '\r')
+            {
+                if (i + 1 == m_raw.size() && !fileEnded)
+                    break; // decide once the next byte is known
+                if (i + 1 < m_raw.size() && m_raw[i + 1] == '\n')
+                {
+                    m_get.push_back('\n');
+                    m_len.push_back(2);
+                    ++i;
+                    continue;
+                }
+            }
+            m_get.push_back(c);
+            m_len.push_back(1);
+        }
+        m_raw.erase(m_raw.begin(), m_raw.begin() + static_cast<std::ptrdiff_t>(i));
+        if (m_endOfData)
+        {
+            m_raw.clear();
+            break;
+        }
+    }
+    if (m_get.empty())
+        return false;
+    setg(m_get.data(), m_get.data(), m_get.data() + m_get.size());
+    return true;
+}
+
+TextModeFileBuf::int_type TextModeFileBuf::underflow()
+{
+    if (!m_file || !m_canRead)
+        return traits_type::eof();
+    if (gptr() && gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    if (pptr() != pbase() && !FlushWrite())
+        return traits_type::eof();
+    if (!Fill())
+        return traits_type::eof();
+    return traits_type::to_int_type(*gptr());
+}
+
+TextModeFileBuf::int_type TextModeFileBuf::overflow(int_type ch)
+{
+    if (!m_file || !m_canWrite)
+        return traits_type::eof();
+    if (!DropReadAhead() || !FlushWrite())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(ch, traits_type::eof()))
+    {
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+    }
+    return traits_type::not_eof(ch);
+}
+
+std::streamsize TextModeFileBuf::xsputn(const char* s, std::streamsize n)
+{
+    if (!m_file || !m_canWrite)
+        return 0;
+    if (eback() && !DropReadAhead())
+        return 0;
+    std::streamsize done = 0;
+    while (done < n)
+    {
+        std::streamsize room = epptr() - pptr();
+        if (room == 0)
+        {
+            if (!FlushWrite())
+                return done;
+            continue;
+        }
+        std::streamsize part = std::min(room, n - done);
+        std::memcpy(pptr(), s + done, static_cast<size_t>(part));
+        pbump(static_cast<int>(part));
+        done += part;
+    }
+    return done;
+}
+
+int TextModeFileBuf::sync()
+{
+    if (!m_file)
+        return -1;
+    return FlushWrite() ? 0 : -1;
+}
+
+TextModeFileBuf::pos_type TextModeFileBuf::seekoff(off_type off, std::ios_base::seekdir dir,
+                                                   std::ios_base::openmode)
+{
+    if (!m_file || !FlushWrite())
+        return pos_type(off_type(-1));
+    long long reader = ReaderOffset();
+    bool hadReadAhead = eback() != nullptr || !m_raw.empty();
+    if (!DropReadAhead())
+        return pos_type(off_type(-1));
+    LARGE_INTEGER distance;
+    LARGE_INTEGER result;
+    DWORD method = FILE_BEGIN;
+    if (dir == std::ios_base::cur)
+    {
+        // The position of the reader, not of the file's read-ahead.
+        distance.QuadPart = (hadReadAhead ? reader : 0) + off;
+        method = hadReadAhead ? FILE_BEGIN : FILE_CURRENT;
+    }
+    else
+    {
+        distance.QuadPart = off;
+        method = dir == std::ios_base::end ? FILE_END : FILE_BEGIN;
+    }
+    if (!SetFilePointerEx(m_file, distance, &result, method))
+        return pos_type(off_type(-1));
+    m_getOffset = result.QuadPart;
+    return pos_type(result.QuadPart);
+}
+
+TextModeFileBuf::pos_type TextModeFileBuf::seekpos(pos_type pos, std::ios_base::openmode which)
+{
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+}
+
+CrtFileStream::CrtFileStream() : std::iostream(nullptr)
+{
+    init(&m_buf);
+    setstate(std::ios_base::failbit);
+}
+
+CrtFileStream::CrtFileStream(const std::string& windowsPath, const char* mode, int shareFlag)
+    : CrtFileStream()
+{
+    Open(windowsPath, mode, shareFlag);
+}
+
+bool CrtFileStream::Open(const std::string& windowsPath, const char* mode, int shareFlag)
+{
+    if (m_buf.Open(windowsPath, mode, shareFlag))
+    {
+        clear();
+        return true;
+    }
+    setstate(std::ios_base::failbit);
+    return false;
+}
+
+void CrtFileStream::Close()
+{
+    if (!m_buf.Close())
+        setstate(std::ios_base::failbit);
+}
+} // namespace platform

@@ -1,0 +1,155 @@
+// The C library's text and binary streams: line-end translation both ways, 0x1A, append mode,
+// failed opens, sharing, seeking.
+#include "platform/win/crtio.h"
+
+#include "platform/win/TestSupport.h"
+#include "platform/win/fileapi.h"
+#include "WinTestHelpers.h"
+
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+using wintest::ReadHostFile;
+using wintest::WriteHostFile;
+
+namespace
+{
+std::string ReadStream(const std::string& path, const char* mode)
+{
+    platform::CrtFileStream in(path, mode);
+    EXPECT_TRUE(in.IsOpen()) << path;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CrtIo : public ::testing::Test
+{
+protected:
+    platform::ScopedTestRoot root;
+};
+} // namespace
+
+TEST_F(CrtIo, TextModeReadingTranslatesAsTheWindowsLibraryDoes)
+{
+    struct Case
+    {
+        std::string raw;
+        std::string text;
+        const char* what;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n", "CR LF becomes LF"},
+        {"a\nb", "a\nb", "a lone LF stays"},
+        {"a\rb\r", "a\rb\r", "a lone CR stays, also at the end"},
+        {"a\r\r\nb", "a\r\nb", "CR before CR LF"},
+        {"ab\x1A" "cd\r\n", "ab", "0x1A ends the data"},
+        {"\x1A", "", "0x1A first"},
+        {"", "", "empty file"},
+    };
+    for (const Case& c : cases)
+    {
+        WriteHostFile("C:\\t.txt", c.raw);
+        EXPECT_EQ(ReadStream("C:\\t.txt", "r"), c.text) << c.what;
+        EXPECT_EQ(ReadStream("C:\\t.txt", "rb"), c.raw) << c.what << " (binary)";
+    }
+}
+
+TEST_F(CrtIo, CarriageReturnAtBufferBoundaryStillPairsWithItsLineFeed)
+{
+    // 16384 is the read chunk: put the CR as its last byte.
+    std::string raw(16383, 'x');
+    raw += "\r\nend";
+    WriteHostFile("C:\\big.txt", raw);
+    std::string expected(16383, 'x');
+    expected += "\nend";
+    EXPECT_EQ(ReadStream("C:\\big.txt", "rt"), expected);
+}
+
+TEST_F(CrtIo, TextModeWritingExpandsLineFeeds)
+{
+    {
+        platform::CrtFileStream out("C:\\w.txt", "w");
+        ASSERT_TRUE(out.IsOpen());
+        out << "one\ntwo\r\n" << 3 << '\n';
+    }
+    EXPECT_EQ(ReadHostFile("C:\\w.txt"), "one\r\ntwo\r\r\n3\r\n");
+    {
+        platform::CrtFileStream out("C:\\w.bin", "wb");
+        out << "one\n";
+    }
+    EXPECT_EQ(ReadHostFile("C:\\w.bin"), "one\n");
+}
+
+TEST_F(CrtIo, AppendModeKeepsContentAndFlushesEveryInsertion)
+{
+    WriteHostFile("C:\\log.txt", "first\r\n");
+    platform::CrtFileStream log("C:\\log.txt", "a");
+    ASSERT_TRUE(log.IsOpen());
+    log << std::unitbuf;
+    log << "second" << "\n";
+    EXPECT_EQ(ReadHostFile("C:\\log.txt"), "first\r\nsecond\r\n"); // on disk at once
+    log << "third" << "\n";
+    EXPECT_EQ(ReadHostFile("C:\\log.txt"), "first\r\nsecond\r\nthird\r\n");
+}
+
+TEST_F(CrtIo, AppendWritesGoToTheEndEvenAfterSeeking)
+{
+    WriteHostFile("C:\\a.txt", "abc");
+    platform::CrtFileStream f("C:\\a.txt", "a+");
+    ASSERT_TRUE(f.IsOpen());
+    f.seekg(0);
+    EXPECT_EQ(f.get(), 'a');
+    f << "Z" << std::flush;
+    EXPECT_EQ(ReadHostFile("C:\\a.txt"), "abcZ");
+}
+
+TEST_F(CrtIo, FailedOpenLeavesTheStreamFailedWithoutThrowing)
+{
+    platform::CrtFileStream missingFolder("C:\\no\\such\\folder\\log.txt", "a");
+    EXPECT_FALSE(missingFolder.IsOpen());
+    EXPECT_TRUE(missingFolder.fail());
+    missingFolder << "dropped" << "\n";
+    EXPECT_TRUE(missingFolder.fail());
+    EXPECT_FALSE(wintest::HostExists("C:\\no"));
+
+    platform::CrtFileStream missingFile("C:\\none.txt", "r");
+    EXPECT_FALSE(missingFile.IsOpen());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    platform::TextModeFileBuf badMode;
+    EXPECT_FALSE(badMode.Open("C:\\x.txt", "q"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(CrtIo, StreamsShareLikeFopenAndDenyDeletion)
+{
+    platform::CrtFileStream log("C:\\open.log", "a");
+    ASSERT_TRUE(log.IsOpen());
+    // fopen shares reading and writing, not deletion: a file in use is not deleted.
+    EXPECT_FALSE(DeleteFileA("C:\\open.log"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    platform::CrtFileStream reader("C:\\open.log", "r");
+    EXPECT_TRUE(reader.IsOpen());
+    platform::CrtFileStream exclusive("C:\\open.log", "r", _SH_DENYRW);
+    EXPECT_FALSE(exclusive.IsOpen());
+    log.Close();
+    reader.Close();
+    EXPECT_TRUE(DeleteFileA("C:\\open.log"));
+}
+
+TEST_F(CrtIo, ReadLinesThenSeekBackAndOverwrite)
+{
+    WriteHostFile("C:\\rw.txt", "line1\r\nline2\r\n");
+    platform::CrtFileStream f("C:\\rw.txt", "r+");
+    ASSERT_TRUE(f.IsOpen());
+    std::string line;
+    ASSERT_TRUE(std::getline(f, line));
+    EXPECT_EQ(line, "line1");
+    // Positions are file offsets: after "line1\r\n" the reader stands at 7.
+    EXPECT_EQ(static_cast<long long>(f.tellg()), 7);
+    f.seekp(7);
+    f << "LINE";
+    f.flush();
+    f.seekg(0);
+    std::string all(std::istreambuf_iterator<char>(f), {});
+    EXPECT_EQ(all, "line1\nLINE2\n");
+}

@@ -1,0 +1,393 @@
+// Files and folders: dispositions and their errors, share modes between openers, deletion and
+// moves of open files, read-only files, folders one level at a time, searches with times.
+#include "platform/win/fileapi.h"
+
+#include "platform/win/PlatformSettings.h"
+#include "platform/win/TestSupport.h"
+#include "platform/win/clock.h"
+#include "WinTestHelpers.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+using wintest::HostExists;
+using wintest::ReadHostFile;
+using wintest::WriteHostFile;
+
+namespace
+{
+HANDLE Open(const char* path, DWORD access, DWORD share, DWORD disposition)
+{
+    return CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string ReadAll(HANDLE h)
+{
+    std::string text;
+    char buffer[7]; // small, so that reads take several calls
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+bool Write(HANDLE h, const std::string& text)
+{
+    DWORD put = 0;
+    return WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+           put == text.size();
+}
+
+class Files : public ::testing::Test
+{
+protected:
+    platform::ScopedTestRoot root;
+};
+} // namespace
+
+TEST_F(Files, DispositionsCreateOpenAndTruncateAsDocumented)
+{
+    struct Case
+    {
+        DWORD disposition;
+        bool exists;
+        bool opens;
+        DWORD error; // GetLastError after the call
+        const char* content; // file content afterwards
+    } cases[] = {
+        {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+        {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+        {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+        {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+        {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+        {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+        {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+        {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("disposition " + std::to_string(c.disposition) +
+                     (c.exists ? " existing" : " missing"));
+        DeleteFileA("C:\\f.txt");
+        if (c.exists)
+            WriteHostFile("C:\\f.txt", "old");
+        HANDLE h = Open("C:\\f.txt", GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        if (c.content)
+            EXPECT_EQ(ReadHostFile("C:\\f.txt"), c.content);
+        else
+            EXPECT_FALSE(HostExists("C:\\f.txt"));
+    }
+}
+
+TEST_F(Files, MissingFolderAndBadArgumentsGiveTheirErrors)
+{
+    EXPECT_EQ(Open("C:\\no\\such\\f.txt", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(Open("C:\\no\\f.txt", GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(Open("C:\\f.txt", GENERIC_READ, 0, 9), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Open("C:\\Windows", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    DWORD got = 0;
+    char b;
+    EXPECT_FALSE(ReadFile(reinterpret_cast<HANDLE>(0x4444), &b, 1, &got, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(Files, ReadWriteSeekAndSize)
+{
+    HANDLE h = Open("C:\\data.bin", GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(Write(h, "hello, world"));
+    EXPECT_EQ(GetFileSize(h, nullptr), 12u);
+    EXPECT_EQ(SetFilePointer(h, 7, nullptr, FILE_BEGIN), 7u);
+    EXPECT_EQ(ReadAll(h), "world");
+    EXPECT_EQ(SetFilePointer(h, -5, nullptr, FILE_END), 7u);
+    ASSERT_TRUE(Write(h, "there!"));
+    LARGE_INTEGER size;
+    ASSERT_TRUE(GetFileSizeEx(h, &size));
+    EXPECT_EQ(size.QuadPart, 13);
+    EXPECT_EQ(SetFilePointer(h, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+    SetFilePointer(h, 5, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(SetEndOfFile(h));
+    EXPECT_TRUE(FlushFileBuffers(h));
+    ASSERT_TRUE(CloseHandle(h));
+    EXPECT_EQ(ReadHostFile("C:\\data.bin"), "hello");
+    EXPECT_FALSE(CloseHandle(h)); // a closed handle stays invalid
+}
+
+TEST_F(Files, AccessFollowsTheOpenMode)
+{
+    WriteHostFile("C:\\f.txt", "abc");
+    HANDLE reader = Open("C:\\f.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_FALSE(Write(reader, "x"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(reader);
+    HANDLE writer = Open("C:\\f.txt", GENERIC_WRITE, 0, OPEN_EXISTING);
+    char b;
+    DWORD got;
+    EXPECT_FALSE(ReadFile(writer, &b, 1, &got, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(writer);
+}
+
+TEST_F(Files, ShareModesAreEnforcedBetweenOpeners)
+{
+    const DWORD R = GENERIC_READ, W = GENERIC_WRITE;
+    const DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SD = FILE_SHARE_DELETE;
+    struct Case
+    {
+        DWORD firstAccess, firstShare, secondAccess, secondShare;
+        bool secondOpens;
+    } cases[] = {
+        {R, 0, R, SR | SW, false},        // held without sharing
+        {R, SR, R, SR, true},             // readers sharing reading
+        {R, SR, W, SR, false},            // the first does not share writing
+        {W, SR | SW, R, SR, false},       // the second does not share the first's writing
+        {W, SR | SW, R, SR | SW, true},   // both share everything they use
+        {R | W, SR | SW, W, SR | SW, true},
+        {0, 0, R | W, 0, true},           // attribute-only openers never conflict
+        {R, SR | SW | SD, DELETE, SR, true},
+        {R, SR, DELETE, SR, false},       // delete access needs FILE_SHARE_DELETE
+    };
+    WriteHostFile("C:\\shared.txt", "data");
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        HANDLE first = Open("C:\\shared.txt", c.firstAccess, c.firstShare, OPEN_EXISTING);
+        ASSERT_NE(first, INVALID_HANDLE_VALUE);
+        HANDLE second = Open("C:\\shared.txt", c.secondAccess, c.secondShare, OPEN_EXISTING);
+        EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.secondOpens);
+        if (second == INVALID_HANDLE_VALUE)
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        else
+            CloseHandle(second);
+        CloseHandle(first);
+        // Once the first is closed, anyone may open the file again.
+        HANDLE again = Open("C:\\shared.txt", R | W, 0, OPEN_EXISTING);
+        EXPECT_NE(again, INVALID_HANDLE_VALUE);
+        CloseHandle(again);
+    }
+}
+
+TEST_F(Files, RefusedCreateAlwaysDoesNotTruncateTheHeldFile)
+{
+    WriteHostFile("C:\\held.log", "keep me");
+    HANDLE holder = Open("C:\\held.log", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Open("C:\\held.log", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(holder);
+    EXPECT_EQ(ReadHostFile("C:\\held.log"), "keep me");
+}
+
+TEST_F(Files, OpenFilesAreDeletedOrMovedOnlyWhenTheySharedDelete)
+{
+    WriteHostFile("C:\\a.txt", "a");
+    HANDLE noDelete = Open("C:\\a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           OPEN_EXISTING);
+    EXPECT_FALSE(DeleteFileA("C:\\a.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFileA("C:\\a.txt", "C:\\b.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(noDelete);
+    EXPECT_TRUE(HostExists("C:\\a.txt"));
+
+    HANDLE sharing = Open("C:\\a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                          OPEN_EXISTING);
+    EXPECT_TRUE(DeleteFileA("C:\\a.txt"));
+    CloseHandle(sharing);
+    EXPECT_FALSE(HostExists("C:\\a.txt"));
+    EXPECT_FALSE(DeleteFileA("C:\\a.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(DeleteFileA("C:\\missing\\a.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(Files, ReadOnlyAttributeBlocksWritesAndDeletion)
+{
+    WriteHostFile("C:\\ro.txt", "fixed");
+    ASSERT_TRUE(SetFileAttributesA("C:\\ro.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(GetFileAttributesA("C:\\ro.txt") & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(Open("C:\\ro.txt", GENERIC_WRITE, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Open("C:\\ro.txt", GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(DeleteFileA("C:\\ro.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    HANDLE reader = Open("C:\\ro.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_EQ(ReadAll(reader), "fixed");
+    CloseHandle(reader);
+    ASSERT_TRUE(SetFileAttributesA("C:\\ro.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_FALSE(GetFileAttributesA("C:\\ro.txt") & FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(DeleteFileA("C:\\ro.txt"));
+    EXPECT_EQ(GetFileAttributesA("C:\\ro.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesA("C:\\Windows") & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+}
+
+TEST_F(Files, MoveAndCopyRespectExistingTargets)
+{
+    WriteHostFile("C:\\src.txt", "source");
+    WriteHostFile("C:\\dst.txt", "target");
+    EXPECT_FALSE(MoveFileA("C:\\src.txt", "C:\\dst.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CopyFileA("C:\\src.txt", "C:\\dst.txt", TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(ReadHostFile("C:\\dst.txt"), "target");
+
+    wintest::SetHostMtime("C:\\src.txt", 1000000000);
+    ASSERT_TRUE(CopyFileA("C:\\src.txt", "C:\\dst.txt", FALSE));
+    EXPECT_EQ(ReadHostFile("C:\\dst.txt"), "source");
+    WIN32_FIND_DATAA data;
+    FindClose(FindFirstFileA("C:\\dst.txt", &data));
+    EXPECT_EQ(platform::FileTimeToUnixMilliseconds(data.ftLastWriteTime), 1000000000000LL);
+
+    ASSERT_TRUE(MoveFileExA("C:\\src.txt", "C:\\dst.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(HostExists("C:\\src.txt"));
+    ASSERT_TRUE(MoveFileA("C:\\dst.txt", "C:\\Windows\\moved.txt"));
+    EXPECT_EQ(ReadHostFile("C:\\Windows\\moved.txt"), "source");
+    EXPECT_FALSE(CopyFileA("C:\\none.txt", "C:\\x.txt", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Files, CreateDirectoryMakesOneLevelOnly)
+{
+    EXPECT_FALSE(CreateDirectoryA("C:\\Temp\\Quillaret", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_TRUE(CreateDirectoryA("C:\\Temp", nullptr));
+    EXPECT_TRUE(CreateDirectoryA("c:\\Temp\\Quillaret", nullptr));
+    EXPECT_FALSE(CreateDirectoryA("C:\\Temp", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    WriteHostFile("C:\\Temp\\Quillaret\\a.rtf", "x");
+    EXPECT_FALSE(RemoveDirectoryA("C:\\Temp\\Quillaret"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_FALSE(RemoveDirectoryA("C:\\Temp\\Quillaret\\a.rtf"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+    EXPECT_TRUE(DeleteFileA("C:\\Temp\\Quillaret\\a.rtf"));
+    EXPECT_TRUE(RemoveDirectoryA("C:\\Temp\\Quillaret"));
+    EXPECT_FALSE(RemoveDirectoryA("C:\\Temp\\Quillaret"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Files, FolderWithoutWriteRightsRefusesNewEntries)
+{
+    ASSERT_TRUE(CreateDirectoryA("C:\\locked", nullptr));
+    chmod(platform::MapPath("C:\\locked").c_str(), 0555);
+    EXPECT_FALSE(CreateDirectoryA("C:\\locked\\log", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Open("C:\\locked\\f.txt", GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    chmod(platform::MapPath("C:\\locked").c_str(), 0755);
+}
+
+TEST_F(Files, FindFirstFileListsMatchesWithDotsSizesAndTimes)
+{
+    ASSERT_TRUE(CreateDirectoryA("C:\\log", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("C:\\log\\sub", nullptr));
+    WriteHostFile("C:\\log\\b.rtf", "12345");
+    WriteHostFile("C:\\log\\A.RTF", "1");
+    WriteHostFile("C:\\log\\noext", "");
+    WriteHostFile("C:\\log\\c.rtfx", "");
+    wintest::SetHostMtime("C:\\log\\b.rtf", 1344485107);
+
+    auto list = [](const char* pattern) {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA data;
+        HANDLE h = FindFirstFileA(pattern, &data);
+        if (h == INVALID_HANDLE_VALUE)
+            return names;
+        do
+            names.push_back(data.cFileName);
+        while (FindNextFileA(h, &data));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+        EXPECT_TRUE(FindClose(h));
+        return names;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(list("C:\\log\\*.*"), (V{".", "..", "A.RTF", "b.rtf", "c.rtfx", "noext", "sub"}));
+    EXPECT_EQ(list("C:\\log\\*"), list("C:\\log\\*.*"));
+    EXPECT_EQ(list("C:\\log\\*.rtf"), (V{"A.RTF", "b.rtf"}));
+    EXPECT_EQ(list("C:\\log\\?.rtf"), (V{"A.RTF", "b.rtf"}));
+    EXPECT_EQ(list("C:\\log\\?"), (V{"."}));
+    EXPECT_EQ(list("C:\\log\\*."), (V{".", "..", "noext", "sub"})); // names without extension
+    EXPECT_EQ(list("C:\\log\\B.RTF"), (V{"b.rtf"}));
+    // The top of a drive has no "." and "..".
+    std::set<std::string> top;
+    for (const std::string& n : list("C:\\*"))
+        top.insert(n);
+    EXPECT_EQ(top.count("."), 0u);
+    EXPECT_EQ(top.count("log"), 1u);
+
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA("C:\\log\\b.rtf", &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FindClose(h);
+    EXPECT_EQ(data.nFileSizeLow, 5u);
+    EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(platform::FileTimeToUnixMilliseconds(data.ftLastWriteTime), 1344485107000LL);
+    h = FindFirstFileA("C:\\log\\sub", &data);
+    FindClose(h);
+    EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+
+    EXPECT_EQ(FindFirstFileA("C:\\log\\*.doc", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileA("C:\\nofolder\\*.*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(Files, FileTimesAreReadAndSetThroughHandles)
+{
+    HANDLE h = Open("C:\\t.txt", GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME when = platform::UnixMillisecondsToFileTime(1344485107000LL - 4 * 86400000LL);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &when));
+    FILETIME write;
+    ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &write));
+    EXPECT_EQ(CompareFileTime(&write, &when), 0);
+    CloseHandle(h);
+    HANDLE reader = Open("C:\\t.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_FALSE(SetFileTime(reader, nullptr, nullptr, &when));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(reader);
+}
+
+TEST_F(Files, TempAndCurrentFoldersAreWindowsPaths)
+{
+    char buffer[MAX_PATH];
+    std::string expected = "C:\\users\\" + platform::UserName() + "\\AppData\\Local\\Temp\\";
+    EXPECT_EQ(GetTempPathA(3, buffer), expected.size() + 1);
+    EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), expected.size());
+    EXPECT_EQ(std::string(buffer), expected);
+
+    char name[MAX_PATH];
+    UINT unique = GetTempFileNameA(buffer, "qrt", 0, name);
+    ASSERT_NE(unique, 0u);
+    EXPECT_TRUE(HostExists(name));
+    EXPECT_EQ(std::string(name).rfind(expected + "qrt", 0), 0u);
+    EXPECT_TRUE(DeleteFileA(name));
+
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\Windows"));
+    EXPECT_GT(GetCurrentDirectoryA(MAX_PATH, buffer), 0u);
+    EXPECT_EQ(std::string(buffer), "C:\\Windows");
+    char* part = nullptr;
+    EXPECT_GT(GetFullPathNameA("..\\users\\.\\x.txt", MAX_PATH, buffer, &part), 0u);
+    EXPECT_EQ(std::string(buffer), "C:\\users\\x.txt");
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(part, "x.txt");
+    SetCurrentDirectoryA("/");
+}
