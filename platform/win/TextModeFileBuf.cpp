@@ -177,29 +177,34 @@ long long TextModeFileBuf::ReaderOffset() const
 
 bool TextModeFileBuf::DropReadAhead()
 {
+    m_endOfData = false;
     if (!eback() && m_raw.empty())
-        return true;
+        return true; // the file stands where the reader does
     LARGE_INTEGER to;
     to.QuadPart = ReaderOffset();
     setg(nullptr, nullptr, nullptr);
     m_get.clear();
     m_len.clear();
     m_raw.clear();
-    m_endOfData = false;
+    m_getOffset = to.QuadPart;
     return SetFilePointerEx(m_file, to, nullptr, FILE_BEGIN) != FALSE;
 }
 
 bool TextModeFileBuf::Fill()
 {
-    if (m_endOfData)
+    // The reader has used the whole get area: the next one starts at the first raw byte not
+    // yet translated, which lies m_raw.size() bytes before the file position.
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(m_file, zero, &position, FILE_CURRENT))
         return false;
-    // The new get area starts where the old one ended.
-    long long offset = m_getOffset;
-    for (unsigned char n : m_len)
-        offset += n;
-    m_getOffset = offset;
+    m_getOffset = position.QuadPart - static_cast<long long>(m_raw.size());
+    setg(nullptr, nullptr, nullptr);
     m_get.clear();
     m_len.clear();
+    if (m_endOfData)
+        return false;
     bool fileEnded = false;
     while (m_get.empty())
     {
@@ -224,7 +229,7 @@ bool TextModeFileBuf::Fill()
             char c = m_raw[i];
             if (m_text && c == kCtrlZ)
             {
-                m_endOfData = true;
+                m_endOfData = true; // the 0x1A stays unread, so that positions stay right
                 break;
             }
             if (m_text && c == '\r')
@@ -244,10 +249,7 @@ bool TextModeFileBuf::Fill()
         }
         m_raw.erase(m_raw.begin(), m_raw.begin() + static_cast<std::ptrdiff_t>(i));
         if (m_endOfData)
-        {
-            m_raw.clear();
             break;
-        }
     }
     if (m_get.empty())
         return false;

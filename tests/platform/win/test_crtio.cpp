@@ -153,3 +153,27 @@ TEST_F(CrtIo, ReadLinesThenSeekBackAndOverwrite)
     std::string all(std::istreambuf_iterator<char>(f), {});
     EXPECT_EQ(all, "line1\nLINE2\n");
 }
+
+TEST_F(CrtIo, PositionsStayRightAroundCtrlZAndBetweenReadsAndWrites)
+{
+    WriteHostFile("C:\\z.txt", "ab\x1A" "cd");
+    {
+        platform::CrtFileStream f("C:\\z.txt", "r");
+        std::string all(std::istreambuf_iterator<char>(f), {});
+        EXPECT_EQ(all, "ab");
+        f.clear();
+        EXPECT_EQ(static_cast<long long>(f.tellg()), 2); // at the 0x1A
+        f.seekg(0);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "ab");
+    }
+    WriteHostFile("C:\\rw.bin", "0123456789");
+    platform::CrtFileStream f("C:\\rw.bin", "r+b");
+    char head[3];
+    ASSERT_TRUE(f.read(head, 3));
+    f.seekp(f.tellg());
+    f << 'X';
+    f.seekg(f.tellp());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "456789");
+    f.Close();
+    EXPECT_EQ(ReadHostFile("C:\\rw.bin"), "012X456789");
+}
