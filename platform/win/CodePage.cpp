@@ -446,13 +446,23 @@ UINT ResolveCodePage(UINT cp)
 
 bool IsLeadByte(UINT cp, unsigned char b)
 {
-    cp = ResolveCodePage(cp);
-    const CodePageInfo* info = FindInfo(cp);
-    if (!info)
-        return false;
-    for (const LeadRange& r : info->leads)
-        if (b >= r.first && b <= r.last)
-            return true;
+    // One 256-entry table per code page, made from the lead ranges above; the invalid-byte
+    // scan asks this for every byte of a document.
+    static const auto kLeadTables = [] {
+        std::array<std::array<bool, 256>, std::size(kCodePages)> tables{};
+        for (size_t i = 0; i < std::size(kCodePages); ++i)
+            for (const LeadRange& r : kCodePages[i].leads)
+                for (unsigned v = r.first; v <= r.last; ++v)
+                    tables[i][v] = true;
+        return tables;
+    }();
+    if (cp == CP_ACP || cp == CP_THREAD_ACP)
+        cp = AnsiCodePage();
+    else
+        cp = ResolveCodePage(cp);
+    for (size_t i = 0; i < std::size(kCodePages); ++i)
+        if (kCodePages[i].number == cp)
+            return kLeadTables[i][b];
     return false;
 }
 
