@@ -67,8 +67,7 @@ int PriorityOf(WORD type)
     }
 }
 
-const bool g_resetRegistered =
-    test::AddResetHook([] { EventLogRecorder::Instance().Clear(); });
+const bool g_resetRegistered = test::AddResetHook([] { EventLogRecorder::Instance().Clear(); });
 } // namespace
 
 EventLogRecorder& EventLogRecorder::Instance()
@@ -200,9 +199,9 @@ extern "C" WINAPI_EXPORT BOOL WINAPI DeregisterEventSource(HANDLE hEventLog)
 }
 
 extern "C" WINAPI_EXPORT BOOL WINAPI ReportEventA(HANDLE hEventLog, WORD wType, WORD wCategory,
-                                                  DWORD dwEventID, PSID lpUserSid,
-                                                  WORD wNumStrings, DWORD dwDataSize,
-                                                  LPCSTR* lpStrings, LPVOID lpRawData)
+                                                  DWORD dwEventID, PSID lpUserSid, WORD wNumStrings,
+                                                  DWORD dwDataSize, LPCSTR* lpStrings,
+                                                  LPVOID lpRawData)
 {
     EventLogEntry entry;
     entry.kind = EventLogEntry::Kind::Report;

@@ -26,8 +26,8 @@ extern "C"
     // Writes one syslog line: the insertion strings joined by blanks. Error events go at
     // LOG_ERR, warnings at LOG_WARNING, the rest at LOG_INFO.
     BOOL WINAPI ReportEventA(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID,
-                             PSID lpUserSid, WORD wNumStrings, DWORD dwDataSize,
-                             LPCSTR* lpStrings, LPVOID lpRawData);
+                             PSID lpUserSid, WORD wNumStrings, DWORD dwDataSize, LPCSTR* lpStrings,
+                             LPVOID lpRawData);
 }
 
 #define RegisterEventSource RegisterEventSourceA
@@ -46,10 +46,10 @@ struct EventLogEntry
     };
     Kind kind = Kind::Report;
     bool succeeded = false;
-    HANDLE handle = nullptr;   // the handle returned or passed
-    std::string server;        // Register: the server name given ("" for null)
-    std::string source;        // the event source's name
-    WORD type = 0;             // Report: the fields as passed
+    HANDLE handle = nullptr; // the handle returned or passed
+    std::string server;      // Register: the server name given ("" for null)
+    std::string source;      // the event source's name
+    WORD type = 0;           // Report: the fields as passed
     WORD category = 0;
     DWORD eventId = 0;
     bool hasUserSid = false;

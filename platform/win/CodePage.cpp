@@ -36,12 +36,9 @@ struct CodePageInfo
 };
 
 const CodePageInfo kCodePages[] = {
-    {949, "CP949", {{0x81, 0xFE}}},
-    {932, "CP932", {{0x81, 0x9F}, {0xE0, 0xFC}}},
-    {936, "CP936", {{0x81, 0xFE}}},
-    {950, "CP950", {{0x81, 0xFE}}},
-    {1252, "CP1252", {}},
-    {1250, "CP1250", {}},
+    {949, "CP949", {{0x81, 0xFE}}}, {932, "CP932", {{0x81, 0x9F}, {0xE0, 0xFC}}},
+    {936, "CP936", {{0x81, 0xFE}}}, {950, "CP950", {{0x81, 0xFE}}},
+    {1252, "CP1252", {}},           {1250, "CP1250", {}},
     {1251, "CP1251", {}},
 };
 
@@ -154,6 +151,13 @@ const Table* TableFor(UINT cp)
     return nullptr;
 }
 
+// Does a surrogate pair start at in[i]?
+bool PairAt(std::u16string_view in, size_t i)
+{
+    return in[i] >= 0xD800 && in[i] <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+           in[i + 1] <= 0xDFFF;
+}
+
 void AppendUtf16(std::u16string& out, char32_t c)
 {
     if (c < 0x10000)
@@ -250,8 +254,7 @@ bool EncodeUtf8(std::u16string_view in, std::string& out, InvalidInput mode)
             out.push_back(static_cast<char>(c));
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-            in[i + 1] <= 0xDFFF)
+        if (PairAt(in, i))
         {
             c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
             ++i;
@@ -339,8 +342,7 @@ void EncodeTable(const Table& t, std::u16string_view in, std::string& out,
         if (bytes == kNoBytes)
         {
             // A surrogate pair is one character and gets one default character.
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-                in[i + 1] <= 0xDFFF)
+            if (PairAt(in, i))
                 ++i;
             out += defaultChar;
             usedDefault = true;
@@ -448,7 +450,8 @@ bool IsLeadByte(UINT cp, unsigned char b)
 {
     // One 256-entry table per code page, made from the lead ranges above; the invalid-byte
     // scan asks this for every byte of a document.
-    static const auto kLeadTables = [] {
+    static const auto kLeadTables = []
+    {
         std::array<std::array<bool, 256>, std::size(kCodePages)> tables{};
         for (size_t i = 0; i < std::size(kCodePages); ++i)
             for (const LeadRange& r : kCodePages[i].leads)
@@ -572,11 +575,12 @@ extern "C" WINAPI_EXPORT int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwF
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
-    size_t length = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
-                                      : static_cast<size_t>(cbMultiByte);
+    size_t length =
+        cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
     UINT cp = platform::ResolveCodePage(CodePage);
-    platform::InvalidInput mode = (dwFlags & MB_ERR_INVALID_CHARS) ? platform::InvalidInput::Fail
-                                                                   : platform::InvalidInput::Replace;
+    platform::InvalidInput mode = (dwFlags & MB_ERR_INVALID_CHARS)
+                                      ? platform::InvalidInput::Fail
+                                      : platform::InvalidInput::Replace;
     std::u16string wide;
     wide.reserve(length);
     if (!platform::ToWide(cp, std::string_view(lpMultiByteStr, length), wide, mode))

@@ -107,6 +107,19 @@ bool Seek(FileObject& file, int64_t distance, DWORD method, int64_t& position)
     return true;
 }
 
+// A synchronous handle given an OVERLAPPED reads or writes at the offset it names.
+bool SeekToOverlapped(const FileObject& file, const OVERLAPPED* overlapped)
+{
+    if (!overlapped)
+        return true;
+    off_t offset = static_cast<off_t>((static_cast<uint64_t>(overlapped->u.s.OffsetHigh) << 32) |
+                                      overlapped->u.s.Offset);
+    if (lseek(file.fd, offset, SEEK_SET) >= 0)
+        return true;
+    SetLastErrorFromErrno();
+    return false;
+}
+
 struct timespec TimeOrOmit(const FILETIME* ft)
 {
     struct timespec ts;
@@ -321,8 +334,8 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDe
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
     }
-    if (!exists && (dwCreationDisposition == OPEN_EXISTING ||
-                    dwCreationDisposition == TRUNCATE_EXISTING))
+    if (!exists &&
+        (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING))
     {
         SetLastError(platform::MissingPathError(file->hostPath));
         return INVALID_HANDLE_VALUE;
@@ -374,7 +387,7 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDe
     file->fd = ::open(file->hostPath.c_str(), flags, mode);
     if (file->fd < 0)
     {
-        DWORD error = errno == ENOENT ? platform::MissingPathError(file->hostPath)
+        DWORD error = errno == ENOENT   ? platform::MissingPathError(file->hostPath)
                       : errno == EEXIST ? ERROR_FILE_EXISTS
                                         : platform::Win32ErrorFromErrno(errno);
         SetLastError(error);
@@ -398,8 +411,8 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDe
         SetLastError(ERROR_SHARING_VIOLATION);
         return INVALID_HANDLE_VALUE;
     }
-    if (exists && (dwCreationDisposition == CREATE_ALWAYS ||
-                   dwCreationDisposition == TRUNCATE_EXISTING))
+    if (exists &&
+        (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING))
     {
         if (ftruncate(file->fd, 0) != 0)
         {
@@ -416,60 +429,77 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDe
     return handle;
 }
 
-extern "C" WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer,
-                                              DWORD nNumberOfBytesToRead,
-                                              LPDWORD lpNumberOfBytesRead,
-                                              LPOVERLAPPED lpOverlapped)
+namespace platform
 {
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = 0;
-    std::shared_ptr<FileObject> file = platform::FileFromHandle(hFile);
+namespace
+{
+enum class Direction
+{
+    Read,
+    Write,
+};
+
+// ReadFile and WriteFile: checks the handle, its access and the buffer, moves to an OVERLAPPED
+// offset, then reads or writes until done (a read also stops at the end of the file).
+BOOL Transfer(Direction direction, HANDLE h, void* buffer, DWORD size, LPDWORD done,
+              LPOVERLAPPED overlapped)
+{
+    if (done)
+        *done = 0;
+    std::shared_ptr<FileObject> file = FileFromHandle(h);
     if (!file)
         return FALSE;
-    if (!file->rights.read || file->directory)
+    bool allowed = direction == Direction::Read ? file->rights.read
+                                                : (file->rights.write || file->rights.append);
+    if (!allowed || file->directory)
     {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (!lpBuffer && nNumberOfBytesToRead)
+    if (!buffer && size)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (lpOverlapped)
-    {
-        off_t offset = static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->u.s.OffsetHigh)
-                                           << 32) |
-                                          lpOverlapped->u.s.Offset);
-        if (lseek(file->fd, offset, SEEK_SET) < 0)
-        {
-            platform::SetLastErrorFromErrno();
-            return FALSE;
-        }
-    }
+    // Data appended goes to the end whatever the offset.
+    if (!(direction == Direction::Write && file->rights.append) &&
+        !SeekToOverlapped(*file, overlapped))
+        return FALSE;
     DWORD total = 0;
-    char* out = static_cast<char*>(lpBuffer);
-    while (total < nNumberOfBytesToRead)
+    char* bytes = static_cast<char*>(buffer);
+    BOOL ok = TRUE;
+    while (total < size)
     {
-        ssize_t n = ::read(file->fd, out + total, nNumberOfBytesToRead - total);
+        ssize_t n = direction == Direction::Read ? ::read(file->fd, bytes + total, size - total)
+                                                 : ::write(file->fd, bytes + total, size - total);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0 || (n == 0 && direction == Direction::Write))
         {
-            platform::SetLastErrorFromErrno();
-            if (lpNumberOfBytesRead)
-                *lpNumberOfBytesRead = total;
-            return FALSE;
+            SetLastErrorFromErrno(n == 0 ? ENOSPC : errno);
+            ok = FALSE;
+            break;
         }
         if (n == 0)
             break;
         total += static_cast<DWORD>(n);
     }
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = total;
-    if (lpOverlapped)
-        lpOverlapped->InternalHigh = total;
-    return TRUE;
+    if (done)
+        *done = total;
+    if (overlapped)
+        overlapped->InternalHigh = total;
+    return ok;
+}
+} // namespace
+} // namespace platform
+
+extern "C" WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer,
+                                              DWORD nNumberOfBytesToRead,
+                                              LPDWORD lpNumberOfBytesRead,
+                                              LPOVERLAPPED lpOverlapped)
+{
+    return platform::Transfer(platform::Direction::Read, hFile, lpBuffer, nNumberOfBytesToRead,
+                              lpNumberOfBytesRead, lpOverlapped);
 }
 
 extern "C" WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer,
@@ -477,53 +507,8 @@ extern "C" WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer,
                                                LPDWORD lpNumberOfBytesWritten,
                                                LPOVERLAPPED lpOverlapped)
 {
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = 0;
-    std::shared_ptr<FileObject> file = platform::FileFromHandle(hFile);
-    if (!file)
-        return FALSE;
-    if (!(file->rights.write || file->rights.append) || file->directory)
-    {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToWrite)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (lpOverlapped && !file->rights.append)
-    {
-        off_t offset = static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->u.s.OffsetHigh)
-                                           << 32) |
-                                          lpOverlapped->u.s.Offset);
-        if (lseek(file->fd, offset, SEEK_SET) < 0)
-        {
-            platform::SetLastErrorFromErrno();
-            return FALSE;
-        }
-    }
-    DWORD total = 0;
-    const char* in = static_cast<const char*>(lpBuffer);
-    while (total < nNumberOfBytesToWrite)
-    {
-        ssize_t n = ::write(file->fd, in + total, nNumberOfBytesToWrite - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            platform::SetLastErrorFromErrno(n == 0 ? ENOSPC : errno);
-            if (lpNumberOfBytesWritten)
-                *lpNumberOfBytesWritten = total;
-            return FALSE;
-        }
-        total += static_cast<DWORD>(n);
-    }
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = total;
-    if (lpOverlapped)
-        lpOverlapped->InternalHigh = total;
-    return TRUE;
+    return platform::Transfer(platform::Direction::Write, hFile, const_cast<void*>(lpBuffer),
+                              nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped);
 }
 
 extern "C" WINAPI_EXPORT DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove,
@@ -533,12 +518,12 @@ extern "C" WINAPI_EXPORT DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanc
     std::shared_ptr<FileObject> file = platform::FileFromHandle(hFile);
     if (!file)
         return INVALID_SET_FILE_POINTER;
-    int64_t distance = lpDistanceToMoveHigh
-                           ? static_cast<int64_t>((static_cast<uint64_t>(
-                                                       static_cast<uint32_t>(*lpDistanceToMoveHigh))
-                                                   << 32) |
-                                                  static_cast<uint32_t>(lDistanceToMove))
-                           : static_cast<int64_t>(lDistanceToMove);
+    int64_t distance =
+        lpDistanceToMoveHigh
+            ? static_cast<int64_t>(
+                  (static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                  static_cast<uint32_t>(lDistanceToMove))
+            : static_cast<int64_t>(lDistanceToMove);
     int64_t position = 0;
     if (!platform::Seek(*file, distance, dwMoveMethod, position))
         return INVALID_SET_FILE_POINTER;

@@ -24,12 +24,21 @@ bool Fail(DWORD error)
     return false;
 }
 
+// The result of a host call that returns 0 on success; the last error from errno otherwise.
+BOOL HostResult(int rc)
+{
+    if (rc == 0)
+        return TRUE;
+    SetLastErrorFromErrno();
+    return FALSE;
+}
+
 // stat that reports a missing path as Windows would.
 bool StatPath(const std::string& host, struct stat& st)
 {
     if (stat(host.c_str(), &st) == 0)
         return true;
-    SetLastError(errno == ENOENT ? MissingPathError(host)
+    SetLastError(errno == ENOENT    ? MissingPathError(host)
                  : errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND)
                                     : Win32ErrorFromErrno(errno));
     return false;
@@ -186,12 +195,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
         return Fail(ERROR_SHARING_VIOLATION);
     if (!HostFolderWritable(HostParent(host)))
         return Fail(ERROR_ACCESS_DENIED);
-    if (unlink(host.c_str()) != 0)
-    {
-        SetLastErrorFromErrno();
-        return FALSE;
-    }
-    return TRUE;
+    return HostResult(unlink(host.c_str()));
 }
 
 extern "C" WINAPI_EXPORT BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName,
@@ -387,8 +391,8 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName,
         {
             struct stat st;
             WIN32_FIND_DATAA data;
-            if (NameMatches(pattern, dot) &&
-                fstatat(dirfd(dir), dot, &st, 0) == 0 && FillFindData(dot, st, data))
+            if (NameMatches(pattern, dot) && fstatat(dirfd(dir), dot, &st, 0) == 0 &&
+                FillFindData(dot, st, data))
                 search->entries.push_back(data);
         }
     }
@@ -467,12 +471,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD
         umask(mask);
         mode |= S_IWUSR | ((S_IWGRP | S_IWOTH) & ~mask);
     }
-    if (chmod(host.c_str(), mode) != 0)
-    {
-        SetLastErrorFromErrno();
-        return FALSE;
-    }
-    return TRUE;
+    return HostResult(chmod(host.c_str(), mode));
 }
 
 extern "C" WINAPI_EXPORT DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer)
@@ -497,12 +496,14 @@ extern "C" WINAPI_EXPORT UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR 
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
         folder += '\\';
     std::string prefix = lpPrefixString ? std::string(lpPrefixString).substr(0, 3) : "";
-    auto nameFor = [&](UINT unique) {
+    auto nameFor = [&](UINT unique)
+    {
         char hex[8];
         snprintf(hex, sizeof hex, "%X", unique & 0xFFFF);
         return folder + prefix + hex + ".TMP";
     };
-    auto store = [&](const std::string& name) -> bool {
+    auto store = [&](const std::string& name) -> bool
+    {
         if (name.size() >= MAX_PATH)
         {
             SetLastError(ERROR_BUFFER_OVERFLOW);
@@ -562,12 +563,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName)
         return FALSE;
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
-    if (chdir(host.c_str()) != 0)
-    {
-        SetLastErrorFromErrno();
-        return FALSE;
-    }
-    return TRUE;
+    return HostResult(chdir(host.c_str()));
 }
 
 extern "C" WINAPI_EXPORT DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength,

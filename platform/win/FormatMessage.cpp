@@ -76,8 +76,8 @@ bool FormatInsert(const std::string& spec, ULONG_PTR value, std::string& out)
         out += s ? s : "(null)";
         return true;
     }
-    static const char* const kIntegerSpecs[] = {"d", "i", "u", "x", "X", "o", "c",
-                                                "ld", "li", "lu", "lx", "lX"};
+    static const char* const kIntegerSpecs[] = {"d", "i",  "u",  "x",  "X",  "o",
+                                                "c", "ld", "li", "lu", "lx", "lX"};
     for (const char* allowed : kIntegerSpecs)
         if (spec == allowed)
         {

@@ -22,9 +22,10 @@ struct Block
 struct Heap
 {
     std::mutex mutex;
-    std::unordered_map<uintptr_t, Block> blocks; // by handle value
+    std::unordered_map<uintptr_t, Block> blocks;     // by handle value
     std::unordered_map<uintptr_t, uintptr_t> byData; // data pointer -> handle value
-    uintptr_t nextMoveable = 0x10; // moveable handles: small multiples of 16, below any heap address
+    uintptr_t nextMoveable =
+        0x10; // moveable handles: small multiples of 16, below any heap address
 };
 
 Heap& TheHeap()
@@ -81,36 +82,41 @@ template <typename F, typename R> R WithBlock(uintptr_t handle, R failure, F f)
 
 void* Lock(uintptr_t handle)
 {
-    return WithBlock(handle, static_cast<void*>(nullptr), [](Heap&, auto it) {
-        Block& b = it->second;
-        if (b.moveable && b.locks < 0xFF)
-            ++b.locks;
-        return b.data;
-    });
+    return WithBlock(handle, static_cast<void*>(nullptr),
+                     [](Heap&, auto it)
+                     {
+                         Block& b = it->second;
+                         if (b.moveable && b.locks < 0xFF)
+                             ++b.locks;
+                         return b.data;
+                     });
 }
 
 BOOL Unlock(uintptr_t handle)
 {
-    return WithBlock(handle, FALSE, [](Heap&, auto it) -> BOOL {
-        Block& b = it->second;
-        if (!b.moveable || b.locks == 0)
-        {
-            SetLastError(b.moveable ? ERROR_NOT_LOCKED : ERROR_SUCCESS);
-            return FALSE;
-        }
-        --b.locks;
-        if (b.locks == 0)
-        {
-            SetLastError(ERROR_SUCCESS);
-            return FALSE;
-        }
-        return TRUE;
-    });
+    return WithBlock(handle, FALSE,
+                     [](Heap&, auto it) -> BOOL
+                     {
+                         Block& b = it->second;
+                         if (!b.moveable || b.locks == 0)
+                         {
+                             SetLastError(b.moveable ? ERROR_NOT_LOCKED : ERROR_SUCCESS);
+                             return FALSE;
+                         }
+                         --b.locks;
+                         if (b.locks == 0)
+                         {
+                             SetLastError(ERROR_SUCCESS);
+                             return FALSE;
+                         }
+                         return TRUE;
+                     });
 }
 
 SIZE_T Size(uintptr_t handle)
 {
-    return WithBlock(handle, static_cast<SIZE_T>(0), [](Heap&, auto it) { return it->second.size; });
+    return WithBlock(handle, static_cast<SIZE_T>(0),
+                     [](Heap&, auto it) { return it->second.size; });
 }
 
 // Returns 0 on success, the handle when it was not a live block.
@@ -119,12 +125,14 @@ uintptr_t Free(uintptr_t handle)
     if (handle == 0)
         return 0;
     void* data = nullptr;
-    uintptr_t result = WithBlock(handle, handle, [&](Heap& heap, auto it) -> uintptr_t {
-        data = it->second.data;
-        heap.byData.erase(reinterpret_cast<uintptr_t>(data));
-        heap.blocks.erase(it);
-        return 0;
-    });
+    uintptr_t result = WithBlock(handle, handle,
+                                 [&](Heap& heap, auto it) -> uintptr_t
+                                 {
+                                     data = it->second.data;
+                                     heap.byData.erase(reinterpret_cast<uintptr_t>(data));
+                                     heap.blocks.erase(it);
+                                     return 0;
+                                 });
     std::free(data);
     return result;
 }
@@ -133,43 +141,46 @@ uintptr_t ReAlloc(uintptr_t handle, SIZE_T bytes, UINT flags)
 {
     if (flags & GMEM_MODIFY)
         return WithBlock(handle, static_cast<uintptr_t>(0), [&](Heap&, auto) { return handle; });
-    return WithBlock(handle, static_cast<uintptr_t>(0), [&](Heap& heap, auto it) -> uintptr_t {
-        Block& b = it->second;
-        // A fixed block may move only when GMEM_MOVEABLE allows it; a locked moveable block
-        // may not move at all. Either way a new block is made and the content copied.
-        bool mayMove = b.moveable ? b.locks == 0 : (flags & GMEM_MOVEABLE) != 0;
-        if (bytes <= b.size)
-        {
-            b.size = bytes;
-            return handle;
-        }
-        if (!mayMove)
-        {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return 0;
-        }
-        void* data = std::realloc(b.data, bytes);
-        if (!data)
-        {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return 0;
-        }
-        if (flags & GMEM_ZEROINIT)
-            std::memset(static_cast<char*>(data) + b.size, 0, bytes - b.size);
-        heap.byData.erase(reinterpret_cast<uintptr_t>(b.data));
-        Block moved = b;
-        moved.data = data;
-        moved.size = bytes;
-        uintptr_t newHandle = handle;
-        if (!moved.moveable)
-        {
-            heap.blocks.erase(it);
-            newHandle = reinterpret_cast<uintptr_t>(data);
-        }
-        heap.blocks[newHandle] = moved;
-        heap.byData[reinterpret_cast<uintptr_t>(data)] = newHandle;
-        return newHandle;
-    });
+    return WithBlock(handle, static_cast<uintptr_t>(0),
+                     [&](Heap& heap, auto it) -> uintptr_t
+                     {
+                         Block& b = it->second;
+                         // A fixed block may move only when GMEM_MOVEABLE allows it; a locked
+                         // moveable block may not move at all. Either way a new block is made and
+                         // the content copied.
+                         bool mayMove = b.moveable ? b.locks == 0 : (flags & GMEM_MOVEABLE) != 0;
+                         if (bytes <= b.size)
+                         {
+                             b.size = bytes;
+                             return handle;
+                         }
+                         if (!mayMove)
+                         {
+                             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                             return 0;
+                         }
+                         void* data = std::realloc(b.data, bytes);
+                         if (!data)
+                         {
+                             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                             return 0;
+                         }
+                         if (flags & GMEM_ZEROINIT)
+                             std::memset(static_cast<char*>(data) + b.size, 0, bytes - b.size);
+                         heap.byData.erase(reinterpret_cast<uintptr_t>(b.data));
+                         Block moved = b;
+                         moved.data = data;
+                         moved.size = bytes;
+                         uintptr_t newHandle = handle;
+                         if (!moved.moveable)
+                         {
+                             heap.blocks.erase(it);
+                             newHandle = reinterpret_cast<uintptr_t>(data);
+                         }
+                         heap.blocks[newHandle] = moved;
+                         heap.byData[reinterpret_cast<uintptr_t>(data)] = newHandle;
+                         return newHandle;
+                     });
 }
 
 template <typename H> uintptr_t Value(H h)
@@ -237,32 +248,33 @@ extern "C" WINAPI_EXPORT HGLOBAL WINAPI GlobalFree(HGLOBAL hMem)
     return reinterpret_cast<HGLOBAL>(Free(Value(hMem)));
 }
 
+// The local heap is the global heap, as on Win32.
 extern "C" WINAPI_EXPORT HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes)
 {
-    return reinterpret_cast<HLOCAL>(Alloc(uFlags, uBytes));
+    return GlobalAlloc(uFlags, uBytes);
 }
 
 extern "C" WINAPI_EXPORT HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags)
 {
-    return reinterpret_cast<HLOCAL>(ReAlloc(Value(hMem), uBytes, uFlags));
+    return GlobalReAlloc(static_cast<HGLOBAL>(hMem), uBytes, uFlags);
 }
 
 extern "C" WINAPI_EXPORT LPVOID WINAPI LocalLock(HLOCAL hMem)
 {
-    return Lock(Value(hMem));
+    return GlobalLock(static_cast<HGLOBAL>(hMem));
 }
 
 extern "C" WINAPI_EXPORT BOOL WINAPI LocalUnlock(HLOCAL hMem)
 {
-    return Unlock(Value(hMem));
+    return GlobalUnlock(static_cast<HGLOBAL>(hMem));
 }
 
 extern "C" WINAPI_EXPORT SIZE_T WINAPI LocalSize(HLOCAL hMem)
 {
-    return Size(Value(hMem));
+    return GlobalSize(static_cast<HGLOBAL>(hMem));
 }
 
 extern "C" WINAPI_EXPORT HLOCAL WINAPI LocalFree(HLOCAL hMem)
 {
-    return reinterpret_cast<HLOCAL>(Free(Value(hMem)));
+    return GlobalFree(static_cast<HGLOBAL>(hMem));
 }

@@ -22,7 +22,7 @@ namespace
 struct LoadedModule
 {
     int references = 0;
-    void* dl = nullptr;             // real shared object
+    void* dl = nullptr; // real shared object
     bool builtin = false;
     std::string name;               // built-in: the registered name
     std::string hostPath;           // real: the path it was loaded from
@@ -68,14 +68,13 @@ std::string ModuleKey(const std::string& name)
 
 bool IsPathName(const std::string& name)
 {
-    return name.find_first_of("\\/") != std::string::npos ||
-           (name.size() >= 2 && name[1] == ':');
+    return name.find_first_of("\\/") != std::string::npos || (name.size() >= 2 && name[1] == ':');
 }
 
 bool IsSharedObjectName(const std::string& name)
 {
-    return name.size() > 3 && (name.compare(name.size() - 3, 3, ".so") == 0 ||
-                               name.find(".so.") != std::string::npos);
+    return name.size() > 3 &&
+           (name.compare(name.size() - 3, 3, ".so") == 0 || name.find(".so.") != std::string::npos);
 }
 
 uintptr_t FindLoadedBuiltin(Loader& l, const std::string& key)
@@ -186,8 +185,7 @@ HMODULE ModuleFromAddress(const void* address)
 
 using namespace platform;
 
-extern "C" WINAPI_EXPORT HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE,
-                                                       DWORD dwFlags)
+extern "C" WINAPI_EXPORT HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE, DWORD dwFlags)
 {
     if (!lpLibFileName || !*lpLibFileName)
     {

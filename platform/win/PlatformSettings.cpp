@@ -69,7 +69,8 @@ Settings ReadSettingsFile()
     if (!ini)
         return s;
     const char* kSection = "system";
-    if (auto cp = ParseNumber<UINT>(ini->Find(kSection, "codepage")); cp && IsSupportedCodePage(*cp))
+    if (auto cp = ParseNumber<UINT>(ini->Find(kSection, "codepage"));
+        cp && IsSupportedCodePage(*cp))
         s.codePage = *cp;
     if (const std::string* v = ini->Find(kSection, "version"))
     {
@@ -171,23 +172,27 @@ bool SetAnsiCodePage(UINT codePage)
 {
     if (!IsSupportedCodePage(codePage))
         return false;
-    WithSettings([codePage](Settings& s) {
-        s.codePage = codePage;
-        g_codePage.store(codePage, std::memory_order_relaxed);
-        return 0;
-    });
+    WithSettings(
+        [codePage](Settings& s)
+        {
+            s.codePage = codePage;
+            g_codePage.store(codePage, std::memory_order_relaxed);
+            return 0;
+        });
     return true;
 }
 
 void SetVersion(DWORD major, DWORD minor, DWORD platformId, DWORD build)
 {
-    WithSettings([&](Settings& s) {
-        s.version.major = major;
-        s.version.minor = minor;
-        s.version.platformId = platformId;
-        s.version.build = build;
-        return 0;
-    });
+    WithSettings(
+        [&](Settings& s)
+        {
+            s.version.major = major;
+            s.version.minor = minor;
+            s.version.platformId = platformId;
+            s.version.build = build;
+            return 0;
+        });
 }
 
 void FailVersionQuery(DWORD structSize)
@@ -199,19 +204,23 @@ void FailVersionQuery(DWORD structSize)
 
 void SetUserName(const std::string& name)
 {
-    WithSettings([&](Settings& s) {
-        s.userName = name;
-        return 0;
-    });
+    WithSettings(
+        [&](Settings& s)
+        {
+            s.userName = name;
+            return 0;
+        });
 }
 
 void SetScreenSize(int width, int height)
 {
-    WithSettings([&](Settings& s) {
-        s.screenWidth = width;
-        s.screenHeight = height;
-        return 0;
-    });
+    WithSettings(
+        [&](Settings& s)
+        {
+            s.screenWidth = width;
+            s.screenHeight = height;
+            return 0;
+        });
 }
 } // namespace test
 } // namespace platform

@@ -21,8 +21,7 @@ using platform::IniFile;
 std::string ProfileHostPath(const char* fileName)
 {
     std::string name = fileName;
-    if (name.find_first_of("\\/") == std::string::npos &&
-        !(name.size() >= 2 && name[1] == ':'))
+    if (name.find_first_of("\\/") == std::string::npos && !(name.size() >= 2 && name[1] == ':'))
         name = "C:\\Windows\\" + name;
     return platform::MapPath(name);
 }
@@ -170,10 +169,8 @@ extern "C" WINAPI_EXPORT UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPC
     return static_cast<UINT>(negative ? -number : number);
 }
 
-extern "C" WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName,
-                                                                LPCSTR lpKeyName,
-                                                                LPCSTR lpString,
-                                                                LPCSTR lpFileName)
+extern "C" WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName,
+                                                                LPCSTR lpString, LPCSTR lpFileName)
 {
     if (!lpAppName && !lpKeyName && !lpString)
         return TRUE; // flushes the cache; nothing is cached here
@@ -185,8 +182,8 @@ extern "C" WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName
     std::string host = ProfileHostPath(lpFileName);
     struct stat st;
     bool exists = stat(host.c_str(), &st) == 0;
-    if (exists && (!S_ISREG(st.st_mode) || !platform::HostMayRead(st) ||
-                   !platform::HostMayWrite(st)))
+    if (exists &&
+        (!S_ISREG(st.st_mode) || !platform::HostMayRead(st) || !platform::HostMayWrite(st)))
     {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -227,9 +224,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName
 }
 
 extern "C" WINAPI_EXPORT DWORD WINAPI GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer,
-                                                                     DWORD nSize,
-                                                                     LPCSTR lpFileName)
+                                                                     DWORD nSize, LPCSTR lpFileName)
 {
-    return GetPrivateProfileStringA(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize,
-                                    lpFileName);
+    return GetPrivateProfileStringA(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize, lpFileName);
 }

@@ -58,7 +58,14 @@ bool ParseMode(const char* mode, ParsedMode& m)
         case 't':
             m.text = true;
             break;
-        case 'c': case 'n': case 'N': case 'S': case 'R': case 'T': case 'D': case ' ':
+        case 'c':
+        case 'n':
+        case 'N':
+        case 'S':
+        case 'R':
+        case 'T':
+        case 'D':
+        case ' ':
             break; // commit, inheritance and caching hints: nothing to do here
         case ',':
             return true; // ",ccs=..." encodings are not translated here

@@ -40,31 +40,6 @@ uint64_t RealTickMilliseconds()
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp + (mp < 10 ? 3 : -9);
-    y += m <= 2;
-}
-
 bool IsLeap(unsigned y)
 {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -83,7 +58,7 @@ bool ValidSystemTime(const SYSTEMTIME& st)
 // A SYSTEMTIME read as UTC fields, in milliseconds since 1970.
 int64_t FieldsToUnixMs(const SYSTEMTIME& st)
 {
-    int64_t days = DaysFromCivil(st.wYear, st.wMonth, st.wDay);
+    int64_t days = platform::DaysFromCivil(st.wYear, st.wMonth, st.wDay);
     return ((days * 24 + st.wHour) * 60 + st.wMinute) * 60000 + st.wSecond * 1000LL +
            st.wMilliseconds;
 }
@@ -100,7 +75,7 @@ SYSTEMTIME UnixMsToFields(int64_t unixMs)
     int64_t msOfDay = unixMs - days * 86400000;
     int64_t y;
     unsigned m, d;
-    CivilFromDays(days, y, m, d);
+    platform::CivilFromDays(days, y, m, d);
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(y);
     st.wMonth = static_cast<WORD>(m);
@@ -126,7 +101,9 @@ long UtcOffsetAt(int64_t unixSeconds)
 // The UTC instant of local wall-clock fields (mktime decides daylight saving).
 int64_t LocalFieldsToUnixMs(const SYSTEMTIME& st)
 {
-    struct tm local{};
+    struct tm local
+    {
+    };
     local.tm_year = st.wYear - 1900;
     local.tm_mon = st.wMonth - 1;
     local.tm_mday = st.wDay;
@@ -141,6 +118,31 @@ int64_t LocalFieldsToUnixMs(const SYSTEMTIME& st)
 
 namespace platform
 {
+// H. Hinnant's algorithms for the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y += m <= 2;
+}
+
 int64_t NowMilliseconds()
 {
     ClockState& c = Clock();
@@ -161,8 +163,8 @@ FILETIME UnixMillisecondsToFileTime(int64_t unixMs)
 
 int64_t FileTimeToUnixMilliseconds(const FILETIME& ft)
 {
-    int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) |
-                                         ft.dwLowDateTime);
+    int64_t ticks =
+        static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
     return FloorDiv(ticks - kEpochDifference, 10000);
 }
 
@@ -175,9 +177,9 @@ FILETIME TimespecToFileTime(const struct timespec& ts)
 
 struct timespec FileTimeToTimespec(const FILETIME& ft)
 {
-    int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) |
-                                         ft.dwLowDateTime) -
-                    kEpochDifference;
+    int64_t ticks =
+        static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) -
+        kEpochDifference;
     struct timespec ts;
     int64_t seconds = FloorDiv(ticks, 10000000);
     ts.tv_sec = static_cast<time_t>(seconds);

@@ -35,6 +35,10 @@ int64_t FileTimeToUnixMilliseconds(const FILETIME& fileTime);
 FILETIME TimespecToFileTime(const struct timespec& ts);
 struct timespec FileTimeToTimespec(const FILETIME& fileTime);
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
+void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day);
+
 namespace test
 {
 // Sets the clock to a local time (interpreted in the process's TZ). Returns false for an

@@ -62,7 +62,8 @@ typedef struct _OVERLAPPED
 {
     ULONG_PTR Internal;
     ULONG_PTR InternalHigh;
-    union {
+    union
+    {
         struct
         {
             DWORD Offset;

@@ -13,8 +13,7 @@ extern "C"
     // return nSize-1 (nSize-2 for the lists). A file name without a folder is looked up in
     // C:\Windows.
     DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
-                                          LPSTR lpReturnedString, DWORD nSize,
-                                          LPCSTR lpFileName);
+                                          LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
     // The value's leading decimal integer (an optional sign, then digits); 0 when it does not
     // start with one; nDefault when the key is missing.
     UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault,

@@ -27,7 +27,8 @@ TEST_F(EventLog, RecordsRegistrationReportAndDeregistrationInOrder)
 {
     HANDLE h = RegisterEventSourceA(nullptr, "CQuillaretCtrl");
     ASSERT_NE(h, nullptr);
-    LPCSTR strings[] = {"2012-08-09_13:05:07.042 | CQuillaretCtrl | INFO    | CQuillaretApp created."};
+    LPCSTR strings[] = {
+        "2012-08-09_13:05:07.042 | CQuillaretCtrl | INFO    | CQuillaretApp created."};
     ASSERT_TRUE(ReportEventA(h, EVENTLOG_ERROR_TYPE, 1500, 0, nullptr, 1, 0, strings, nullptr));
     ASSERT_TRUE(DeregisterEventSource(h));
 
@@ -119,8 +120,8 @@ TEST_F(EventLog, EveryEventKindReachesTheSystemLog)
     std::string korean = platform::Utf8ToAnsi("한글 로그 줄");
     LPCSTR strings[] = {korean.c_str(), "second"};
     unsigned char raw[] = {1, 2, 3};
-    for (WORD type : {EVENTLOG_ERROR_TYPE, EVENTLOG_WARNING_TYPE, EVENTLOG_INFORMATION_TYPE,
-                      EVENTLOG_SUCCESS})
+    for (WORD type :
+         {EVENTLOG_ERROR_TYPE, EVENTLOG_WARNING_TYPE, EVENTLOG_INFORMATION_TYPE, EVENTLOG_SUCCESS})
         EXPECT_TRUE(ReportEventA(h, type, 7, 99, nullptr, 2, sizeof raw, strings, raw)) << type;
     EXPECT_TRUE(ReportEventA(h, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 0, 0, nullptr, nullptr));
     DeregisterEventSource(h);

@@ -34,7 +34,10 @@ inline bool HostExists(const std::string& windowsPath)
 // Sets a file's last-write (and access) time to a Unix time in seconds.
 inline void SetHostMtime(const std::string& windowsPath, time_t seconds)
 {
-    struct utimbuf times{seconds, seconds};
+    struct utimbuf times
+    {
+        seconds, seconds
+    };
     utime(platform::MapPath(windowsPath).c_str(), &times);
 }
 } // namespace wintest

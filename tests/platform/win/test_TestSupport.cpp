@@ -28,8 +28,8 @@ TEST(ScopedTestRoot, PointsRootAtFreshFolderAndRestoresPreviousRoot)
         path = root.Path();
         EXPECT_EQ(platform::Root(), path);
         EXPECT_TRUE(IsFolder(path + "/drive_c/Windows"));
-        EXPECT_TRUE(IsFolder(platform::MapPath("C:\\users\\" + platform::UserName() +
-                                               "\\AppData\\Local\\Temp")));
+        EXPECT_TRUE(IsFolder(
+            platform::MapPath("C:\\users\\" + platform::UserName() + "\\AppData\\Local\\Temp")));
         // A folder the test made unreadable is still removed.
         std::string locked = path + "/drive_c/locked";
         ASSERT_EQ(mkdir(locked.c_str(), 0700), 0);

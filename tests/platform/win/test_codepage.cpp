@@ -30,9 +30,9 @@ TEST_F(CodePages, LeadBytesFollowTheCodePage)
         unsigned char byte;
         bool lead;
     } cases[] = {
-        {949, 0x41, false}, {949, 0x80, false}, {949, 0x81, true},  {949, 0xB0, true},
-        {949, 0xFE, true},  {949, 0xFF, false}, {1252, 0x81, false}, {1252, 0xE9, false},
-        {932, 0x81, true},  {932, 0x9F, true},  {932, 0xA1, false}, {932, 0xE0, true},
+        {949, 0x41, false}, {949, 0x80, false},   {949, 0x81, true},   {949, 0xB0, true},
+        {949, 0xFE, true},  {949, 0xFF, false},   {1252, 0x81, false}, {1252, 0xE9, false},
+        {932, 0x81, true},  {932, 0x9F, true},    {932, 0xA1, false},  {932, 0xE0, true},
         {932, 0xFD, false}, {65001, 0xC3, false},
     };
     for (const Case& c : cases)
@@ -82,7 +82,12 @@ TEST_F(CodePages, InvalidBytesBecomeReplacementsOrErrors)
         std::u16string wide;
         const char* what;
     } cases[] = {
-        {949, "\xC9" "A", u"\uFFFD" "A", "lead byte with an invalid trail keeps the trail"},
+        {949,
+         "\xC9"
+         "A",
+         u"\uFFFD"
+         "A",
+         "lead byte with an invalid trail keeps the trail"},
         {949, "ab\xB0", u"ab\uFFFD", "lead byte at the end"},
         {949, "\x80x", u"\uFFFDx", "0x80 is no character"},
         {949, "\xFF", u"\uFFFD", "0xFF is no character"},
@@ -134,9 +139,10 @@ TEST_F(CodePages, Utf8OutputFollowsItsOwnRules)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     const char16_t lone[] = {u'a', 0xD800, u'b'};
     int n = WideCharToMultiByte(CP_UTF8, 0, lone, 3, out, sizeof out, nullptr, nullptr);
-    EXPECT_EQ(std::string(out, n), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, 3, out, sizeof out,
-                                  nullptr, nullptr),
+    EXPECT_EQ(std::string(out, n), "a\xEF\xBF\xBD"
+                                   "b");
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, 3, out, sizeof out, nullptr,
+                                  nullptr),
               0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 }

@@ -41,7 +41,9 @@ TEST_F(CrtIo, TextModeReadingTranslatesAsTheWindowsLibraryDoes)
         {"a\nb", "a\nb", "a lone LF stays"},
         {"a\rb\r", "a\rb\r", "a lone CR stays, also at the end"},
         {"a\r\r\nb", "a\r\nb", "CR before CR LF"},
-        {"ab\x1A" "cd\r\n", "ab", "0x1A ends the data"},
+        {"ab\x1A"
+         "cd\r\n",
+         "ab", "0x1A ends the data"},
         {"\x1A", "", "0x1A first"},
         {"", "", "empty file"},
     };
@@ -85,9 +87,11 @@ TEST_F(CrtIo, AppendModeKeepsContentAndFlushesEveryInsertion)
     platform::CrtFileStream log("C:\\log.txt", "a");
     ASSERT_TRUE(log.IsOpen());
     log << std::unitbuf;
-    log << "second" << "\n";
+    log << "second"
+        << "\n";
     EXPECT_EQ(ReadHostFile("C:\\log.txt"), "first\r\nsecond\r\n"); // on disk at once
-    log << "third" << "\n";
+    log << "third"
+        << "\n";
     EXPECT_EQ(ReadHostFile("C:\\log.txt"), "first\r\nsecond\r\nthird\r\n");
 }
 
@@ -107,7 +111,8 @@ TEST_F(CrtIo, FailedOpenLeavesTheStreamFailedWithoutThrowing)
     platform::CrtFileStream missingFolder("C:\\no\\such\\folder\\log.txt", "a");
     EXPECT_FALSE(missingFolder.IsOpen());
     EXPECT_TRUE(missingFolder.fail());
-    missingFolder << "dropped" << "\n";
+    missingFolder << "dropped"
+                  << "\n";
     EXPECT_TRUE(missingFolder.fail());
     EXPECT_FALSE(wintest::HostExists("C:\\no"));
 
@@ -156,7 +161,8 @@ TEST_F(CrtIo, ReadLinesThenSeekBackAndOverwrite)
 
 TEST_F(CrtIo, PositionsStayRightAroundCtrlZAndBetweenReadsAndWrites)
 {
-    WriteHostFile("C:\\z.txt", "ab\x1A" "cd");
+    WriteHostFile("C:\\z.txt", "ab\x1A"
+                               "cd");
     {
         platform::CrtFileStream f("C:\\z.txt", "r");
         std::string all(std::istreambuf_iterator<char>(f), {});

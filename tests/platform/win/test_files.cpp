@@ -54,7 +54,7 @@ TEST_F(Files, DispositionsCreateOpenAndTruncateAsDocumented)
         DWORD disposition;
         bool exists;
         bool opens;
-        DWORD error; // GetLastError after the call
+        DWORD error;         // GetLastError after the call
         const char* content; // file content afterwards
     } cases[] = {
         {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
@@ -152,15 +152,15 @@ TEST_F(Files, ShareModesAreEnforcedBetweenOpeners)
         DWORD firstAccess, firstShare, secondAccess, secondShare;
         bool secondOpens;
     } cases[] = {
-        {R, 0, R, SR | SW, false},        // held without sharing
-        {R, SR, R, SR, true},             // readers sharing reading
-        {R, SR, W, SR, false},            // the first does not share writing
-        {W, SR | SW, R, SR, false},       // the second does not share the first's writing
-        {W, SR | SW, R, SR | SW, true},   // both share everything they use
+        {R, 0, R, SR | SW, false},      // held without sharing
+        {R, SR, R, SR, true},           // readers sharing reading
+        {R, SR, W, SR, false},          // the first does not share writing
+        {W, SR | SW, R, SR, false},     // the second does not share the first's writing
+        {W, SR | SW, R, SR | SW, true}, // both share everything they use
         {R | W, SR | SW, W, SR | SW, true},
-        {0, 0, R | W, 0, true},           // attribute-only openers never conflict
+        {0, 0, R | W, 0, true}, // attribute-only openers never conflict
         {R, SR | SW | SD, DELETE, SR, true},
-        {R, SR, DELETE, SR, false},       // delete access needs FILE_SHARE_DELETE
+        {R, SR, DELETE, SR, false}, // delete access needs FILE_SHARE_DELETE
     };
     WriteHostFile("C:\\shared.txt", "data");
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -198,8 +198,8 @@ TEST_F(Files, RefusedCreateAlwaysDoesNotTruncateTheHeldFile)
 TEST_F(Files, OpenFilesAreDeletedOrMovedOnlyWhenTheySharedDelete)
 {
     WriteHostFile("C:\\a.txt", "a");
-    HANDLE noDelete = Open("C:\\a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           OPEN_EXISTING);
+    HANDLE noDelete =
+        Open("C:\\a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     EXPECT_FALSE(DeleteFileA("C:\\a.txt"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_FALSE(MoveFileA("C:\\a.txt", "C:\\b.txt"));
@@ -207,8 +207,8 @@ TEST_F(Files, OpenFilesAreDeletedOrMovedOnlyWhenTheySharedDelete)
     CloseHandle(noDelete);
     EXPECT_TRUE(HostExists("C:\\a.txt"));
 
-    HANDLE sharing = Open("C:\\a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                          OPEN_EXISTING);
+    HANDLE sharing =
+        Open("C:\\a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
     EXPECT_TRUE(DeleteFileA("C:\\a.txt"));
     CloseHandle(sharing);
     EXPECT_FALSE(HostExists("C:\\a.txt"));
@@ -305,7 +305,8 @@ TEST_F(Files, FindFirstFileListsMatchesWithDotsSizesAndTimes)
     WriteHostFile("C:\\log\\c.rtfx", "");
     wintest::SetHostMtime("C:\\log\\b.rtf", 1344485107);
 
-    auto list = [](const char* pattern) {
+    auto list = [](const char* pattern)
+    {
         std::vector<std::string> names;
         WIN32_FIND_DATAA data;
         HANDLE h = FindFirstFileA(pattern, &data);

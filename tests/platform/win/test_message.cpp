@@ -74,12 +74,30 @@ TEST_F(Messages, KoreanTextsIn949ForTheKoreanCodePage)
 TEST_F(Messages, EveryModuleCodeHasTextInBothLanguages)
 {
     const HRESULT codes[] = {
-        E_FAIL, E_NOTIMPL, E_NOINTERFACE, E_POINTER, E_INVALIDARG, E_OUTOFMEMORY,
-        E_ACCESSDENIED, E_UNEXPECTED, CO_E_NOTINITIALIZED, REGDB_E_CLASSNOTREG,
-        CO_E_CLASSSTRING, MK_E_UNAVAILABLE, RPC_E_DISCONNECTED, RPC_E_SERVERFAULT,
-        RPC_E_CALL_REJECTED, DISP_E_MEMBERNOTFOUND, DISP_E_TYPEMISMATCH, DISP_E_BADPARAMCOUNT,
-        DISP_E_EXCEPTION, DISP_E_PARAMNOTFOUND, DISP_E_UNKNOWNNAME, DISP_E_BADVARTYPE,
-        DISP_E_OVERFLOW, STG_E_FILENOTFOUND,
+        E_FAIL,
+        E_NOTIMPL,
+        E_NOINTERFACE,
+        E_POINTER,
+        E_INVALIDARG,
+        E_OUTOFMEMORY,
+        E_ACCESSDENIED,
+        E_UNEXPECTED,
+        CO_E_NOTINITIALIZED,
+        REGDB_E_CLASSNOTREG,
+        CO_E_CLASSSTRING,
+        MK_E_UNAVAILABLE,
+        RPC_E_DISCONNECTED,
+        RPC_E_SERVERFAULT,
+        RPC_E_CALL_REJECTED,
+        DISP_E_MEMBERNOTFOUND,
+        DISP_E_TYPEMISMATCH,
+        DISP_E_BADPARAMCOUNT,
+        DISP_E_EXCEPTION,
+        DISP_E_PARAMNOTFOUND,
+        DISP_E_UNKNOWNNAME,
+        DISP_E_BADVARTYPE,
+        DISP_E_OVERFLOW,
+        STG_E_FILENOTFOUND,
     };
     for (HRESULT hr : codes)
     {
@@ -129,8 +147,8 @@ TEST_F(Messages, FromStringFormatsInsertsAndEscapes)
     const char* path = "C:\\a.rtf";
     DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(path), 42};
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                             "File %1 (%2!d!) 100%% done%n%0ignored", 0, 0, buffer,
-                             sizeof buffer, reinterpret_cast<va_list*>(args));
+                             "File %1 (%2!d!) 100%% done%n%0ignored", 0, 0, buffer, sizeof buffer,
+                             reinterpret_cast<va_list*>(args));
     EXPECT_STREQ(buffer, "File C:\\a.rtf (42) 100% done\r\n");
     EXPECT_EQ(n, 30u);
     n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, "keep %1 as is",

@@ -26,9 +26,8 @@ protected:
         g_loads = g_unloads = 0;
         platform::RegisterBuiltinModule(
             "TestEdit.dll", [] { return ++g_loads > 0; }, [] { ++g_unloads; },
-            [](const char* name) -> FARPROC {
-                return std::string(name) == "Answer" ? &Answer : nullptr;
-            });
+            [](const char* name) -> FARPROC
+            { return std::string(name) == "Answer" ? &Answer : nullptr; });
     }
     void TearDown() override { platform::UnregisterBuiltinModule("TestEdit.dll"); }
 
@@ -67,7 +66,8 @@ TEST_F(Modules, BuiltinModulesLoadByNameWithoutCaseAndCountReferences)
 
 TEST_F(Modules, FailingLoadCallbackFailsTheLoad)
 {
-    platform::RegisterBuiltinModule("Broken.dll", [] { return false; }, nullptr, nullptr);
+    platform::RegisterBuiltinModule(
+        "Broken.dll", [] { return false; }, nullptr, nullptr);
     EXPECT_EQ(LoadLibraryA("broken.dll"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
     platform::UnregisterBuiltinModule("Broken.dll");
@@ -75,8 +75,8 @@ TEST_F(Modules, FailingLoadCallbackFailsTheLoad)
 
 TEST_F(Modules, UnknownModulesAreNotFound)
 {
-    for (const char* name : {"UxTheme.dll", "uxtheme", "C:\\Windows\\System32\\nothere.dll",
-                             "/no/such/library.so"})
+    for (const char* name :
+         {"UxTheme.dll", "uxtheme", "C:\\Windows\\System32\\nothere.dll", "/no/such/library.so"})
     {
         EXPECT_EQ(LoadLibraryA(name), nullptr) << name;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND)) << name;
@@ -87,8 +87,8 @@ TEST_F(Modules, UnknownModulesAreNotFound)
 TEST_F(Modules, SubstituteRegistrationReplacesTheEarlierOne)
 {
     int substituteLoads = 0;
-    platform::RegisterBuiltinModule("TestEdit.dll", [&] { return ++substituteLoads > 0; },
-                                    nullptr, nullptr);
+    platform::RegisterBuiltinModule(
+        "TestEdit.dll", [&] { return ++substituteLoads > 0; }, nullptr, nullptr);
     HMODULE h = LoadLibraryA("TestEdit.dll");
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(substituteLoads, 1);
@@ -134,8 +134,8 @@ TEST_F(Modules, RealSharedObjectsLoadByWindowsPath)
     EXPECT_TRUE(FreeLibrary(h));
     // A file that is no shared object does not load.
     ASSERT_TRUE(CopyFileA("C:\\mods\\answer.dll", "C:\\mods\\text.dll", FALSE));
-    HANDLE f = CreateFileA("C:\\mods\\text.dll", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                           nullptr);
+    HANDLE f =
+        CreateFileA("C:\\mods\\text.dll", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD put;
     WriteFile(f, "not elf", 7, &put, nullptr);
     CloseHandle(f);

@@ -132,7 +132,8 @@ TEST_F(Profile, IntegersReadTheLeadingNumber)
 
 TEST_F(Profile, WritingKeepsOtherLinesAndLineEnds)
 {
-    WriteHostFile(kIni, "; settings\r\n[LOG]\r\nTRACE=OFF\r\nLogPath=C:\\x\r\n\r\n[Settings]\r\nX=1\r\n");
+    WriteHostFile(kIni,
+                  "; settings\r\n[LOG]\r\nTRACE=OFF\r\nLogPath=C:\\x\r\n\r\n[Settings]\r\nX=1\r\n");
     ASSERT_TRUE(WritePrivateProfileStringA("log", "trace", "ON", kIni));
     ASSERT_TRUE(WritePrivateProfileStringA("Settings", "Y", "2", kIni));
     ASSERT_TRUE(WritePrivateProfileStringA("New", "K", "v", kIni));
