@@ -1,0 +1,271 @@
+// Streams over global memory: CreateStreamOnHGlobal and GetHGlobalFromStream. The memory block
+// is kept exactly as large as the stream, so GlobalSize tells the data's length; clones share
+// the block and the block is freed with the last stream when the creator asked for that.
+#include "platform/com/ole2.h"
+#include "platform/win/winmem.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace
+{
+struct SharedBlock
+{
+    HGLOBAL handle = nullptr;
+    bool deleteOnRelease = false;
+    uint64_t size = 0;
+
+    ~SharedBlock()
+    {
+        if (deleteOnRelease && handle)
+            GlobalFree(handle);
+    }
+};
+
+constexpr uint64_t kMaxSize = 0x7FFFFFFF;
+
+class HGlobalStream;
+std::mutex g_streamsMutex;
+std::set<const void*> g_streams; // our stream objects, for GetHGlobalFromStream
+
+class HGlobalStream final : public IStream
+{
+public:
+    explicit HGlobalStream(std::shared_ptr<SharedBlock> block) : m_block(std::move(block))
+    {
+        std::lock_guard lock(g_streamsMutex);
+        g_streams.insert(static_cast<IStream*>(this));
+    }
+
+    HGLOBAL Handle() const { return m_block->handle; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream)
+        {
+            *ppv = static_cast<IStream*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ULONG refs = --m_refs;
+        if (refs == 0)
+            delete this;
+        return refs;
+    }
+
+    HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override
+    {
+        if (pcbRead)
+            *pcbRead = 0;
+        if (!pv)
+            return STG_E_INVALIDPOINTER;
+        uint64_t available = m_position < m_block->size ? m_block->size - m_position : 0;
+        ULONG n = static_cast<ULONG>(std::min<uint64_t>(cb, available));
+        if (n)
+        {
+            auto* data = static_cast<BYTE*>(GlobalLock(m_block->handle));
+            if (!data)
+                return E_OUTOFMEMORY;
+            std::memcpy(pv, data + m_position, n);
+            GlobalUnlock(m_block->handle);
+        }
+        m_position += n;
+        if (pcbRead)
+            *pcbRead = n;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void* pv, ULONG cb, ULONG* pcbWritten) override
+    {
+        if (pcbWritten)
+            *pcbWritten = 0;
+        if (!pv && cb)
+            return STG_E_INVALIDPOINTER;
+        if (cb == 0)
+            return S_OK;
+        if (m_position + cb > kMaxSize)
+            return STG_E_MEDIUMFULL;
+        if (m_position + cb > m_block->size)
+        {
+            HRESULT hr = Resize(m_position + cb);
+            if (FAILED(hr))
+                return hr;
+        }
+        auto* data = static_cast<BYTE*>(GlobalLock(m_block->handle));
+        if (!data)
+            return E_OUTOFMEMORY;
+        std::memcpy(data + m_position, pv, cb);
+        GlobalUnlock(m_block->handle);
+        m_position += cb;
+        if (pcbWritten)
+            *pcbWritten = cb;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
+                                   ULARGE_INTEGER* newPosition) override
+    {
+        int64_t base = 0;
+        switch (origin)
+        {
+        case STREAM_SEEK_SET:
+            break;
+        case STREAM_SEEK_CUR:
+            base = static_cast<int64_t>(m_position);
+            break;
+        case STREAM_SEEK_END:
+            base = static_cast<int64_t>(m_block->size);
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
+        }
+        int64_t target = base + move.QuadPart;
+        if (target < 0 || (move.QuadPart > 0 && target < base))
+            return STG_E_INVALIDFUNCTION;
+        m_position = static_cast<uint64_t>(target);
+        if (newPosition)
+            newPosition->QuadPart = m_position;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override
+    {
+        if (size.QuadPart > kMaxSize)
+            return STG_E_MEDIUMFULL;
+        return Resize(size.QuadPart);
+    }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream* dest, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
+                                     ULARGE_INTEGER* pcbWritten) override
+    {
+        if (pcbRead)
+            pcbRead->QuadPart = 0;
+        if (pcbWritten)
+            pcbWritten->QuadPart = 0;
+        if (!dest)
+            return STG_E_INVALIDPOINTER;
+        uint64_t available = m_position < m_block->size ? m_block->size - m_position : 0;
+        uint64_t n = std::min<uint64_t>(cb.QuadPart, available);
+        std::unique_ptr<BYTE[]> chunk(new BYTE[n ? n : 1]);
+        ULONG read = 0;
+        HRESULT hr = Read(chunk.get(), static_cast<ULONG>(n), &read);
+        if (FAILED(hr))
+            return hr;
+        ULONG written = 0;
+        hr = dest->Write(chunk.get(), read, &written);
+        if (pcbRead)
+            pcbRead->QuadPart = read;
+        if (pcbWritten)
+            pcbWritten->QuadPart = written;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
+    {
+        return STG_E_INVALIDFUNCTION;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
+    {
+        return STG_E_INVALIDFUNCTION;
+    }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* pstatstg, DWORD) override
+    {
+        if (!pstatstg)
+            return STG_E_INVALIDPOINTER;
+        std::memset(pstatstg, 0, sizeof *pstatstg);
+        pstatstg->type = STGTY_STREAM;
+        pstatstg->cbSize.QuadPart = m_block->size;
+        pstatstg->grfMode = STGM_READWRITE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IStream** ppstm) override
+    {
+        if (!ppstm)
+            return STG_E_INVALIDPOINTER;
+        auto* clone = new HGlobalStream(m_block);
+        clone->m_position = m_position;
+        *ppstm = clone;
+        return S_OK;
+    }
+
+private:
+    ~HGlobalStream()
+    {
+        std::lock_guard lock(g_streamsMutex);
+        g_streams.erase(static_cast<IStream*>(this));
+    }
+
+    HRESULT Resize(uint64_t size)
+    {
+        HGLOBAL grown = GlobalReAlloc(m_block->handle, static_cast<SIZE_T>(size), GMEM_MOVEABLE);
+        if (!grown)
+            return E_OUTOFMEMORY;
+        m_block->handle = grown;
+        if (size > m_block->size)
+        {
+            auto* data = static_cast<BYTE*>(GlobalLock(grown));
+            if (data)
+            {
+                std::memset(data + m_block->size, 0, size - m_block->size);
+                GlobalUnlock(grown);
+            }
+        }
+        m_block->size = size;
+        return S_OK;
+    }
+
+    std::atomic<ULONG> m_refs{1};
+    std::shared_ptr<SharedBlock> m_block;
+    uint64_t m_position = 0;
+};
+} // namespace
+
+extern "C"
+{
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE CreateStreamOnHGlobal(HGLOBAL hGlobal,
+                                                               BOOL fDeleteOnRelease,
+                                                               LPSTREAM* ppstm)
+    {
+        if (!ppstm)
+            return E_INVALIDARG;
+        *ppstm = nullptr;
+        auto block = std::make_shared<SharedBlock>();
+        if (hGlobal)
+        {
+            block->handle = hGlobal;
+            block->size = GlobalSize(hGlobal);
+        }
+        else
+        {
+            block->handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_NODISCARD, 0);
+            if (!block->handle)
+                return E_OUTOFMEMORY;
+        }
+        block->deleteOnRelease = fDeleteOnRelease != FALSE;
+        *ppstm = new HGlobalStream(std::move(block));
+        return S_OK;
+    }
+
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal)
+    {
+        if (!pstm || !phglobal)
+            return E_INVALIDARG;
+        *phglobal = nullptr;
+        {
+            std::lock_guard lock(g_streamsMutex);
+            if (!g_streams.count(pstm))
+                return E_INVALIDARG;
+        }
+        *phglobal = static_cast<HGlobalStream*>(pstm)->Handle();
+        return S_OK;
+    }
+}
