@@ -1,31 +1,129 @@
 // The process's desktop and the scripted desktop that tests drive.
 #include "platform/user/Desktop.h"
 
+#include "platform/win/TestSupport.h"
+
+#include <algorithm>
+
 namespace platform
 {
 namespace
 {
-// The first button of each MB_ button group (MB_OK .. MB_RETRYCANCEL): IDOK, IDOK, IDABORT,
-// IDYES, IDYES, IDRETRY.
+// The first button of each MB_ button group (MB_OK .. MB_CANCELTRYCONTINUE): IDOK, IDOK,
+// IDABORT, IDYES, IDYES, IDRETRY, IDCANCEL.
 int FirstButton(UINT type)
 {
-    static const int first[] = {1, 1, 3, 6, 6, 4};
+    static const int first[] = {1, 1, 3, 6, 6, 4, 2};
     UINT group = type & 0x0F;
-    return group < 6 ? first[group] : 1;
+    return group < 7 ? first[group] : 1;
 }
 
 Desktop* g_desktop = nullptr;
+
+void ResetDesktop()
+{
+    DefaultScriptedDesktop().Reset();
+}
+
+const bool g_resetHook = test::AddResetHook(&ResetDesktop);
 } // namespace
 
 int ScriptedDesktop::MessageBox(HWND owner, const std::string& text, const std::string& caption,
                                 UINT type)
 {
-    m_journal.push_back({"MessageBox", text, caption, type, owner});
-    if (m_answers.empty())
-        return FirstButton(type);
-    int answer = m_answers.front();
-    m_answers.pop_front();
-    return answer;
+    DesktopEvent e;
+    e.kind = "MessageBox";
+    e.text = text;
+    e.caption = caption;
+    e.type = type;
+    e.owner = owner;
+    e.answer = FirstButton(type);
+    if (!m_answers.empty())
+    {
+        e.answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    m_journal.push_back(e);
+    return e.answer;
+}
+
+UINT ScriptedDesktop::TrackPopupMenu(const MenuRequest& request)
+{
+    DesktopEvent e;
+    e.kind = "Menu";
+    e.type = request.flags;
+    e.owner = request.owner;
+    e.items = request.items;
+    UINT choice = 0;
+    if (!m_menuChoices.empty())
+    {
+        choice = m_menuChoices.front();
+        m_menuChoices.pop_front();
+    }
+    bool choosable = std::any_of(request.items.begin(), request.items.end(),
+                                 [choice](const MenuItemRecord& item) {
+                                     return !item.separator && !item.popup && item.id == choice &&
+                                            !item.Grayed();
+                                 });
+    if (choice && !choosable)
+    {
+        e.answer = -static_cast<int>(choice);
+        choice = 0;
+    }
+    else
+    {
+        e.answer = static_cast<int>(choice);
+    }
+    m_journal.push_back(e);
+    return choice;
+}
+
+std::optional<std::string> ScriptedDesktop::FileDialog(const FileDialogRequest& request)
+{
+    DesktopEvent e;
+    e.kind = "FileDialog";
+    e.text = request.fileName;
+    e.caption = request.title;
+    e.type = request.flags;
+    e.owner = request.owner;
+    e.filter = request.filter;
+    std::optional<std::string> choice;
+    if (!m_fileChoices.empty())
+    {
+        choice = m_fileChoices.front();
+        m_fileChoices.pop_front();
+    }
+    e.answer = choice ? 1 : 2;
+    e.path = choice.value_or("");
+    m_journal.push_back(e);
+    return choice;
+}
+
+int ScriptedDesktop::Dialog(const DialogRequest& request)
+{
+    DesktopEvent e;
+    e.kind = "Dialog";
+    e.caption = request.caption;
+    e.type = request.templateId;
+    e.owner = request.owner;
+    e.controls = request.controls;
+    e.answer = 2;
+    if (!m_dialogAnswers.empty())
+    {
+        e.answer = m_dialogAnswers.front();
+        m_dialogAnswers.pop_front();
+    }
+    m_journal.push_back(e);
+    return e.answer;
+}
+
+void ScriptedDesktop::Reset()
+{
+    m_answers.clear();
+    m_menuChoices.clear();
+    m_fileChoices.clear();
+    m_dialogAnswers.clear();
+    m_journal.clear();
 }
 
 ScriptedDesktop& DefaultScriptedDesktop()

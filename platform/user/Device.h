@@ -1,0 +1,68 @@
+// The drawing device behind every device context: text metrics, measurement and the drawing
+// primitives. The headless device (HeadlessDevice.h) is the default; a raster device can be
+// installed with SetDevice and nothing above this interface changes.
+#pragma once
+
+#include "platform/user/wingdi.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+// What a drawing call asks the device to do, in device terms. Coordinates are screen pixels
+// (a window DC's client origin already added); `hwnd` names the window drawn into (null for
+// the screen or a memory DC); the text comes both as UTF-16 and, when drawn through an ANSI
+// call, as the code-page bytes given.
+struct TextDraw
+{
+    HWND hwnd = nullptr;
+    int x = 0; // left of the text's cell
+    int y = 0; // top of the text's cell
+    std::u16string text;
+    std::string bytes;
+    LOGFONTA font{};
+    COLORREF color = 0;
+    COLORREF background = 0;
+    bool opaque = false; // background filled behind the text
+    RECT clip{};         // where drawing may reach (empty: no clipping)
+};
+
+struct ShapeDraw
+{
+    enum class Kind
+    {
+        Fill,      // rectangle filled with `fill`
+        Frame,     // one-pixel frame in `pen`
+        Rectangle, // frame in `pen`, inside filled with `fill` unless hollow
+        Line,      // from (rect.left, rect.top) to (rect.right, rect.bottom) in `pen`
+    };
+    HWND hwnd = nullptr;
+    Kind kind = Kind::Fill;
+    RECT rect{};
+    COLORREF fill = 0;
+    COLORREF pen = 0;
+    bool hollow = false; // no fill (NULL_BRUSH)
+    bool noPen = false;  // no outline (NULL_PEN)
+};
+
+class Device
+{
+public:
+    virtual ~Device() = default;
+    // The metrics of a font as the device renders it.
+    virtual void GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm) = 0;
+    // The advance width of each UTF-16 code unit of `text` (0 for the second unit of a pair).
+    virtual void MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths) = 0;
+    // GetDeviceCaps values (LOGPIXELSY, HORZRES, ...).
+    virtual int Caps(int index) = 0;
+    virtual void DrawText(const TextDraw& draw) = 0;
+    virtual void DrawShape(const ShapeDraw& draw) = 0;
+};
+
+// The process's device: the headless one unless another was installed.
+Device& CurrentDevice();
+// Installs a device (the window system takes ownership); nullptr goes back to the headless one.
+void SetDevice(std::unique_ptr<Device> device);
+} // namespace platform

@@ -1,0 +1,764 @@
+// GDI objects (fonts, brushes, pens, stock objects), device contexts of windows and memory, their
+// attributes, text output and measurement, and shapes, drawn through the current device.
+#include "platform/user/Gdi.h"
+
+#include "platform/user/WindowSystem.h"
+#include "platform/user/userErrors.h"
+
+#include "platform/win/TestSupport.h"
+#include "platform/win/codepage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace platform::gdi
+{
+namespace
+{
+struct Tables
+{
+    std::map<HGDIOBJ, Object> objects;
+    std::map<HDC, std::unique_ptr<Dc>> dcs;
+    std::map<int, HGDIOBJ> stock;
+    uintptr_t next = 0x30000;
+};
+
+Tables& T()
+{
+    static Tables t;
+    return t;
+}
+
+void ResetGdi()
+{
+    // Objects outlive a test only as stock objects: those are kept, the rest dropped.
+    Tables& t = T();
+    std::map<HGDIOBJ, Object> kept;
+    for (auto& [h, o] : t.objects)
+        if (o.stock)
+            kept[h] = o;
+    t.objects = std::move(kept);
+    t.dcs.clear();
+}
+
+const bool g_resetHook = test::AddResetHook(&ResetGdi);
+
+HGDIOBJ NewObject(const Object& o)
+{
+    Tables& t = T();
+    auto h = reinterpret_cast<HGDIOBJ>(t.next);
+    t.next += 4;
+    t.objects[h] = o;
+    return h;
+}
+
+HDC NewDc(HWND hwnd, bool memory, bool windowDc)
+{
+    Tables& t = T();
+    auto h = reinterpret_cast<HDC>(t.next);
+    t.next += 4;
+    auto dc = std::make_unique<Dc>();
+    dc->hwnd = hwnd;
+    dc->memory = memory;
+    dc->windowDc = windowDc;
+    dc->state.font = GetStockObject(SYSTEM_FONT);
+    dc->state.brush = GetStockObject(WHITE_BRUSH);
+    dc->state.pen = GetStockObject(BLACK_PEN);
+    t.dcs[h] = std::move(dc);
+    return h;
+}
+
+bool SelectedSomewhere(HGDIOBJ h)
+{
+    for (auto& [hdc, dc] : T().dcs)
+    {
+        const DcState& s = dc->state;
+        if (s.font == h || s.brush == h || s.pen == h || s.bitmap == h)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Object* FindObject(HGDIOBJ h)
+{
+    auto& objects = T().objects;
+    auto it = objects.find(h);
+    return it == objects.end() ? nullptr : &it->second;
+}
+
+Dc* FindDc(HDC h)
+{
+    auto& dcs = T().dcs;
+    auto it = dcs.find(h);
+    return it == dcs.end() ? nullptr : it->second.get();
+}
+
+LOGFONTA DcFont(const Dc& dc)
+{
+    Object* o = FindObject(dc.state.font);
+    return o ? o->font : LOGFONTA{};
+}
+
+POINT DcOrigin(const Dc& dc)
+{
+    POINT p{0, 0};
+    if (dc.hwnd && !dc.memory)
+    {
+        if (dc.windowDc)
+        {
+            RECT r;
+            GetWindowRect(dc.hwnd, &r);
+            p = POINT{r.left, r.top};
+        }
+        else
+        {
+            p = platform::user::ClientOrigin(dc.hwnd);
+        }
+    }
+    p.x += dc.state.viewportOrg.x;
+    p.y += dc.state.viewportOrg.y;
+    return p;
+}
+
+RECT DcClip(const Dc& dc)
+{
+    RECT clip{};
+    if (dc.hwnd && !dc.memory && !dc.windowDc)
+    {
+        GetClientRect(dc.hwnd, &clip);
+        POINT o = platform::user::ClientOrigin(dc.hwnd);
+        OffsetRect(&clip, o.x, o.y);
+    }
+    if (dc.state.clipped)
+    {
+        RECT c = dc.state.clip;
+        POINT o = DcOrigin(dc);
+        OffsetRect(&c, o.x, o.y);
+        if (IsRectEmpty(&clip))
+            clip = c;
+        else if (!IntersectRect(&clip, &clip, &c))
+            clip = RECT{c.left, c.top, c.left, c.top};
+    }
+    return clip;
+}
+
+std::vector<int> Measure(const Dc& dc, std::u16string_view text)
+{
+    std::vector<int> widths(text.size(), 0);
+    if (!text.empty())
+        platform::CurrentDevice().MeasureText(DcFont(dc), text, widths.data());
+    return widths;
+}
+
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes)
+{
+    POINT o = DcOrigin(dc);
+    TextDraw d;
+    d.hwnd = dc.hwnd;
+    d.x = x + o.x;
+    d.y = y + o.y;
+    d.text = std::u16string(text);
+    d.bytes = bytes;
+    d.font = DcFont(dc);
+    d.color = dc.state.textColor;
+    d.background = dc.state.bkColor;
+    d.opaque = dc.state.bkMode == OPAQUE;
+    d.clip = DcClip(dc);
+    platform::CurrentDevice().DrawText(d);
+}
+} // namespace platform::gdi
+
+namespace platform
+{
+HBRUSH CreateStockBrush(COLORREF color)
+{
+    gdi::Object o;
+    o.type = OBJ_BRUSH;
+    o.stock = true;
+    o.color = color;
+    return static_cast<HBRUSH>(gdi::NewObject(o));
+}
+} // namespace platform
+
+using namespace platform::gdi;
+
+namespace
+{
+// Text of an ANSI call in UTF-16, with the code-page bytes kept for the journal.
+std::u16string Wide(LPCSTR s, int n)
+{
+    return platform::ToUtf16(std::string_view(s, static_cast<size_t>(n)));
+}
+
+// Places a line of text by the DC's text alignment and draws it; moves the current position
+// when the alignment says TA_UPDATECP.
+void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes)
+{
+    std::vector<int> widths = Measure(dc, text);
+    int width = 0;
+    for (int w : widths)
+        width += w;
+    TEXTMETRICA tm;
+    platform::CurrentDevice().GetTextMetrics(DcFont(dc), &tm);
+    UINT align = dc.state.textAlign;
+    bool updateCp = (align & TA_UPDATECP) != 0;
+    if (updateCp)
+    {
+        x = dc.state.current.x;
+        y = dc.state.current.y;
+    }
+    int left = x;
+    if ((align & TA_CENTER) == TA_CENTER)
+        left = x - width / 2;
+    else if (align & TA_RIGHT)
+        left = x - width;
+    int top = y;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        top = y - tm.tmAscent;
+    else if (align & TA_BOTTOM)
+        top = y - tm.tmHeight;
+    DrawLine(dc, left, top, text, bytes);
+    if (updateCp)
+        dc.state.current.x = x + width;
+}
+
+void FillOpaque(HDC hdc, const Dc& dc, UINT options, const RECT* rect)
+{
+    if (!(options & ETO_OPAQUE) || !rect)
+        return;
+    HBRUSH b = CreateSolidBrush(dc.state.bkColor);
+    FillRect(hdc, rect, b);
+    DeleteObject(b);
+}
+} // namespace
+
+extern "C"
+{
+    WINAPI_EXPORT HDC WINAPI GetDC(HWND hWnd)
+    {
+        if (hWnd && !platform::user::Find(hWnd))
+        {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        return NewDc(hWnd, false, false);
+    }
+
+    WINAPI_EXPORT HDC WINAPI GetWindowDC(HWND hWnd)
+    {
+        if (hWnd && !platform::user::Find(hWnd))
+        {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        return NewDc(hWnd, false, hWnd != nullptr);
+    }
+
+    WINAPI_EXPORT int WINAPI ReleaseDC(HWND, HDC hDC)
+    {
+        Dc* dc = FindDc(hDC);
+        if (!dc || dc->memory)
+            return 0;
+        T().dcs.erase(hDC);
+        return 1;
+    }
+
+    WINAPI_EXPORT HDC WINAPI CreateCompatibleDC(HDC)
+    {
+        return NewDc(nullptr, true, false);
+    }
+
+    WINAPI_EXPORT BOOL WINAPI DeleteDC(HDC hdc)
+    {
+        if (!FindDc(hdc))
+            return FALSE;
+        T().dcs.erase(hdc);
+        return TRUE;
+    }
+
+    WINAPI_EXPORT HWND WINAPI WindowFromDC(HDC hDC)
+    {
+        Dc* dc = FindDc(hDC);
+        return dc ? dc->hwnd : nullptr;
+    }
+
+    WINAPI_EXPORT int WINAPI SaveDC(HDC hdc)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return 0;
+        dc->saved.push_back(dc->state);
+        return static_cast<int>(dc->saved.size());
+    }
+
+    WINAPI_EXPORT BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || dc->saved.empty())
+            return FALSE;
+        int count = static_cast<int>(dc->saved.size());
+        int index = nSavedDC < 0 ? count + nSavedDC : nSavedDC - 1;
+        if (index < 0 || index >= count)
+            return FALSE;
+        dc->state = dc->saved[static_cast<size_t>(index)];
+        dc->saved.resize(static_cast<size_t>(index));
+        return TRUE;
+    }
+
+    WINAPI_EXPORT int WINAPI GetDeviceCaps(HDC hdc, int index)
+    {
+        if (!FindDc(hdc))
+            return 0;
+        return platform::CurrentDevice().Caps(index);
+    }
+
+    WINAPI_EXPORT HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf)
+    {
+        if (!lplf)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        Object o;
+        o.type = OBJ_FONT;
+        o.font = *lplf;
+        // The face name may arrive without its terminator; it is cut at the field's end.
+        o.font.lfFaceName[LF_FACESIZE - 1] = '\0';
+        return static_cast<HFONT>(NewObject(o));
+    }
+
+    WINAPI_EXPORT HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement,
+                                           int cOrientation, int cWeight, DWORD bItalic,
+                                           DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
+                                           DWORD iOutPrecision, DWORD iClipPrecision,
+                                           DWORD iQuality, DWORD iPitchAndFamily,
+                                           LPCSTR pszFaceName)
+    {
+        LOGFONTA lf{};
+        lf.lfHeight = cHeight;
+        lf.lfWidth = cWidth;
+        lf.lfEscapement = cEscapement;
+        lf.lfOrientation = cOrientation;
+        lf.lfWeight = cWeight;
+        lf.lfItalic = static_cast<BYTE>(bItalic ? 1 : 0);
+        lf.lfUnderline = static_cast<BYTE>(bUnderline ? 1 : 0);
+        lf.lfStrikeOut = static_cast<BYTE>(bStrikeOut ? 1 : 0);
+        lf.lfCharSet = static_cast<BYTE>(iCharSet);
+        lf.lfOutPrecision = static_cast<BYTE>(iOutPrecision);
+        lf.lfClipPrecision = static_cast<BYTE>(iClipPrecision);
+        lf.lfQuality = static_cast<BYTE>(iQuality);
+        lf.lfPitchAndFamily = static_cast<BYTE>(iPitchAndFamily);
+        if (pszFaceName)
+            strncpy(lf.lfFaceName, pszFaceName, LF_FACESIZE - 1);
+        return CreateFontIndirectA(&lf);
+    }
+
+    WINAPI_EXPORT HBRUSH WINAPI CreateSolidBrush(COLORREF color)
+    {
+        Object o;
+        o.type = OBJ_BRUSH;
+        o.color = color;
+        return static_cast<HBRUSH>(NewObject(o));
+    }
+
+    WINAPI_EXPORT HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush)
+    {
+        if (!plbrush)
+            return nullptr;
+        Object o;
+        o.type = OBJ_BRUSH;
+        o.color = plbrush->lbColor;
+        o.brushStyle = plbrush->lbStyle;
+        return static_cast<HBRUSH>(NewObject(o));
+    }
+
+    WINAPI_EXPORT HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color)
+    {
+        Object o;
+        o.type = OBJ_PEN;
+        o.penStyle = iStyle;
+        o.penWidth = cWidth;
+        o.color = color;
+        return static_cast<HPEN>(NewObject(o));
+    }
+
+    WINAPI_EXPORT HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
+    {
+        Dc* dc = FindDc(hdc);
+        Object* o = FindObject(h);
+        if (!dc || !o)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        HGDIOBJ* slot = nullptr;
+        switch (o->type)
+        {
+        case OBJ_FONT:
+            slot = &dc->state.font;
+            break;
+        case OBJ_BRUSH:
+            slot = &dc->state.brush;
+            break;
+        case OBJ_PEN:
+            slot = &dc->state.pen;
+            break;
+        case OBJ_BITMAP:
+            slot = &dc->state.bitmap;
+            break;
+        default:
+            return nullptr;
+        }
+        HGDIOBJ previous = *slot;
+        *slot = h;
+        return previous;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI DeleteObject(HGDIOBJ ho)
+    {
+        Object* o = FindObject(ho);
+        if (!o)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (o->stock)
+            return TRUE;
+        // An object still selected into a DC is not deleted, so the DC never uses a dead one.
+        if (SelectedSomewhere(ho))
+            return FALSE;
+        T().objects.erase(ho);
+        return TRUE;
+    }
+
+    WINAPI_EXPORT HGDIOBJ WINAPI GetStockObject(int i)
+    {
+        Tables& t = T();
+        auto it = t.stock.find(i);
+        if (it != t.stock.end() && FindObject(it->second))
+            return it->second;
+        Object o;
+        o.stock = true;
+        switch (i)
+        {
+        case WHITE_BRUSH:
+        case LTGRAY_BRUSH:
+        case GRAY_BRUSH:
+        case DKGRAY_BRUSH:
+        case BLACK_BRUSH:
+        case NULL_BRUSH:
+        case DC_BRUSH: {
+            static const COLORREF colors[] = {RGB(255, 255, 255), RGB(192, 192, 192),
+                                              RGB(128, 128, 128), RGB(64, 64, 64), RGB(0, 0, 0),
+                                              0};
+            o.type = OBJ_BRUSH;
+            o.color = i == DC_BRUSH ? RGB(255, 255, 255) : colors[i];
+            o.brushStyle = i == NULL_BRUSH ? BS_NULL : BS_SOLID;
+            break;
+        }
+        case WHITE_PEN:
+        case BLACK_PEN:
+        case NULL_PEN:
+        case DC_PEN:
+            o.type = OBJ_PEN;
+            o.color = i == WHITE_PEN ? RGB(255, 255, 255) : 0;
+            o.penStyle = i == NULL_PEN ? PS_NULL : PS_SOLID;
+            break;
+        case OEM_FIXED_FONT:
+        case ANSI_FIXED_FONT:
+        case ANSI_VAR_FONT:
+        case SYSTEM_FONT:
+        case DEVICE_DEFAULT_FONT:
+        case SYSTEM_FIXED_FONT:
+        case DEFAULT_GUI_FONT:
+            o.type = OBJ_FONT;
+            o.font.lfHeight = i == DEFAULT_GUI_FONT ? -11 : 16;
+            o.font.lfWeight = i == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
+            o.font.lfCharSet = DEFAULT_CHARSET;
+            strcpy(o.font.lfFaceName, i == DEFAULT_GUI_FONT ? "MS Shell Dlg" : "System");
+            break;
+        default:
+            return nullptr;
+        }
+        HGDIOBJ h = NewObject(o);
+        t.stock[i] = h;
+        return h;
+    }
+
+    WINAPI_EXPORT HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return nullptr;
+        switch (type)
+        {
+        case OBJ_FONT:
+            return dc->state.font;
+        case OBJ_BRUSH:
+            return dc->state.brush;
+        case OBJ_PEN:
+            return dc->state.pen;
+        case OBJ_BITMAP:
+            return dc->state.bitmap;
+        default:
+            return nullptr;
+        }
+    }
+
+    WINAPI_EXPORT int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv)
+    {
+        Object* o = FindObject(h);
+        if (!o)
+            return 0;
+        if (o->type == OBJ_FONT)
+        {
+            if (!pv)
+                return sizeof(LOGFONTA);
+            int n = std::min<int>(c, sizeof(LOGFONTA));
+            memcpy(pv, &o->font, static_cast<size_t>(n));
+            return n;
+        }
+        if (o->type == OBJ_BRUSH)
+        {
+            LOGBRUSH lb{o->brushStyle, o->color, 0};
+            if (!pv)
+                return sizeof(LOGBRUSH);
+            int n = std::min<int>(c, sizeof(LOGBRUSH));
+            memcpy(pv, &lb, static_cast<size_t>(n));
+            return n;
+        }
+        return 0;
+    }
+
+    WINAPI_EXPORT DWORD WINAPI GetObjectType(HGDIOBJ h)
+    {
+        if (FindDc(static_cast<HDC>(h)))
+            return OBJ_DC;
+        Object* o = FindObject(h);
+        return o ? o->type : 0;
+    }
+
+    WINAPI_EXPORT COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return CLR_INVALID;
+        COLORREF old = dc->state.textColor;
+        dc->state.textColor = color;
+        return old;
+    }
+
+    WINAPI_EXPORT COLORREF WINAPI GetTextColor(HDC hdc)
+    {
+        Dc* dc = FindDc(hdc);
+        return dc ? dc->state.textColor : CLR_INVALID;
+    }
+
+    WINAPI_EXPORT COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return CLR_INVALID;
+        COLORREF old = dc->state.bkColor;
+        dc->state.bkColor = color;
+        return old;
+    }
+
+    WINAPI_EXPORT COLORREF WINAPI GetBkColor(HDC hdc)
+    {
+        Dc* dc = FindDc(hdc);
+        return dc ? dc->state.bkColor : CLR_INVALID;
+    }
+
+    WINAPI_EXPORT int WINAPI SetBkMode(HDC hdc, int mode)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
+            return 0;
+        int old = dc->state.bkMode;
+        dc->state.bkMode = mode;
+        return old;
+    }
+
+    WINAPI_EXPORT int WINAPI GetBkMode(HDC hdc)
+    {
+        Dc* dc = FindDc(hdc);
+        return dc ? dc->state.bkMode : 0;
+    }
+
+    WINAPI_EXPORT UINT WINAPI SetTextAlign(HDC hdc, UINT align)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return GDI_ERROR;
+        UINT old = dc->state.textAlign;
+        dc->state.textAlign = align;
+        return old;
+    }
+
+    WINAPI_EXPORT UINT WINAPI GetTextAlign(HDC hdc)
+    {
+        Dc* dc = FindDc(hdc);
+        return dc ? dc->state.textAlign : GDI_ERROR;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return FALSE;
+        if (lppt)
+            *lppt = dc->state.viewportOrg;
+        dc->state.viewportOrg = POINT{x, y};
+        return TRUE;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppt)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || !lppt)
+            return FALSE;
+        *lppt = dc->state.viewportOrg;
+        return TRUE;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return FALSE;
+        if (lppt)
+            *lppt = dc->state.viewportOrg;
+        dc->state.viewportOrg.x += x;
+        dc->state.viewportOrg.y += y;
+        return TRUE;
+    }
+
+    WINAPI_EXPORT int WINAPI GetClipBox(HDC hdc, LPRECT lprect)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || !lprect)
+            return 0;
+        RECT clip = DcClip(*dc);
+        if (IsRectEmpty(&clip) && !dc->hwnd)
+            clip = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        POINT o = DcOrigin(*dc);
+        OffsetRect(&clip, -o.x, -o.y);
+        *lprect = clip;
+        return IsRectEmpty(&clip) ? NULLREGION : SIMPLEREGION;
+    }
+
+    WINAPI_EXPORT int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return 0;
+        RECT r{left, top, right, bottom};
+        if (dc->state.clipped)
+        {
+            if (!IntersectRect(&dc->state.clip, &dc->state.clip, &r))
+                dc->state.clip = RECT{left, top, left, top};
+        }
+        else
+        {
+            dc->state.clip = r;
+            dc->state.clipped = true;
+        }
+        return IsRectEmpty(&dc->state.clip) ? NULLREGION : SIMPLEREGION;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || !lptm)
+            return FALSE;
+        platform::CurrentDevice().GetTextMetrics(DcFont(*dc), lptm);
+        return TRUE;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c,
+                                                    LPSIZE psizl)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || !psizl || c < 0 || (c > 0 && !lpString))
+            return FALSE;
+        std::vector<int> widths = Measure(*dc, std::u16string_view(lpString ? lpString : u"", static_cast<size_t>(c)));
+        LONG cx = 0;
+        for (int w : widths)
+            cx += w;
+        TEXTMETRICA tm;
+        platform::CurrentDevice().GetTextMetrics(DcFont(*dc), &tm);
+        psizl->cx = cx;
+        psizl->cy = tm.tmHeight;
+        return TRUE;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c,
+                                                    LPSIZE psizl)
+    {
+        if (c < 0 || (c > 0 && !lpString))
+            return FALSE;
+        std::u16string w = c > 0 ? Wide(lpString, c) : std::u16string();
+        return GetTextExtentPoint32W(hdc, w.c_str(), static_cast<int>(w.size()), psizl);
+    }
+
+    WINAPI_EXPORT int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR lpName)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return 0;
+        LOGFONTA lf = DcFont(*dc);
+        int len = static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE));
+        if (!lpName)
+            return len + 1;
+        if (c <= 0)
+            return 0;
+        int n = std::min(len, c - 1);
+        memcpy(lpName, lf.lfFaceName, static_cast<size_t>(n));
+        lpName[n] = '\0';
+        return n;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
+                                          LPCWSTR lpString, UINT c, const INT*)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || (c > 0 && !lpString))
+            return FALSE;
+        FillOpaque(hdc, *dc, options, lprect);
+        std::u16string_view text(lpString ? lpString : u"", c);
+        PlaceAndDraw(*dc, x, y, text, platform::FromUtf16(text));
+        return TRUE;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
+                                          LPCSTR lpString, UINT c, const INT*)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || (c > 0 && !lpString))
+            return FALSE;
+        FillOpaque(hdc, *dc, options, lprect);
+        std::u16string w = c > 0 ? Wide(lpString, static_cast<int>(c)) : std::u16string();
+        // The journal keeps the bytes as given beside their UTF-16 form.
+        PlaceAndDraw(*dc, x, y, w, std::string(lpString ? lpString : "", c));
+        return TRUE;
+    }
+
+    WINAPI_EXPORT BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
+    {
+        if (c < 0)
+            return FALSE;
+        return ExtTextOutA(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
+    }
+
+    WINAPI_EXPORT BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c)
+    {
+        if (c < 0)
+            return FALSE;
+        return ExtTextOutW(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
+    }
+}

@@ -1,0 +1,66 @@
+// The drawing layer's state inside the platform: GDI objects and device contexts. Not for
+// module code; the gdi32 functions read and write it.
+#pragma once
+
+#include "platform/user/Device.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::gdi
+{
+struct Object
+{
+    DWORD type = 0; // OBJ_FONT, OBJ_BRUSH, OBJ_PEN, OBJ_BITMAP
+    bool stock = false;
+    LOGFONTA font{};
+    COLORREF color = 0;
+    UINT brushStyle = BS_SOLID;
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+};
+
+struct DcState
+{
+    HGDIOBJ font = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ bitmap = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    POINT viewportOrg{0, 0};
+    POINT current{0, 0};
+    RECT clip{}; // client coordinates; empty: the whole client area
+    bool clipped = false;
+};
+
+struct Dc
+{
+    HWND hwnd = nullptr;
+    bool memory = false;
+    bool windowDc = false; // GetWindowDC: origin at the window's corner
+    DcState state;
+    std::vector<DcState> saved;
+};
+
+Object* FindObject(HGDIOBJ h);
+Dc* FindDc(HDC h);
+// The font selected into a DC, as a LOGFONTA.
+LOGFONTA DcFont(const Dc& dc);
+// Logical (client) to screen offset of a DC.
+POINT DcOrigin(const Dc& dc);
+// The clip rectangle of a DC in screen coordinates (empty when the DC draws anywhere).
+RECT DcClip(const Dc& dc);
+// Widths of each code unit of `text` in the DC's font.
+std::vector<int> Measure(const Dc& dc, std::u16string_view text);
+// Draws a text line at logical x, y (top of the cell) through the device.
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes);
+} // namespace platform::gdi
+
+namespace platform
+{
+// A brush the system keeps (GetSysColorBrush): DeleteObject leaves it alone.
+HBRUSH CreateStockBrush(COLORREF color);
+} // namespace platform

@@ -1,0 +1,178 @@
+// The headless device: the fixed metrics model and the journal of drawing.
+#include "platform/user/HeadlessDevice.h"
+
+#include "platform/win/PlatformSettings.h"
+#include "platform/win/TestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace platform
+{
+namespace
+{
+std::unique_ptr<Device>& Installed()
+{
+    static std::unique_ptr<Device> device;
+    return device;
+}
+
+void ResetDevices()
+{
+    Headless().ClearJournal();
+}
+
+const bool g_resetHook = test::AddResetHook(&ResetDevices);
+
+struct Range
+{
+    char16_t first;
+    char16_t last;
+};
+
+const Range kWide[] = {
+    {0x1100, 0x11FF}, {0x2E80, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+    {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6},
+};
+} // namespace
+
+Device& CurrentDevice()
+{
+    std::unique_ptr<Device>& d = Installed();
+    return d ? *d : Headless();
+}
+
+void SetDevice(std::unique_ptr<Device> device)
+{
+    Installed() = std::move(device);
+}
+
+HeadlessDevice& Headless()
+{
+    static HeadlessDevice device;
+    return device;
+}
+
+std::vector<TextDraw> DrawnTexts(HWND hwnd)
+{
+    std::vector<TextDraw> out;
+    for (const DrawRecord& r : Headless().Journal())
+        if (r.kind == DrawRecord::Kind::Text && (!hwnd || r.text.hwnd == hwnd))
+            out.push_back(r.text);
+    return out;
+}
+
+int HeadlessDevice::FontHeight(const LOGFONTA& font)
+{
+    int h = std::abs(static_cast<int>(font.lfHeight));
+    return h ? h : 16;
+}
+
+int HeadlessDevice::NarrowWidth(const LOGFONTA& font)
+{
+    if (font.lfWidth > 0)
+        return static_cast<int>(font.lfWidth);
+    int w = FontHeight(font) / 2;
+    return w > 0 ? w : 1;
+}
+
+int HeadlessDevice::WideWidth(const LOGFONTA& font)
+{
+    return font.lfWidth > 0 ? 2 * static_cast<int>(font.lfWidth) : FontHeight(font);
+}
+
+bool HeadlessDevice::IsWide(char16_t unit)
+{
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return true;
+    for (const Range& r : kWide)
+        if (unit >= r.first && unit <= r.last)
+            return true;
+    return false;
+}
+
+void HeadlessDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
+{
+    *tm = TEXTMETRICA{};
+    int h = FontHeight(font);
+    tm->tmHeight = h;
+    tm->tmAscent = static_cast<LONG>(std::lround(0.8 * h));
+    tm->tmDescent = h - tm->tmAscent;
+    tm->tmAveCharWidth = NarrowWidth(font);
+    tm->tmMaxCharWidth = WideWidth(font);
+    tm->tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFF;
+    tm->tmDefaultChar = '?';
+    tm->tmBreakChar = ' ';
+    tm->tmItalic = font.lfItalic;
+    tm->tmUnderlined = font.lfUnderline;
+    tm->tmStruckOut = font.lfStrikeOut;
+    tm->tmPitchAndFamily = font.lfPitchAndFamily;
+    tm->tmCharSet = font.lfCharSet;
+}
+
+void HeadlessDevice::MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths)
+{
+    int narrow = NarrowWidth(font);
+    int wide = WideWidth(font);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        char16_t c = text[i];
+        if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)
+            widths[i] = 0; // second half of a pair: the first carried the width
+        else if (c < 0x20 && c != u'\t')
+            widths[i] = 0;
+        else
+            widths[i] = IsWide(c) ? wide : narrow;
+    }
+}
+
+int HeadlessDevice::Caps(int index)
+{
+    int cx = ScreenWidth();
+    int cy = ScreenHeight();
+    switch (index)
+    {
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return 96;
+    case HORZRES:
+    case PHYSICALWIDTH:
+        return cx;
+    case VERTRES:
+    case PHYSICALHEIGHT:
+        return cy;
+    case HORZSIZE:
+        return static_cast<int>(std::lround(cx * 25.4 / 96));
+    case VERTSIZE:
+        return static_cast<int>(std::lround(cy * 25.4 / 96));
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+void HeadlessDevice::DrawText(const TextDraw& draw)
+{
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::Text;
+    r.text = draw;
+    m_journal.push_back(std::move(r));
+}
+
+void HeadlessDevice::DrawShape(const ShapeDraw& draw)
+{
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::Shape;
+    r.shape = draw;
+    m_journal.push_back(std::move(r));
+}
+} // namespace platform
