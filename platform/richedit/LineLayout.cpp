@@ -17,15 +17,14 @@ bool IsHardEnd(char16_t ch)
     return ch == kParagraphEnd || ch == kLineBreak;
 }
 
-std::u16string MeasureKey(const CharFormat& format)
+void MeasureKey(const CharFormat& format, std::u16string& key)
 {
-    std::u16string key = format.face;
+    key.assign(format.face);
     key += u'\x01';
     key += static_cast<char16_t>(format.sizeTwips & 0xFFFF);
     key += static_cast<char16_t>((format.sizeTwips >> 16) & 0xFFFF);
     key += static_cast<char16_t>((format.bold ? 1 : 0) | (format.italic ? 2 : 0));
     key += static_cast<char16_t>(format.charset);
-    return key;
 }
 } // namespace
 
@@ -33,13 +32,29 @@ LineLayout::LineLayout(TextMeasurer& measurer) : m_measurer(measurer) {}
 
 LineLayout::Widths& LineLayout::WidthsFor(const CharFormat& format)
 {
-    auto [it, inserted] = m_widths.try_emplace(MeasureKey(format));
-    if (inserted)
-    {
-        it->second.byUnit.assign(0x10000, -1);
-        it->second.lineHeight = m_measurer.LineHeight(format);
-    }
-    return it->second;
+    // Documents switch between a few fonts all the time: remember the last ones looked up.
+    for (auto& recent : m_recent)
+        if (recent.widths && recent.sizeTwips == format.sizeTwips && recent.bold == format.bold &&
+            recent.italic == format.italic && recent.charset == format.charset &&
+            recent.face == format.face)
+            return *recent.widths;
+    Widths& widths = Lookup(format);
+    Recent& slot = m_recent[m_nextRecent];
+    m_nextRecent = (m_nextRecent + 1) % std::size(m_recent);
+    slot = {format.face, format.sizeTwips, format.bold, format.italic, format.charset, &widths};
+    return widths;
+}
+
+LineLayout::Widths& LineLayout::Lookup(const CharFormat& format)
+{
+    MeasureKey(format, m_key);
+    auto it = m_widths.find(m_key);
+    if (it != m_widths.end())
+        return it->second;
+    Widths& widths = m_widths[m_key];
+    widths.byUnit.assign(0x10000, -1);
+    widths.lineHeight = m_measurer.LineHeight(format);
+    return widths;
 }
 
 int LineLayout::CharWidth(Widths& widths, char16_t ch, const CharFormat& format)
@@ -65,33 +80,41 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
 
     LONG lineStart = start;
     int x = 0;
-    int height = 0;
     LONG lastBreak = -1; // a line may end before this position (after a space)
     int xAtBreak = 0;
+    int height = widths->lineHeight;
     for (LONG pos = start; pos < end; ++pos)
     {
-        while (pos >= nextRunStart)
+        if (pos >= nextRunStart)
         {
-            ++run;
-            nextRunStart = run + 1 < runs.size() ? runs[run + 1].start : length + 1;
+            while (pos >= nextRunStart)
+            {
+                ++run;
+                nextRunStart = run + 1 < runs.size() ? runs[run + 1].start : length + 1;
+            }
             widths = &WidthsFor(runs[run].format);
             format = &runs[run].format;
+            height = std::max(height, widths->lineHeight);
         }
-        height = std::max(height, widths->lineHeight);
         const char16_t ch = text[pos];
-        if (IsHardEnd(ch))
+        if (ch < 0x20)
         {
-            out.push_back({lineStart, pos + 1 - lineStart, height,
-                           ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break});
-            lineStart = pos + 1;
-            x = 0;
-            height = 0;
-            lastBreak = -1;
-            continue;
+            if (IsHardEnd(ch))
+            {
+                out.push_back({lineStart, pos + 1 - lineStart, height,
+                               ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break});
+                lineStart = pos + 1;
+                x = 0;
+                height = widths->lineHeight;
+                lastBreak = -1;
+                continue;
+            }
         }
-        const int w = ch == kTab ? kTabStop - x % kTabStop : CharWidth(*widths, ch, *format);
+        int w = widths->byUnit[ch];
+        if (w < 0 || ch == kTab)
+            w = ch == kTab ? kTabStop - x % kTabStop : CharWidth(*widths, ch, *format);
         // Spaces hang past the edge; anything else that does not fit starts a new line.
-        if (wrap && ch != u' ' && x + w > m_width && pos > lineStart)
+        if (wrap && x + w > m_width && ch != u' ' && pos > lineStart)
         {
             const LONG breakAt = lastBreak > lineStart ? lastBreak : pos;
             out.push_back({lineStart, breakAt - lineStart, height, LineEnd::Wrapped});
@@ -109,8 +132,6 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
     }
     if (end >= length)
     {
-        if (height == 0)
-            height = WidthsFor(document.FormatAt(std::max<LONG>(end - 1, 0))).lineHeight;
         out.push_back({lineStart, end - lineStart, height, LineEnd::Document});
     }
     else if (lineStart < end)

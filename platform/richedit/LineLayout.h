@@ -50,7 +50,12 @@ public:
     // again the paragraphs from the one holding start to the one holding the insert's end.
     void Update(const TextDocument& document, LONG start, LONG removed, LONG inserted);
     // Forgets cached widths (after the device or the formats' meaning changed).
-    void ClearMeasures() { m_widths.clear(); }
+    void ClearMeasures()
+    {
+        for (auto& recent : m_recent)
+            recent = Recent();
+        m_widths.clear();
+    }
 
     LONG LineCount() const { return static_cast<LONG>(m_lines.size()); }
     const LayoutLine& Line(LONG index) const { return m_lines[index]; }
@@ -74,6 +79,7 @@ private:
         int lineHeight = -1;
     };
     Widths& WidthsFor(const CharFormat& format);
+    Widths& Lookup(const CharFormat& format);
     int CharWidth(Widths& widths, char16_t ch, const CharFormat& format);
     // Lays out [start, end) (whole paragraphs) into out.
     void LayoutRange(const TextDocument& document, LONG start, LONG end,
@@ -86,5 +92,17 @@ private:
     std::vector<int> m_tops;
     bool m_topsValid = false;
     std::unordered_map<std::u16string, Widths> m_widths;
+    std::u16string m_key; // reused for lookups, so measuring allocates nothing
+    struct Recent
+    {
+        std::u16string face;
+        LONG sizeTwips = 0;
+        bool bold = false;
+        bool italic = false;
+        BYTE charset = 0;
+        Widths* widths = nullptr; // map nodes stay put, so the pointer stays good
+    };
+    Recent m_recent[4];
+    size_t m_nextRecent = 0;
 };
 } // namespace richedit

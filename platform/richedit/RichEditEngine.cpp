@@ -14,7 +14,7 @@ namespace
 {
 constexpr LONG kDefaultLimit = 32767;
 constexpr LONG kExLimitDefault = 64000; // EM_EXLIMITTEXT with 0
-constexpr DWORD kStreamChunk = 4096;
+constexpr DWORD kStreamChunk = 64 * 1024;
 constexpr UINT kUnicodeCodePage = 1200;
 constexpr int kWheelLines = 3;
 
@@ -467,22 +467,25 @@ LRESULT RichEditEngine::StreamIn(DWORD format, EDITSTREAM* stream)
     if (!stream || !stream->pfnCallback)
         return 0;
     stream->dwError = 0;
+    // The callback writes straight onto the end of the bytes read so far.
     std::string bytes;
-    std::vector<BYTE> chunk(kStreamChunk);
     while (true)
     {
+        const size_t had = bytes.size();
+        bytes.resize(had + kStreamChunk);
         LONG got = 0;
-        const DWORD error =
-            stream->pfnCallback(stream->dwCookie, chunk.data(), static_cast<LONG>(chunk.size()), &got);
+        const DWORD error = stream->pfnCallback(stream->dwCookie,
+                                                reinterpret_cast<LPBYTE>(bytes.data() + had),
+                                                static_cast<LONG>(kStreamChunk), &got);
+        got = std::clamp<LONG>(got, 0, static_cast<LONG>(kStreamChunk));
+        bytes.resize(had + static_cast<size_t>(error != 0 ? 0 : got));
         if (error != 0)
         {
             stream->dwError = error;
             break;
         }
-        if (got <= 0)
+        if (got == 0)
             break;
-        got = std::min<LONG>(got, static_cast<LONG>(chunk.size()));
-        bytes.append(reinterpret_cast<const char*>(chunk.data()), static_cast<size_t>(got));
     }
     if (stream->dwError != 0 && bytes.empty())
         return 0;
@@ -1024,7 +1027,7 @@ void RichEditEngine::OnChar(WPARAM wParam)
         TypeText(FromAnsi(std::string_view(pair, 2)));
         return;
     }
-    if (ch >= 0x80 && ch <= 0xFF)
+    if (ch >= 0x80 && ch <= 0xFF && !m_host.MessageIsUnicode())
     {
         // A byte of the ANSI code page: a lead byte waits for its trail byte.
         if (platform::IsLeadByte(CP_ACP, static_cast<unsigned char>(ch)))

@@ -39,6 +39,8 @@ public:
     // packed as bytes), or nothing.
     virtual std::optional<std::string> GetClipboard(ClipFormat format) { return std::nullopt; }
     virtual bool IsKeyDown(int virtualKey) { return false; }
+    // True while the message being handled came as UTF-16 (WM_CHAR of a Unicode window).
+    virtual bool MessageIsUnicode() { return false; }
     virtual void TakeFocus() {}
     virtual void Invalidate() {}
     // The window style; the engine changes ES_READONLY in it.

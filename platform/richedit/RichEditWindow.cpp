@@ -6,6 +6,7 @@
 #include "platform/richedit/richedit.h"
 #include "platform/user/wingdi.h"
 #include "platform/user/winuser.h"
+#include "platform/user/Desktop.h"
 #include "platform/win/codepage.h"
 #include "platform/win/libloader.h"
 #include "platform/win/winmem.h"
@@ -194,6 +195,7 @@ public:
         return out;
     }
     bool IsKeyDown(int key) override { return (GetKeyState(key) & 0x8000) != 0; }
+    bool MessageIsUnicode() override { return platform::MessageIsUnicode(); }
     void TakeFocus() override
     {
         if (GetFocus() != m_hwnd)

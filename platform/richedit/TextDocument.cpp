@@ -88,40 +88,43 @@ void TextDocument::Normalise()
 {
     auto& runs = m_rich.runs;
     const LONG length = Length();
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const RichText::Run& a, const RichText::Run& b) { return a.start < b.start; });
-    std::vector<RichText::Run> merged;
-    merged.reserve(runs.size());
-    for (auto& run : runs)
+    auto byStart = [](const RichText::Run& a, const RichText::Run& b) { return a.start < b.start; };
+    if (!std::is_sorted(runs.begin(), runs.end(), byStart))
+        std::stable_sort(runs.begin(), runs.end(), byStart);
+    // One pass in place: a later run at the same place wins, equal neighbours merge.
+    size_t out = 0;
+    for (size_t i = 0; i < runs.size(); ++i)
     {
-        run.start = Clamp(run.start, length);
-        if (!merged.empty() && merged.back().start == run.start)
-            merged.back().format = std::move(run.format); // a later run at the same place wins
-        else if (!merged.empty() && merged.back().format == run.format)
+        runs[i].start = Clamp(runs[i].start, length);
+        if (out > 0 && runs[out - 1].start == runs[i].start)
+        {
+            if (out - 1 != i)
+                runs[out - 1].format = std::move(runs[i].format);
+            if (out > 1 && runs[out - 2].format == runs[out - 1].format)
+                --out;
             continue;
-        else
-            merged.push_back(std::move(run));
+        }
+        if (out > 0 && runs[out - 1].format == runs[i].format)
+            continue;
+        if (out != i)
+            runs[out] = std::move(runs[i]);
+        ++out;
     }
+    runs.resize(out);
     // Runs that start at the very end cover nothing; keep one run for an empty document so
     // that its format is still known.
-    while (merged.size() > 1 && merged.back().start >= length)
-        merged.pop_back();
-    if (merged.empty())
-        merged.push_back({0, m_rich.defaultFormat});
-    merged.front().start = 0;
-    // Merging after the clamp can leave neighbours equal.
-    std::vector<RichText::Run> out;
-    out.reserve(merged.size());
-    for (auto& run : merged)
-        if (out.empty() || !(out.back().format == run.format))
-            out.push_back(std::move(run));
-    runs = std::move(out);
+    while (runs.size() > 1 && runs.back().start >= length)
+        runs.pop_back();
+    if (runs.empty())
+        runs.push_back({0, m_rich.defaultFormat});
+    runs.front().start = 0;
 
     auto& paras = m_rich.paragraphs;
-    std::stable_sort(paras.begin(), paras.end(),
-                     [](const RichText::Paragraph& a, const RichText::Paragraph& b) {
-                         return a.start < b.start;
-                     });
+    auto paraByStart = [](const RichText::Paragraph& a, const RichText::Paragraph& b) {
+        return a.start < b.start;
+    };
+    if (!std::is_sorted(paras.begin(), paras.end(), paraByStart))
+        std::stable_sort(paras.begin(), paras.end(), paraByStart);
     for (auto& p : paras)
         p.start = Clamp(p.start, length);
 
