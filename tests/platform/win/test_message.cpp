@@ -30,6 +30,18 @@ std::string SystemText(DWORD code, DWORD language = kUserLanguage)
     return text;
 }
 
+// Formats a message string with inserts passed as variable arguments, as callers do.
+std::string FormatWithArguments(const char* format, ...)
+{
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING, format, 0, 0, buffer, sizeof buffer,
+                             &args);
+    va_end(args);
+    return n ? std::string(buffer, n) : std::string("<failed>");
+}
+
 class Messages : public ::testing::Test
 {
 protected:
@@ -158,4 +170,10 @@ TEST_F(Messages, FromStringFormatsInsertsAndEscapes)
                              nullptr),
               0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(Messages, InsertsComeFromVariableArgumentsInAnyOrder)
+{
+    EXPECT_EQ(FormatWithArguments("%2 before %1", "one", "two"), "two before one");
+    EXPECT_EQ(FormatWithArguments("%1!u! of %2!s!", 3u, "five"), "3 of five");
 }
