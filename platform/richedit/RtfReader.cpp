@@ -230,7 +230,8 @@ public:
 
 private:
     GroupState& S() { return m_stack.back(); }
-    bool AtRoot() const { return m_overflow == 0 && m_stack.size() <= 2; }
+    // In the document's own group (or, without one, outside every group).
+    bool AtRoot() const { return m_overflow == 0 && m_stack.size() <= (m_documentGroup ? 2u : 1u); }
 
     void Control();
     const RtfControlWord* Lookup(std::string_view name);

@@ -3,6 +3,7 @@
 
 #include "platform/richedit/RtfCharsets.h"
 #include "platform/richedit/RtfCodePage.h"
+#include "platform/richedit/RtfLexer.h"
 #include "platform/win/PlatformSettings.h"
 
 #include <algorithm>
@@ -251,7 +252,7 @@ void Writer::WriteChar(LONG position, char16_t c, const RtfCodePage* page)
     {
         auto object = m_text.objects.find(position);
         if (object != m_text.objects.end())
-            m_out += object->second.rtf;
+            m_out += RtfSevenBit(object->second.rtf);
         return;
     }
     case u'\\':
@@ -413,6 +414,60 @@ std::string Writer::Run()
     return std::move(m_out);
 }
 } // namespace
+
+std::string RtfSevenBit(std::string_view source)
+{
+    std::string out;
+    out.reserve(source.size());
+    const BYTE* p = reinterpret_cast<const BYTE*>(source.data());
+    const BYTE* end = p + source.size();
+    auto hexByte = [&out](BYTE b)
+    {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    };
+    while (p < end)
+    {
+        const BYTE c = *p;
+        if (c == '\\' && p + 1 < end && IsRtfLetter(p[1]))
+        {
+            const BYTE* word = p++;
+            RtfToken token = ReadRtfWord(p, end);
+            if (token.name != "bin")
+            {
+                out.append(reinterpret_cast<const char*>(word), static_cast<size_t>(p - word));
+                continue;
+            }
+            const BYTE* data = p;
+            SkipRtfBinary(p, end, token.hasParam ? token.param : 0);
+            out += ' '; // so the hex cannot run on into the control word before it
+            for (const BYTE* b = data; b < p; ++b)
+                hexByte(*b);
+            continue;
+        }
+        if (c == '\\' && p + 1 < end)
+        {
+            if (p[1] < 0x80 && (p[1] >= 0x20 || p[1] == '\n'))
+                out.append(reinterpret_cast<const char*>(p), 2);
+            else if (p[1] >= 0x80)
+            {
+                out += "\\'"; // an escaped 8-bit byte is that byte as text
+                hexByte(p[1]);
+            }
+            p += 2;
+            continue;
+        }
+        if (c >= 0x80)
+        {
+            out += "\\'";
+            hexByte(c);
+        }
+        else if (c >= 0x20 || c == '\n')
+            out += static_cast<char>(c);
+        ++p;
+    }
+    return out;
+}
 
 std::string WriteRtf(const RichText& text, RtfRange range, const RtfWriteOptions& options)
 {

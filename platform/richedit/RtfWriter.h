@@ -4,6 +4,7 @@
 #include "platform/richedit/RichText.h"
 
 #include <string>
+#include <string_view>
 
 namespace richedit
 {
@@ -32,4 +33,10 @@ struct RtfWriteOptions
 // {\field{\*\fldinst HYPERLINK "target"}{\fldrslt ...}}.
 std::string WriteRtf(const RichText& text, RtfRange range = {},
                      const RtfWriteOptions& options = {});
+
+// The 7-bit form in which the writer puts a kept group (an object's source) back: \binN data
+// as hex digits, other bytes of 0x80 and more as \'hh, carriage returns and other control bytes
+// (which RTF ignores outside \bin data) left out. Its meaning for a reader is unchanged, and
+// the control's invalid-byte scan passes it.
+std::string RtfSevenBit(std::string_view source);
 } // namespace richedit

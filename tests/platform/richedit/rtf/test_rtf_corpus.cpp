@@ -69,6 +69,9 @@ TEST_P(CorpusDocument, LoadsAndRoundTrips)
     }
 
     const std::string rtf = WriteRtf(first, {}, RtfWriteOptions{949});
+    // 7-bit, LF the only control byte: the invalid-byte scan passes what the writer wrote.
+    EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(),
+                            [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\n'; }));
     RichText back = Read(rtf, 1252);
     EXPECT_EQ(Utf8(back.text), Utf8(first.text));
     ASSERT_EQ(back.runs.size(), first.runs.size());
@@ -87,7 +90,9 @@ TEST_P(CorpusDocument, LoadsAndRoundTrips)
     for (const auto& [position, object] : first.objects)
     {
         ASSERT_EQ(back.objects.count(position), 1u);
-        EXPECT_EQ(back.objects.at(position).rtf, object.rtf);
+        EXPECT_EQ(back.objects.at(position).rtf, RtfSevenBit(object.rtf));
+        EXPECT_EQ(back.objects.at(position).widthTwips, object.widthTwips);
+        EXPECT_EQ(back.objects.at(position).heightTwips, object.heightTwips);
     }
 }
 

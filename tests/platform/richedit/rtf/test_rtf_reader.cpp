@@ -418,6 +418,8 @@ TEST(ReaderBadInput, ReadableTextIsKept)
         {"text after the document's end", "{\\rtf1 abc}}def", "abc"},
         {"missing header", "hello {\\b world} again", "hello world again"},
         {"wrong header", "{\\rtb1 {bogus}}", "bogus"},
+        {"missing brace before a font table", "\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info x}text",
+         "text"},
         {"huge parameters",
          "{\\rtf1\\fs99999999999999999999 a\\li-99999999999999999 b\\uc99999999999 c}", "abc"},
         {"huge \\u", "{\\rtf1 a\\u99999999999 b}", "a\uFFFD"},

@@ -159,6 +159,30 @@ TEST(Writer, EmptyDocumentAndPlatformCodePage)
     EXPECT_TRUE(back.text.empty());
 }
 
+TEST(Writer, BinaryPictureIsWrittenAsHexAndReadsToTheSamePicture)
+{
+    const std::string pict = std::string("{\\pict\\pngblip\\picwgoal30\\bin4 ") +
+                             std::string("\x89P\r\x00", 4) + "\r\n0a}";
+    RichText first = Read("{\\rtf1 " + pict + "}", 1252);
+    ASSERT_EQ(first.objects.size(), 1u);
+    EXPECT_EQ(first.objects.at(0).rtf, pict);
+    EXPECT_EQ(RtfSevenBit(pict), "{\\pict\\pngblip\\picwgoal30 89500d00\n0a}");
+    std::string rtf = WriteRtf(first, {}, CodePage(1252));
+    ExpectCleanBytes(rtf);
+    RichText back = Read(rtf, 1252);
+    ASSERT_EQ(back.objects.size(), 1u);
+    EXPECT_EQ(back.objects.at(0).rtf, RtfSevenBit(pict));
+    EXPECT_EQ(back.objects.at(0).widthTwips, 30);
+    EXPECT_EQ(RtfSevenBit(back.objects.at(0).rtf), back.objects.at(0).rtf);
+}
+
+TEST(Writer, SevenBitFormKeepsEscapesAndEscapesHighBytes)
+{
+    EXPECT_EQ(RtfSevenBit("{\\object{\\*\\objclass \xb1\xd7}\\\\bin3 \\{x\\}\t}"),
+              "{\\object{\\*\\objclass \\'b1\\'d7}\\\\bin3 \\{x\\}}");
+    EXPECT_EQ(RtfSevenBit("{\\pict\\bin99 ab"), "{\\pict 6162"); // short data: what there is
+}
+
 TEST(Writer, ObjectWithoutKeptSourceAndStrayControlsAreLeftOut)
 {
     RichText text;
