@@ -262,6 +262,14 @@ DWORD MissingPathError(const std::string& hostPath)
     return ERROR_PATH_NOT_FOUND;
 }
 
+bool HostOk(int rc)
+{
+    if (rc == 0)
+        return true;
+    SetLastErrorFromErrno();
+    return false;
+}
+
 int FileDescriptor(HANDLE h)
 {
     std::shared_ptr<FileObject> file = LookupHandleAs<FileObject>(h);
@@ -579,11 +587,8 @@ extern "C" WINAPI_EXPORT BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER 
     if (!file)
         return FALSE;
     struct stat st;
-    if (fstat(file->fd, &st) != 0)
-    {
-        platform::SetLastErrorFromErrno();
+    if (!platform::HostOk(fstat(file->fd, &st)))
         return FALSE;
-    }
     if (lpFileSize)
         lpFileSize->QuadPart = file->directory ? 0 : static_cast<LONGLONG>(st.st_size);
     return TRUE;
@@ -610,11 +615,8 @@ extern "C" WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE hFile)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (fsync(file->fd) != 0)
-    {
-        platform::SetLastErrorFromErrno();
+    if (!platform::HostOk(fsync(file->fd)))
         return FALSE;
-    }
     return TRUE;
 }
 
@@ -626,11 +628,8 @@ extern "C" WINAPI_EXPORT BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCrea
     if (!file)
         return FALSE;
     struct stat st;
-    if (fstat(file->fd, &st) != 0)
-    {
-        platform::SetLastErrorFromErrno();
+    if (!platform::HostOk(fstat(file->fd, &st)))
         return FALSE;
-    }
     // The host keeps no creation time that can be relied on; the last write stands for it.
     if (lpCreationTime)
         *lpCreationTime = platform::TimespecToFileTime(st.st_mtim);

@@ -54,6 +54,8 @@ bool HostMayWrite(const struct stat& st);
 bool HostFolderWritable(const std::string& hostFolder);
 // The folder part of a host path ("" for a bare name: the current folder).
 std::string HostParent(const std::string& hostPath);
+// True when a host call returned 0; otherwise sets the last error from errno.
+bool HostOk(int rc);
 // ERROR_FILE_NOT_FOUND when the folder of a missing path exists, ERROR_PATH_NOT_FOUND otherwise.
 DWORD MissingPathError(const std::string& hostPath);
 } // namespace platform

@@ -24,15 +24,6 @@ bool Fail(DWORD error)
     return false;
 }
 
-// The result of a host call that returns 0 on success; the last error from errno otherwise.
-BOOL HostResult(int rc)
-{
-    if (rc == 0)
-        return TRUE;
-    SetLastErrorFromErrno();
-    return FALSE;
-}
-
 // stat that reports a missing path as Windows would.
 bool StatPath(const std::string& host, struct stat& st)
 {
@@ -195,7 +186,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
         return Fail(ERROR_SHARING_VIOLATION);
     if (!HostFolderWritable(HostParent(host)))
         return Fail(ERROR_ACCESS_DENIED);
-    return HostResult(unlink(host.c_str()));
+    return HostOk(unlink(host.c_str()));
 }
 
 extern "C" WINAPI_EXPORT BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName,
@@ -471,7 +462,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD
         umask(mask);
         mode |= S_IWUSR | ((S_IWGRP | S_IWOTH) & ~mask);
     }
-    return HostResult(chmod(host.c_str(), mode));
+    return HostOk(chmod(host.c_str(), mode));
 }
 
 extern "C" WINAPI_EXPORT DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer)
@@ -563,7 +554,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName)
         return FALSE;
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
-    return HostResult(chdir(host.c_str()));
+    return HostOk(chdir(host.c_str()));
 }
 
 extern "C" WINAPI_EXPORT DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength,
