@@ -1,0 +1,160 @@
+// The "RichEdit50W" window through the window system: class registration by loading
+// MSFTEDIT.DLL, typing and clicks through the real message path, notifications to the parent,
+// the clipboard, the cursor and painting on the headless device.
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/richedit/richedit.h"
+#include "platform/user/Desktop.h"
+#include "platform/user/HeadlessDevice.h"
+#include "platform/user/winuser.h"
+#include "platform/win/TestSupport.h"
+#include "platform/win/codepage.h"
+#include "platform/win/libloader.h"
+#include "platform/win/winmem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+std::vector<WPARAM> g_commands;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        g_commands.push_back(wParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class RichEditWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_commands.clear();
+        module = LoadLibraryA("MSFTEDIT.DLL");
+        ASSERT_NE(module, nullptr);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = "RichEditTestParent";
+        RegisterClassA(&wc);
+        parent = CreateWindowExA(0, "RichEditTestParent", "parent", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                                 400, 300, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(parent, nullptr);
+        edit = CreateWindowExA(0, MSFTEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
+                               200, 100, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+    }
+    void TearDown() override
+    {
+        if (parent)
+            DestroyWindow(parent);
+        UnregisterClassA("RichEditTestParent", nullptr);
+        if (module)
+            FreeLibrary(module);
+    }
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return SendMessageA(edit, message, wParam, lParam);
+    }
+    std::string Text()
+    {
+        char buffer[512] = {};
+        const LRESULT n = Send(WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+        return std::string(buffer, static_cast<size_t>(n));
+    }
+
+    platform::ScopedTestRoot root;
+    HMODULE module = nullptr;
+    HWND parent = nullptr;
+    HWND edit = nullptr;
+};
+} // namespace
+
+TEST_F(RichEditWindow, LoadingTheModuleRegistersTheClass)
+{
+    WNDCLASSA wc{};
+    EXPECT_TRUE(GetClassInfoA(nullptr, MSFTEDIT_CLASS, &wc));
+    EXPECT_TRUE(richedit::RegisterRichEditClass());
+}
+
+TEST_F(RichEditWindow, TypingThroughTheMessagePathNotifiesTheParent)
+{
+    Send(EM_SETEVENTMASK, 0, ENM_CHANGE);
+    SetFocus(edit);
+    ASSERT_TRUE(platform::InjectText("ab"));
+    ASSERT_TRUE(platform::InjectText(platform::Utf8ToAnsi("한")));
+    ASSERT_TRUE(platform::InjectText(platform::Utf8ToAnsi("글"), platform::TextEncoding::Utf16));
+    EXPECT_EQ(Text(), "ab" + platform::Utf8ToAnsi("한글"));
+    ASSERT_TRUE(platform::InjectKey(VK_RETURN));
+    ASSERT_TRUE(platform::InjectKey(VK_BACK));
+    ASSERT_TRUE(platform::InjectKey(VK_LEFT));
+    ASSERT_TRUE(platform::InjectKey(VK_DELETE));
+    EXPECT_EQ(Text(), "ab" + platform::Utf8ToAnsi("한"));
+    const WPARAM change = MAKEWPARAM(7, EN_CHANGE);
+    EXPECT_GE(std::count(g_commands.begin(), g_commands.end(), change), 5);
+}
+
+TEST_F(RichEditWindow, ClickTakesTheFocusAndPlacesTheCaret)
+{
+    SetWindowTextA(edit, "hello");
+    SetFocus(parent);
+    ASSERT_TRUE(platform::InjectClick(edit, POINT{1, 2}));
+    EXPECT_EQ(GetFocus(), edit);
+    CHARRANGE sel{-5, -5};
+    Send(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel));
+    EXPECT_EQ(sel.cpMin, 0);
+    EXPECT_EQ(sel.cpMax, 0);
+    Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(edit), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+}
+
+TEST_F(RichEditWindow, ReadOnlyStyleAndClipboardFormats)
+{
+    SetWindowTextA(edit, "copy me");
+    Send(EM_SETREADONLY, TRUE);
+    EXPECT_TRUE(GetWindowLongA(edit, GWL_STYLE) & ES_READONLY);
+    Send(EM_SETSEL, 0, 4);
+    Send(WM_CUT); // read-only: copies, removes nothing
+    EXPECT_EQ(Text(), "copy me");
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatA("Rich Text Format")));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(data))), "copy");
+    GlobalUnlock(static_cast<HGLOBAL>(data));
+    CloseClipboard();
+    Send(EM_SETREADONLY, FALSE);
+    Send(EM_SETSEL, 7, 7);
+    EXPECT_TRUE(Send(EM_CANPASTE, 0));
+    Send(WM_PASTE);
+    EXPECT_EQ(Text(), "copy mecopy");
+}
+
+TEST_F(RichEditWindow, PaintDrawsTheVisibleLines)
+{
+    SetWindowTextA(edit, "first\nsecond");
+    platform::Headless().ClearJournal();
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);
+    std::vector<std::u16string> texts;
+    for (const auto& draw : platform::DrawnTexts(edit))
+        texts.push_back(draw.text);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"first", u"second"}));
+}
+
+TEST_F(RichEditWindow, LinesWrapAtTheWindowWidthWithTheDeviceMetrics)
+{
+    // The default font is 10 points: 13 pixels high, 6 pixels a narrow character, so a
+    // 200-pixel window holds 33 of them.
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "word ";
+    SetWindowTextA(edit, text.c_str());
+    EXPECT_EQ(Send(EM_GETLINECOUNT), 2);
+    MoveWindow(edit, 0, 0, 400, 100, TRUE);
+    EXPECT_EQ(Send(EM_GETLINECOUNT), 1);
+}
