@@ -1,0 +1,17 @@
+// Generated documents for the rich edit benchmarks: formatted Korean and Latin RTF with tables
+// and a picture, plain ASCII RTF, and documents of many short lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace bench
+{
+// RTF of about targetBytes: paragraphs of Korean (code page 949 \'hh pairs) and Latin text with
+// bold, italic, size and colour changes, a table every few paragraphs and one picture.
+std::string FormattedRtf(size_t targetBytes);
+// RTF of about targetBytes of plain ASCII paragraphs, no formatting.
+std::string AsciiRtf(size_t targetBytes);
+// Plain text of the given number of short lines, each ending in CR LF.
+std::string ManyLinesText(size_t lines);
+} // namespace bench

@@ -1,0 +1,204 @@
+// Speed of the rich edit engine: RTF stream-in with layout, find over a long document, and
+// reading every line. Also writes the generated documents and times one stream-in for
+// compare.sh (--generate DIR, --time FILE).
+#include "RichEditBenchDocuments.h"
+
+#include "platform/richedit/RichEditEngine.h"
+#include "platform/richedit/richedit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+// The headless device's model: single-byte characters h/2 wide, double-width ones h, for a
+// font h pixels high (twips / 15 at 96 dots per inch).
+class ModelMeasurer : public richedit::TextMeasurer
+{
+public:
+    int CharWidth(char16_t ch, const richedit::CharFormat& f) override
+    {
+        const int h = std::max<LONG>(1, f.sizeTwips / 15);
+        const bool wide = (ch >= 0x1100 && ch < 0x1200) || (ch >= 0x3000 && ch < 0xA000) ||
+                          (ch >= 0xAC00 && ch < 0xD7B0) || (ch >= 0xF900 && ch < 0xFB00) ||
+                          (ch >= 0xFF00 && ch < 0xFF61);
+        return wide ? h : h / 2;
+    }
+    int LineHeight(const richedit::CharFormat& f) override
+    {
+        return std::max<LONG>(1, f.sizeTwips / 15);
+    }
+};
+
+struct Editor
+{
+    Editor()
+    {
+        host.SetStyle(ES_MULTILINE);
+        engine.HandleMessage(WM_SIZE, 0, MAKELPARAM(800, 600));
+    }
+    ModelMeasurer measurer;
+    richedit::RichEditHost host;
+    richedit::RichEditEngine engine{measurer, host};
+};
+
+struct Source
+{
+    const std::string* data;
+    size_t offset = 0;
+};
+
+DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
+{
+    auto* s = reinterpret_cast<Source*>(cookie);
+    const size_t n = std::min<size_t>(static_cast<size_t>(cb), s->data->size() - s->offset);
+    std::memcpy(buffer, s->data->data() + s->offset, n);
+    s->offset += n;
+    *pcb = static_cast<LONG>(n);
+    return 0;
+}
+
+LRESULT StreamIn(Editor& editor, const std::string& bytes, DWORD format)
+{
+    Source source{&bytes};
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadSource};
+    return editor.engine.HandleMessage(EM_STREAMIN, format, reinterpret_cast<LPARAM>(&stream));
+}
+
+const std::string& Document(int kind, size_t megabytes)
+{
+    static std::string docs[2][11];
+    std::string& doc = docs[kind][megabytes];
+    if (doc.empty())
+        doc = kind == 0 ? bench::FormattedRtf(megabytes << 20) : bench::AsciiRtf(megabytes << 20);
+    return doc;
+}
+
+// Stream-in of RTF: parse, build the document, lay out every line.
+void BM_StreamInRtf(benchmark::State& state)
+{
+    const std::string& doc = Document(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+    Editor editor;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StreamIn(editor, doc, SF_RTF));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+    state.counters["lines"] = static_cast<double>(editor.engine.HandleMessage(EM_GETLINECOUNT, 0, 0));
+}
+BENCHMARK(BM_StreamInRtf)
+    ->ArgNames({"ascii", "MB"})
+    ->Args({0, 1})
+    ->Args({0, 10})
+    ->Args({1, 1})
+    ->Args({1, 10})
+    ->Unit(benchmark::kMillisecond);
+
+// EM_FINDTEXTEX over the whole 10 MB formatted document for a text that is not there.
+void BM_FindTextEx10MB(benchmark::State& state)
+{
+    static Editor* editor = [] {
+        auto* e = new Editor;
+        StreamIn(*e, Document(0, 10), SF_RTF);
+        return e;
+    }();
+    const DWORD flags = static_cast<DWORD>(state.range(0));
+    FINDTEXTEXA find{{0, -1}, "absent needle", {}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            editor->engine.HandleMessage(EM_FINDTEXTEX, flags, reinterpret_cast<LPARAM>(&find)));
+    const LONG chars = static_cast<LONG>(editor->engine.Document().Length());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * chars * 2);
+}
+BENCHMARK(BM_FindTextEx10MB)
+    ->ArgName("flags")
+    ->Arg(FR_DOWN | FR_MATCHCASE)
+    ->Arg(FR_DOWN)
+    ->Arg(FR_MATCHCASE)
+    ->Arg(FR_DOWN | FR_WHOLEWORD)
+    ->Unit(benchmark::kMillisecond);
+
+// EM_GETLINE for every line, as the editor's line operations read a document.
+void BM_GetEveryLine(benchmark::State& state)
+{
+    const size_t lines = static_cast<size_t>(state.range(0));
+    const std::string text = bench::ManyLinesText(lines);
+    Editor editor;
+    StreamIn(editor, text, SF_TEXT);
+    const LONG count = static_cast<LONG>(editor.engine.HandleMessage(EM_GETLINECOUNT, 0, 0));
+    char buffer[260];
+    for (auto _ : state)
+    {
+        size_t total = 0;
+        for (LONG i = 0; i < count; ++i)
+        {
+            const WORD size = 256;
+            std::memcpy(buffer, &size, sizeof size);
+            total += static_cast<size_t>(
+                editor.engine.HandleMessage(EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer)));
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_GetEveryLine)->Arg(10000)->Arg(50000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// The editor's benchmark of GetLogicalLine joins this binary in bench/CMakeLists.txt.
+
+int Generate(const char* dir)
+{
+    const std::pair<const char*, std::string> files[] = {
+        {"formatted_1mb.rtf", bench::FormattedRtf(1u << 20)},
+        {"formatted_10mb.rtf", bench::FormattedRtf(10u << 20)},
+        {"ascii_10mb.rtf", bench::AsciiRtf(10u << 20)},
+    };
+    for (const auto& [name, data] : files)
+    {
+        std::ofstream out(std::string(dir) + "/" + name, std::ios::binary);
+        out << data;
+        if (!out)
+        {
+            std::fprintf(stderr, "cannot write %s/%s\n", dir, name);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TimeFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Editor editor;
+    const auto start = std::chrono::steady_clock::now();
+    StreamIn(editor, data, SF_RTF);
+    const LRESULT lines = editor.engine.HandleMessage(EM_GETLINECOUNT, 0, 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.4f %ld\n", seconds, static_cast<long>(lines));
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--generate") == 0)
+        return Generate(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--time") == 0)
+        return TimeFile(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
