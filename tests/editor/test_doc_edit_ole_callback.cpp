@@ -1,0 +1,269 @@
+// The editor's OLE callback: sub-storage names and modes, their removal, its interfaces, and the
+// OLE exceptions on storage failures.
+#include "editor/DocEditOleCallback.h"
+#include "platform/mfc/COleException.h"
+#include "platform/win/TestSupport.h"
+#include "platform/win/fileapi.h"
+#include "platform/win/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Narrow(const OLECHAR* name)
+{
+    std::string text;
+    for (; name != nullptr && *name != 0; ++name)
+    {
+        text += static_cast<char>(*name);
+    }
+    return text;
+}
+
+std::u16string Wide(const std::string& name)
+{
+    return std::u16string(name.begin(), name.end());
+}
+
+// A storage that records what the callback asks of it and can be told to refuse new
+// sub-storages.
+struct RecordingStorage : IStorage
+{
+    std::vector<std::string> calls;
+    HRESULT createResult = S_OK;
+    ULONG refs = 1;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        calls.push_back("Release");
+        return --refs;
+    }
+    HRESULT STDMETHODCALLTYPE CreateStream(const OLECHAR*, DWORD, DWORD, DWORD, IStream**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE OpenStream(const OLECHAR*, void*, DWORD, DWORD, IStream**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CreateStorage(const OLECHAR* name, DWORD mode, DWORD r1, DWORD r2,
+                                            IStorage** ppstg) override
+    {
+        calls.push_back("CreateStorage " + Narrow(name) + " " + std::to_string(mode) + " " +
+                        std::to_string(r1) + " " + std::to_string(r2));
+        *ppstg = nullptr;
+        return createResult;
+    }
+    HRESULT STDMETHODCALLTYPE OpenStorage(const OLECHAR*, IStorage*, DWORD, SNB, DWORD,
+                                          IStorage**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CopyTo(DWORD, const IID*, SNB, IStorage*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE MoveElementTo(const OLECHAR*, IStorage*, const OLECHAR*,
+                                            DWORD) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD flags) override
+    {
+        calls.push_back("Commit " + std::to_string(flags));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumElements(DWORD, void*, DWORD, IEnumSTATSTG**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE DestroyElement(const OLECHAR* name) override
+    {
+        calls.push_back("DestroyElement " + Narrow(name));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RenameElement(const OLECHAR*, const OLECHAR*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetElementTimes(const OLECHAR*, const FILETIME*, const FILETIME*,
+                                              const FILETIME*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetClass(REFCLSID) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetStateBits(DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+};
+
+// A callback whose real root storage is swapped for a recording one.
+CDocEditOleCallback* CallbackOn(RecordingStorage& storage)
+{
+    auto* callback = new CDocEditOleCallback;
+    callback->AddRef();
+    callback->m_pRootStorage->Release();
+    callback->m_pRootStorage = &storage;
+    return callback;
+}
+
+TEST(DocEditOleCallback, NumbersSubStoragesAndRemovesThemInOrderWhenDestroyed)
+{
+    platform::ScopedTestRoot root;
+    RecordingStorage storage;
+    CDocEditOleCallback* callback = CallbackOn(storage);
+    IStorage* sub = nullptr;
+    EXPECT_EQ(callback->GetNewStorage(&sub), S_OK);
+    EXPECT_EQ(callback->GetNewStorage(&sub), S_OK);
+    EXPECT_EQ(callback->m_nStorages, 2);
+    EXPECT_EQ(callback->Release(), 0u);
+    const std::vector<std::string> expected = {
+        "CreateStorage REOLEStorage1 69650 0 0", // 0x11012
+        "CreateStorage REOLEStorage2 69650 0 0",
+        "DestroyElement REOLEStorage1",
+        "DestroyElement REOLEStorage2",
+        "Commit 0",
+        "Release",
+    };
+    EXPECT_EQ(storage.calls, expected);
+}
+
+TEST(DocEditOleCallback, FailedSubStorageThrowsWithItsStatus)
+{
+    platform::ScopedTestRoot root;
+    RecordingStorage storage;
+    storage.createResult = STG_E_MEDIUMFULL;
+    CDocEditOleCallback* callback = CallbackOn(storage);
+    IStorage* sub = nullptr;
+    SCODE thrown = S_OK;
+    try
+    {
+        callback->GetNewStorage(&sub);
+    }
+    catch (COleException* e)
+    {
+        thrown = e->m_sc;
+        e->Delete();
+    }
+    EXPECT_EQ(thrown, STG_E_MEDIUMFULL);
+    callback->Release();
+    // The number was used up: the destructor tries to remove it like the others.
+    EXPECT_EQ(storage.calls[1], "DestroyElement REOLEStorage1");
+}
+
+TEST(DocEditOleCallback, RealSubStoragesLiveInTheTemporaryRootUntilItIsDestroyed)
+{
+    platform::ScopedTestRoot root;
+    auto* callback = new CDocEditOleCallback;
+    callback->AddRef();
+    IStorage* first = nullptr;
+    IStorage* second = nullptr;
+    ASSERT_EQ(callback->GetNewStorage(&first), S_OK);
+    ASSERT_EQ(callback->GetNewStorage(&second), S_OK);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->Release();
+    second->Release();
+
+    IStorage* rootStorage = callback->m_pRootStorage;
+    rootStorage->AddRef();
+    for (const char* name : {"REOLEStorage1", "REOLEStorage2"})
+    {
+        IStorage* opened = nullptr;
+        EXPECT_EQ(rootStorage->OpenStorage(Wide(name).c_str(), nullptr,
+                                           STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &opened),
+                  S_OK)
+            << name;
+        if (opened != nullptr)
+        {
+            opened->Release();
+        }
+    }
+    callback->Release();
+    for (const char* name : {"REOLEStorage1", "REOLEStorage2"})
+    {
+        IStorage* opened = nullptr;
+        EXPECT_EQ(rootStorage->OpenStorage(Wide(name).c_str(), nullptr,
+                                           STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &opened),
+                  STG_E_FILENOTFOUND)
+            << name;
+    }
+    rootStorage->Release();
+
+    // The temporary compound file is gone with its last reference.
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    std::filesystem::path folder = platform::MapPath(temp);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << folder;
+}
+
+TEST(DocEditOleCallback, RootStorageFailureThrowsWithItsStatus)
+{
+    platform::ScopedTestRoot root;
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    // A plain file where the temp folder should be: no compound file can be made there.
+    std::string folder = platform::MapPath(temp);
+    while (!folder.empty() && folder.back() == '/')
+    {
+        folder.pop_back();
+    }
+    std::filesystem::remove_all(folder);
+    std::FILE* blocker = std::fopen(folder.c_str(), "w");
+    ASSERT_NE(blocker, nullptr);
+    std::fclose(blocker);
+    SCODE thrown = S_OK;
+    try
+    {
+        CDocEditOleCallback callback;
+        ADD_FAILURE() << "the callback was made without a root storage";
+    }
+    catch (COleException* e)
+    {
+        thrown = e->m_sc;
+        e->Delete();
+    }
+    EXPECT_TRUE(FAILED(thrown));
+}
+
+TEST(DocEditOleCallback, AnswersForItsTwoInterfacesOnly)
+{
+    platform::ScopedTestRoot root;
+    auto* callback = new CDocEditOleCallback;
+    callback->AddRef();
+    struct Case
+    {
+        const IID* iid;
+        HRESULT result;
+    };
+    for (const Case& c : {Case{&IID_IUnknown, S_OK}, Case{&IID_IRichEditOleCallback, S_OK},
+                          Case{&IID_IDispatch, E_NOINTERFACE}, Case{&IID_IStorage, E_NOINTERFACE}})
+    {
+        void* out = reinterpret_cast<void*>(1);
+        EXPECT_EQ(callback->QueryInterface(*c.iid, &out), c.result);
+        if (c.result == S_OK)
+        {
+            EXPECT_EQ(out, static_cast<IRichEditOleCallback*>(callback));
+            EXPECT_EQ(callback->Release(), 1u); // the reference QueryInterface added
+        }
+        else
+        {
+            EXPECT_EQ(out, nullptr);
+        }
+    }
+    // The rich edit builds clipboard data itself.
+    EXPECT_EQ(callback->GetClipboardData(nullptr, 0, nullptr), E_NOTIMPL);
+    EXPECT_EQ(callback->Release(), 0u);
+}
+} // namespace
