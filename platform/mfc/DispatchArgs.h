@@ -61,6 +61,10 @@ private:
             return v.vt == VT_DISPATCH ? v.pdispVal : nullptr;
         else if constexpr (std::is_same_v<T, IUnknown*>)
             return (v.vt == VT_UNKNOWN || v.vt == VT_DISPATCH) ? v.punkVal : nullptr;
+        else if constexpr (std::is_pointer_v<T> &&
+                           std::is_base_of_v<IDispatch, std::remove_pointer_t<T>>)
+            // A dispatch interface without methods of its own (IFontDisp): used as IDispatch.
+            return v.vt == VT_DISPATCH ? reinterpret_cast<T>(v.pdispVal) : nullptr;
         else if constexpr (std::is_constructible_v<T, const OLECHAR*>)
             return T(v.vt == VT_BSTR && v.bstrVal ? static_cast<const OLECHAR*>(v.bstrVal) : u"");
         else
@@ -185,6 +189,12 @@ template <typename T> void ResultToVariant(T&& value, VARIANT* out)
     else if constexpr (std::is_same_v<D, IDispatch*>)
     {
         // By the class library's rule the handler returns an AddRef'd pointer.
+        out->vt = VT_DISPATCH;
+        out->pdispVal = value;
+    }
+    else if constexpr (std::is_pointer_v<D> &&
+                       std::is_base_of_v<IDispatch, std::remove_pointer_t<D>>)
+    {
         out->vt = VT_DISPATCH;
         out->pdispVal = value;
     }
