@@ -1255,6 +1255,50 @@ POINT RichEditEngine::PointFromChar(LONG pos)
     return pt;
 }
 
+// ---- links ----
+
+CHARRANGE RichEditEngine::LinkAt(POINT pt)
+{
+    const LONG length = m_doc.Length();
+    if (length == 0)
+        return {-1, -1};
+    // The character whose box holds the point: the one after the nearest caret position,
+    // or the one before it when the point lies left of that position.
+    LONG pos = CharFromPoint(pt);
+    if (pos > 0 && (pos >= length || pt.x < PointFromChar(pos).x))
+        --pos;
+    const LayoutLine& line = m_layout.Line(m_layout.LineFromChar(pos));
+    if (pos < line.start || pos >= line.start + line.TextLength() || !m_doc.FormatAt(pos).link)
+        return {-1, -1};
+    LONG start = pos;
+    LONG end = pos + 1;
+    while (start > 0 && m_doc.FormatAt(start - 1).link)
+        --start;
+    while (end < length && m_doc.FormatAt(end).link)
+        ++end;
+    return {start, end};
+}
+
+bool RichEditEngine::NotifyLink(UINT message, WPARAM wParam, LPARAM lParam)
+{
+#ifdef QUILLARET_RICHEDIT_HAS_WINUSER
+    if (!(m_eventMask & ENM_LINK))
+        return false;
+    const CHARRANGE link = LinkAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    if (link.cpMin < 0)
+        return false;
+    ENLINK notice{};
+    notice.msg = message;
+    notice.wParam = wParam;
+    notice.lParam = lParam;
+    notice.chrg = link;
+    // A non-zero answer means the parent handled the mouse message itself.
+    return m_host.NotifyParent(&notice, EN_LINK) != 0;
+#else
+    return false;
+#endif
+}
+
 // ---- the message table ----
 
 LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -1659,6 +1703,8 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_LBUTTONDOWN:
     {
+        if (NotifyLink(message, wParam, lParam))
+            return 0;
         m_host.TakeFocus();
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const LONG pos = CharFromPoint(pt);
@@ -1667,6 +1713,8 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_MOUSEMOVE:
+        if (NotifyLink(message, wParam, lParam))
+            return 0;
         if (m_mouseSelecting && (wParam & MK_LBUTTON))
         {
             const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -1675,6 +1723,7 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_LBUTTONUP:
         m_mouseSelecting = false;
+        NotifyLink(message, wParam, lParam);
         return 0;
     case WM_MOUSEWHEEL:
     {

@@ -73,6 +73,10 @@ private:
     void SetCallback(IRichEditOleCallback* callback);
 
     void DetectUrls(LONG start, LONG end);
+    // The link run under a point ({-1, -1} for none), and EN_LINK to the parent for a mouse
+    // message over it while ENM_LINK is set; true when the parent took the message.
+    CHARRANGE LinkAt(POINT pt);
+    bool NotifyLink(UINT message, WPARAM wParam, LPARAM lParam);
 
     // Message groups.
     LRESULT StreamIn(DWORD format, EDITSTREAM* stream);

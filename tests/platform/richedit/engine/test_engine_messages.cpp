@@ -578,6 +578,20 @@ TEST_F(EngineMessages, UrlDetectionMarksLinks)
     EXPECT_FALSE(cf.dwEffects & CFE_LINK);
 }
 
+TEST_F(EngineMessages, ClickOnALinkNotifiesTheParent)
+{
+    EngineFixture f(400);
+    f.Send(EM_AUTOURLDETECT, TRUE);
+    f.SetText("go www.abc.kr now");
+    // Characters are 8 pixels wide: x 30 is inside "www" (characters 3 to 13).
+    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 4));
+    EXPECT_TRUE(f.host.notifications.empty()); // no ENM_LINK yet
+    f.Send(EM_SETEVENTMASK, 0, ENM_LINK);
+    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 4));
+    f.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4)); // on "go": no link
+    EXPECT_EQ(f.host.notifications, (std::vector<UINT>{EN_LINK}));
+}
+
 TEST_F(EngineMessages, ChangeNotificationsFollowTheEventMask)
 {
     EngineFixture f;
