@@ -191,8 +191,9 @@ void CQuillaretApp::DeleteStaleFiles(CString strFolder)
         DeleteFileA((strFolder + "\\" + name.c_str()).GetString());
 }
 
-// The module's DLL entry: theApp is constructed just above, so it exists when the entry runs
-// InitInstance at load; ExitInstance runs at unload before theApp is destroyed.
+// The application object, and after it in this unit the module's DLL entry: objects of one
+// unit are constructed in order, so theApp exists when the entry runs InitInstance at load,
+// and the entry runs ExitInstance at unload before theApp is destroyed.
 CQuillaretApp theApp;
 
 namespace

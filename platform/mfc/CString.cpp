@@ -32,30 +32,33 @@ private:
     UINT m_codePage;
 };
 
-bool IsWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+const char* const kWhiteSpace = " \t\n\v\f\r";
 
-// Trims single-byte characters for which isTarget holds, at the front and/or the back.
-template <typename Pred> void TrimChars(std::string& s, bool front, bool back, Pred isTarget)
+enum class Ends
 {
+    Front,
+    Back,
+    Both,
+};
+
+// Trims the single-byte characters found in targets from the front and/or the back; a trail
+// byte is never taken for a target.
+void TrimChars(std::string& s, Ends ends, const std::string& targets)
+{
+    bool front = ends != Ends::Back;
+    bool back = ends != Ends::Front;
     CharWalker walk(s);
     size_t firstKept = std::string::npos;
     size_t endKept = 0; // one past the last kept character
-    bool trimmingFront = front;
-    size_t start = 0;
     for (size_t pos = 0; pos < s.size();)
     {
         size_t len = walk.CharLength(pos);
-        bool target = len == 1 && isTarget(s[pos]);
-        if (trimmingFront && target)
+        bool target = len == 1 && targets.find(s[pos]) != std::string::npos;
+        if (firstKept == std::string::npos && front && target)
         {
             pos += len;
-            start = pos;
             continue;
         }
-        trimmingFront = false;
         if (firstKept == std::string::npos)
             firstKept = pos;
         if (!target || !back)
@@ -63,12 +66,9 @@ template <typename Pred> void TrimChars(std::string& s, bool front, bool back, P
         pos += len;
     }
     if (firstKept == std::string::npos)
-    {
-        // Everything was trimmed from the front (or the string was empty).
-        s.erase(0, start);
-        return;
-    }
-    s = s.substr(firstKept, endKept - firstKept);
+        s.clear(); // everything was trimmed from the front (or nothing was there)
+    else
+        s = s.substr(firstKept, endKept - firstKept);
 }
 
 LPCSTR g_noString = "";
@@ -425,61 +425,47 @@ CString& CString::MakeReverse()
 
 CString& CString::TrimLeft()
 {
-    TrimChars(m_data, true, false, IsWhiteSpace);
+    TrimChars(m_data, Ends::Front, kWhiteSpace);
     return *this;
 }
-
 CString& CString::TrimLeft(char chTarget)
 {
-    TrimChars(m_data, true, false, [chTarget](char c) { return c == chTarget; });
+    TrimChars(m_data, Ends::Front, std::string(1, chTarget));
     return *this;
 }
-
 CString& CString::TrimLeft(LPCSTR pszTargets)
 {
-    std::string targets(pszTargets ? pszTargets : "");
-    TrimChars(m_data, true, false,
-              [&targets](char c) { return targets.find(c) != std::string::npos; });
+    TrimChars(m_data, Ends::Front, pszTargets ? pszTargets : "");
     return *this;
 }
-
 CString& CString::TrimRight()
 {
-    TrimChars(m_data, false, true, IsWhiteSpace);
+    TrimChars(m_data, Ends::Back, kWhiteSpace);
     return *this;
 }
-
 CString& CString::TrimRight(char chTarget)
 {
-    TrimChars(m_data, false, true, [chTarget](char c) { return c == chTarget; });
+    TrimChars(m_data, Ends::Back, std::string(1, chTarget));
     return *this;
 }
-
 CString& CString::TrimRight(LPCSTR pszTargets)
 {
-    std::string targets(pszTargets ? pszTargets : "");
-    TrimChars(m_data, false, true,
-              [&targets](char c) { return targets.find(c) != std::string::npos; });
+    TrimChars(m_data, Ends::Back, pszTargets ? pszTargets : "");
     return *this;
 }
-
 CString& CString::Trim()
 {
-    TrimChars(m_data, true, true, IsWhiteSpace);
+    TrimChars(m_data, Ends::Both, kWhiteSpace);
     return *this;
 }
-
 CString& CString::Trim(char chTarget)
 {
-    TrimChars(m_data, true, true, [chTarget](char c) { return c == chTarget; });
+    TrimChars(m_data, Ends::Both, std::string(1, chTarget));
     return *this;
 }
-
 CString& CString::Trim(LPCSTR pszTargets)
 {
-    std::string targets(pszTargets ? pszTargets : "");
-    TrimChars(m_data, true, true,
-              [&targets](char c) { return targets.find(c) != std::string::npos; });
+    TrimChars(m_data, Ends::Both, pszTargets ? pszTargets : "");
     return *this;
 }
 

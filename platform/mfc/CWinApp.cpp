@@ -64,7 +64,12 @@ void CWinApp::SetAppName(const std::string& name)
 void CWinApp::AttachInstance(HINSTANCE hInstance, const std::string& moduleName)
 {
     m_hInstance = hInstance;
-    if (m_pszAppName == nullptr)
+    if (m_pszAppName != nullptr)
+        return;
+    CString title;
+    if (title.LoadString(AFX_IDS_APP_TITLE) && !title.IsEmpty())
+        SetAppName(title.GetString());
+    else
         SetAppName(ModuleBaseName(moduleName));
 }
 

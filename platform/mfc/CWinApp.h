@@ -10,11 +10,15 @@
 
 #include <string>
 
+// The string resource holding the application's title.
+#define AFX_IDS_APP_TITLE 0xE000
+
 class CWinApp
 {
 public:
-    // The application's name (copied); null takes the module's file name without extension
-    // when the module starts.
+    // The application's name (copied); null takes, when the module starts, the string
+    // AFX_IDS_APP_TITLE of the module's string table, else the module's file name without
+    // extension.
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;

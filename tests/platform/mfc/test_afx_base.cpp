@@ -130,6 +130,15 @@ TEST_F(AfxBaseTest, AttachNamesAnUnnamedAppAfterItsModule)
     CWinApp named("Quillaret");
     named.AttachInstance(nullptr, "C:\\dir\\Other.dll");
     EXPECT_STREQ(named.m_pszAppName, "Quillaret");
+
+    // The title in the string table comes before the file name.
+    AfxSetStringResourceLookup([](UINT id) -> LPCSTR {
+        return id == AFX_IDS_APP_TITLE ? "Titled" : nullptr;
+    });
+    CWinApp titled;
+    titled.AttachInstance(nullptr, "C:\\dir\\Other.dll");
+    AfxSetStringResourceLookup(nullptr);
+    EXPECT_STREQ(titled.m_pszAppName, "Titled");
 }
 
 TEST_F(AfxBaseTest, DllEntryStartsAndStopsTheApplicationOnce)
