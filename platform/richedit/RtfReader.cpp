@@ -34,7 +34,6 @@ enum class Dest : std::uint8_t
 struct GroupState
 {
     const RtfCodePage* codePage = nullptr;
-    size_t groupStart = 0; // offset of the group's '{'
     ParaFormat para;
     int font = -1; // -1: the \deff font
     int sizeHalfPoints = kDefaultHalfPoints;
@@ -242,7 +241,7 @@ private:
     void Destination(RtfWord id);
     void Symbol(RtfWord id, int value);
 
-    void PushGroup(size_t offset);
+    void PushGroup();
     bool PopGroup(); // true when the document's group closed
     void SkipGroup();
     bool SkipToGroupEnd(EmbeddedObject* object);
@@ -307,7 +306,8 @@ private:
     };
     CachedWord m_wordCache[256];
 
-    int m_skip = 0; // characters still to skip after \uN
+    size_t m_wordStart = 0; // offset of the backslash of the control word being read
+    int m_skip = 0;         // characters still to skip after \uN
     bool m_ignorable = false;
     BYTE m_sequence[4] = {};
     int m_sequenceLength = 0;
@@ -368,7 +368,7 @@ RtfReadResult Reader::Run()
         }
         if (c == '{')
         {
-            PushGroup(static_cast<size_t>(m_p - m_begin));
+            PushGroup();
             ++m_p;
             continue;
         }
@@ -441,6 +441,7 @@ RtfReadResult Reader::Run()
 
 void Reader::Control()
 {
+    m_wordStart = static_cast<size_t>(m_p - m_begin) - 1;
     if (m_p >= m_end)
         return;
     BYTE c = *m_p;
@@ -809,7 +810,7 @@ void Reader::Symbol(RtfWord id, int value)
     }
 }
 
-void Reader::PushGroup(size_t offset)
+void Reader::PushGroup()
 {
     FlushSequence();
     m_ignorable = false;
@@ -821,7 +822,6 @@ void Reader::PushGroup(size_t offset)
         return;
     }
     m_stack.push_back(m_stack.back());
-    S().groupStart = offset;
 }
 
 bool Reader::PopGroup()
@@ -908,9 +908,12 @@ void Reader::CaptureObject(EmbeddedObject::Kind kind)
     }
     EmbeddedObject object;
     object.kind = kind;
-    const size_t start = S().groupStart;
+    // The source is the group from the \pict or \object word on: whatever the group held
+    // before it (formatting, stray text) is not part of the object.
+    const size_t start = m_wordStart;
     const bool closed = SkipToGroupEnd(&object);
-    object.rtf.assign(reinterpret_cast<const char*>(m_begin) + start,
+    object.rtf.assign(1, '{');
+    object.rtf.append(reinterpret_cast<const char*>(m_begin) + start,
                       reinterpret_cast<const char*>(m_p));
     if (!closed)
     {

@@ -447,7 +447,9 @@ std::string RtfSevenBit(std::string_view source)
         }
         if (c == '\\' && p + 1 < end)
         {
-            if (p[1] < 0x80 && (p[1] >= 0x20 || p[1] == '\n'))
+            if (p[1] == '\r' || p[1] == '\n')
+                out += "\\\n"; // \par
+            else if (p[1] >= 0x20 && p[1] < 0x80)
                 out.append(reinterpret_cast<const char*>(p), 2);
             else if (p[1] >= 0x80)
             {
@@ -462,8 +464,10 @@ std::string RtfSevenBit(std::string_view source)
             out += "\\'";
             hexByte(c);
         }
-        else if (c >= 0x20 || c == '\n')
+        else if (c >= 0x20)
             out += static_cast<char>(c);
+        else if (!(c == '\r' && p + 1 < end && p[1] == '\n'))
+            out += '\n'; // ends a control word as the control byte did, and is ignored
         ++p;
     }
     return out;

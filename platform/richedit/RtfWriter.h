@@ -36,7 +36,7 @@ std::string WriteRtf(const RichText& text, RtfRange range = {},
 
 // The 7-bit form in which the writer puts a kept group (an object's source) back: \binN data
 // as hex digits, other bytes of 0x80 and more as \'hh, carriage returns and other control bytes
-// (which RTF ignores outside \bin data) left out. Its meaning for a reader is unchanged, and
-// the control's invalid-byte scan passes it.
+// (which RTF ignores outside \bin data, but which end a control word) as line feeds. Its meaning
+// for a reader is unchanged, and the control's invalid-byte scan passes it.
 std::string RtfSevenBit(std::string_view source);
 } // namespace richedit

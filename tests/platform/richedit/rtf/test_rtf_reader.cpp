@@ -377,6 +377,14 @@ TEST(ReaderObjects, PictureBecomesOneObjectWithItsSource)
     EXPECT_EQ(result.objects, 1u);
 }
 
+TEST(ReaderObjects, SourceStartsAtThePictureWord)
+{
+    RichText text = Read(R"({\rtf1 {\b x\pict\picwgoal7 0102}y})");
+    EXPECT_EQ(text.text, u"x\uFFFCy");
+    ASSERT_EQ(text.objects.count(1), 1u);
+    EXPECT_EQ(text.objects.at(1).rtf, R"({\pict\picwgoal7 0102})");
+}
+
 TEST(ReaderObjects, BinaryPictureDataMayHoldBraces)
 {
     const std::string pict = std::string("{\\pict\\wmetafile8\\bin6 ") + "}{}\\{}" + "}";

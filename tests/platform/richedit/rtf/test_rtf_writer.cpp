@@ -166,7 +166,7 @@ TEST(Writer, BinaryPictureIsWrittenAsHexAndReadsToTheSamePicture)
     RichText first = Read("{\\rtf1 " + pict + "}", 1252);
     ASSERT_EQ(first.objects.size(), 1u);
     EXPECT_EQ(first.objects.at(0).rtf, pict);
-    EXPECT_EQ(RtfSevenBit(pict), "{\\pict\\pngblip\\picwgoal30 89500d00\n0a}");
+    EXPECT_EQ(RtfSevenBit(pict), "{\\pict\\pngblip\\picwgoal30 89500d00\n0a}"); // CR LF: one LF
     std::string rtf = WriteRtf(first, {}, CodePage(1252));
     ExpectCleanBytes(rtf);
     RichText back = Read(rtf, 1252);
@@ -178,9 +178,11 @@ TEST(Writer, BinaryPictureIsWrittenAsHexAndReadsToTheSamePicture)
 
 TEST(Writer, SevenBitFormKeepsEscapesAndEscapesHighBytes)
 {
-    EXPECT_EQ(RtfSevenBit("{\\object{\\*\\objclass \xb1\xd7}\\\\bin3 \\{x\\}\t}"),
+    EXPECT_EQ(RtfSevenBit("{\\object{\\*\\objclass \xb1\xd7}\\\\bin3 \\{x\\}}"),
               "{\\object{\\*\\objclass \\'b1\\'d7}\\\\bin3 \\{x\\}}");
     EXPECT_EQ(RtfSevenBit("{\\pict\\bin99 ab"), "{\\pict 6162"); // short data: what there is
+    // A control byte ends a control word; its line feed must too.
+    EXPECT_EQ(RtfSevenBit("{\\pict\rab\r\ncd\\\r}"), "{\\pict\nab\ncd\\\n}");
 }
 
 TEST(Writer, ObjectWithoutKeptSourceAndStrayControlsAreLeftOut)
