@@ -7,14 +7,22 @@
 
 struct LineReference
 {
-    // The physical lines with their line ends, as the engine lays them out (before the cut).
+    // The text of each physical line as EM_GETLINE copies it into a buffer of 256 characters.
     std::vector<std::string> lines;
 
-    int L() const { return static_cast<int>(lines.size()); }
-    std::string Text(int i) const
+    // From whole lines with their line ends, cut as a 256-byte buffer cuts single-byte text.
+    static LineReference FromWholeLines(const std::vector<std::string>& whole)
     {
-        return i >= 0 && i < L() ? lines[i].substr(0, 256) : std::string();
+        LineReference ref;
+        for (const std::string& line : whole)
+        {
+            ref.lines.push_back(line.substr(0, 256));
+        }
+        return ref;
     }
+
+    int L() const { return static_cast<int>(lines.size()); }
+    std::string Text(int i) const { return i >= 0 && i < L() ? lines[i] : std::string(); }
     bool Hard(int i) const
     {
         std::string t = Text(i);

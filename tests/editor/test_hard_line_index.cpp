@@ -72,7 +72,7 @@ TEST(HardLineIndex, DefinedEdgeCases)
     };
     for (const LayoutCase& c : cases)
     {
-        LineReference ref{c.lines};
+        LineReference ref = LineReference::FromWholeLines(c.lines);
         HardLineIndex index = IndexOf(ref);
         EXPECT_EQ(Logical(index, ref, c.n), c.logical) << c.name;
         EXPECT_EQ(ref.Logical(c.n), c.logical) << "reference: " << c.name;
@@ -81,11 +81,11 @@ TEST(HardLineIndex, DefinedEdgeCases)
 
 TEST(HardLineIndex, CountsHardLineEnds)
 {
-    EXPECT_EQ(IndexOf({{"ab\r\n", "cd\r\n", "ef\r\n", ""}}).CountHardLineEnds(3), 3);
-    EXPECT_EQ(IndexOf({{"ab\r\n", "cd\r\n", "ef"}}).CountHardLineEnds(3), 2);
-    EXPECT_EQ(IndexOf({{"ab\r\n"}}).CountHardLineEnds(0), 0);
-    EXPECT_EQ(IndexOf({{"ab\r\n"}}).CountHardLineEnds(-5), 0);
-    EXPECT_EQ(IndexOf({{"ab\r\n", "cd\r\n"}}).CountHardLineEnds(100), 2);
+    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n", "ef\r\n", ""})).CountHardLineEnds(3), 3);
+    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n", "ef"})).CountHardLineEnds(3), 2);
+    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n"})).CountHardLineEnds(0), 0);
+    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n"})).CountHardLineEnds(-5), 0);
+    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n"})).CountHardLineEnds(100), 2);
 }
 
 TEST(HardLineIndex, EmptyAndClearedIndexAnswersNothing)
@@ -95,7 +95,7 @@ TEST(HardLineIndex, EmptyAndClearedIndexAnswersNothing)
     index.Build(0, [](int) { return true; });
     EXPECT_TRUE(index.IsBuilt());
     EXPECT_EQ(index.PhysicalLineSpan(1), 0);
-    index = IndexOf({{"ab\r\n"}});
+    index = IndexOf(LineReference::FromWholeLines({"ab\r\n"}));
     index.Clear();
     EXPECT_FALSE(index.IsBuilt());
     EXPECT_EQ(index.CountHardLineEnds(1), 0);
@@ -107,7 +107,7 @@ LineReference Generate(std::mt19937& random, int lines, int wrapPercent)
 {
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<int> shortLength(0, 40);
-    LineReference ref;
+    std::vector<std::string> whole;
     for (int i = 0; i < lines; ++i)
     {
         int length = percent(random) < 5 ? 250 + percent(random) : shortLength(random);
@@ -116,9 +116,9 @@ LineReference Generate(std::mt19937& random, int lines, int wrapPercent)
         {
             line += percent(random) < 10 ? "\n" : "\r\n";
         }
-        ref.lines.push_back(line);
+        whole.push_back(line);
     }
-    return ref;
+    return LineReference::FromWholeLines(whole);
 }
 
 TEST(HardLineIndex, GeneratedLayoutsMatchTheDefinition)
