@@ -160,6 +160,8 @@ TEST_F(ModuleStartTest, NoSettingsFileUsesTheDefaultsAndStillWritesTheStartLines
     EXPECT_STREQ(App().m_szLogFolder, (std::string(kDefaultFolder) + kDailyName).c_str());
     EXPECT_EQ(App().m_strIniPath, kIni);
     EXPECT_FALSE(App().m_bTrace);
+    EXPECT_EQ(App().m_hInstance, m_module);
+    EXPECT_STREQ(App().m_pszAppName, "quillaret");
     EXPECT_EQ(Logger()->Enabled(), 0);
     EXPECT_EQ(LogMessages(std::string(kDefaultFolder) + kDailyName), kStart);
     Unload();
