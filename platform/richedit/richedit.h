@@ -14,6 +14,9 @@
 //   reports the first match, searching forwards from the lower end; without FR_DOWN it searches
 //   backwards from the upper end and reports the last match (for the documented backward form,
 //   cpMin >= cpMax, that is from cpMin back to cpMax).
+// - The text limit (EM_EXLIMITTEXT, 32,767 characters until set) bounds what the user types and
+//   pastes. It does not cut what EM_STREAMIN, WM_SETTEXT, EM_SETTEXTEX or EM_REPLACESEL put in,
+//   SF_RTF included: a long document streamed in keeps all of its text.
 // - A document holds no final paragraph mark of its own: the text "ab" has one line, "ab\r"
 //   has two (the second is empty).
 #pragma once

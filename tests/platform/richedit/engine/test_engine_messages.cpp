@@ -634,6 +634,24 @@ TEST_F(EngineMessages, StreamInReadsEveryChunkAndReportsErrors)
     EXPECT_EQ(f.Text(), platform::Utf8ToAnsi("한") + "X");
 }
 
+TEST_F(EngineMessages, TextLimitBoundsTypingButNotStreamIn)
+{
+    EngineFixture f;
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 5000; ++i)
+        rtf += "abcdefghij";
+    rtf += "}";
+    EXPECT_EQ(StreamIn(f, rtf, SF_RTF), 50000);
+    EXPECT_EQ(f.Send(WM_GETTEXTLENGTH), 50000);
+    // Over the limit the user cannot type more; after raising it they can.
+    f.Select(0, 0);
+    f.Type("x");
+    EXPECT_EQ(f.Send(WM_GETTEXTLENGTH), 50000);
+    f.Send(EM_EXLIMITTEXT, 0, 60000);
+    f.Type("x");
+    EXPECT_EQ(f.Send(WM_GETTEXTLENGTH), 50001);
+}
+
 TEST_F(EngineMessages, StreamOutRoundTripsRtfAndWritesText)
 {
     EngineFixture f;
