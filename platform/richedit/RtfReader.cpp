@@ -9,6 +9,7 @@
 #include "platform/win/PlatformSettings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@ constexpr int kDefaultHalfPoints = 24; // RTF's documented default size, 12 poin
 constexpr int kMaxHalfPoints = 3276;   // the largest size a CHARFORMAT holds (1638 points)
 constexpr int kMaxUnicodeSkip = 16;
 constexpr LONG kMaxIndentTwips = 31680 * 4; // well past any page width
+constexpr size_t kMaxInstruction = 4096;    // field instructions are cut there (URLs are shorter)
 
 enum class Dest : std::uint8_t
 {
@@ -105,7 +107,8 @@ struct ColorEntry
 struct Field
 {
     std::u16string instruction;
-    std::u16string target; // of a HYPERLINK field, once its result starts
+    std::u16string target;            // of a HYPERLINK field, once its result starts
+    size_t resolvedLength = SIZE_MAX; // instruction length the target was taken from
 };
 
 bool IsHighSurrogate(char16_t u)
@@ -746,7 +749,11 @@ void Reader::Destination(RtfWord id)
         if (s.field >= 0)
         {
             Field& field = m_fields[s.field];
-            field.target = HyperlinkTarget(Trimmed(field.instruction));
+            if (field.resolvedLength != field.instruction.size())
+            {
+                field.target = HyperlinkTarget(Trimmed(field.instruction));
+                field.resolvedLength = field.instruction.size();
+            }
             if (!field.target.empty())
                 s.linkField = s.field;
         }
@@ -1094,7 +1101,7 @@ void Reader::Put(char16_t u)
             m_font.face.push_back(u);
         break;
     case Dest::FieldInstruction:
-        if (s.field >= 0)
+        if (s.field >= 0 && m_fields[s.field].instruction.size() < kMaxInstruction)
             m_fields[s.field].instruction.push_back(u);
         break;
     default:

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace richedit
@@ -93,6 +94,43 @@ TEST_P(CorpusDocument, LoadsAndRoundTrips)
         EXPECT_EQ(back.objects.at(position).rtf, RtfSevenBit(object.rtf));
         EXPECT_EQ(back.objects.at(position).widthTwips, object.widthTwips);
         EXPECT_EQ(back.objects.at(position).heightTwips, object.heightTwips);
+    }
+}
+
+// Damaged copies of each document (bytes cut out, RTF fragments put in, the end lost) read
+// without a crash, and what the writer makes of them reads back to the same text.
+TEST_P(CorpusDocument, DamagedCopiesReadAndRoundTrip)
+{
+    const std::string bytes = FileBytes(kCorpus / GetParam());
+    static const char* const kFragments[] = {
+        "{",         "}",      "\\",     "\\'",       "\\u-1",     "\\uc5",
+        "\\bin5 ",   "\\*",    "\\pict", "\\'b0",     "\\fonttbl", "\\field",
+        "\\fldrslt", "\\cell", "\\row",  "\\nestrow", "\\upr",     "\\f9999999999",
+        "\\par",     "\x80",   "\xff",   "\r",        "\\\r",      "{\\object"};
+    std::mt19937 random(20240131);
+    for (int copy = 0; copy < 40; ++copy)
+    {
+        std::string damaged = bytes;
+        for (int change = 1 + random() % 6; change > 0; --change)
+        {
+            const size_t at = random() % (damaged.size() + 1);
+            switch (random() % 3)
+            {
+            case 0:
+                damaged.insert(at, kFragments[random() % std::size(kFragments)]);
+                break;
+            case 1:
+                damaged.erase(at, 1 + random() % 16);
+                break;
+            default:
+                damaged.resize(at);
+                break;
+            }
+        }
+        RichText first = Read(damaged, 949);
+        ASSERT_FALSE(first.paragraphs.empty()) << copy;
+        const std::string rtf = WriteRtf(first, {}, RtfWriteOptions{949});
+        EXPECT_EQ(Utf8(Read(rtf, 949).text), Utf8(first.text)) << "copy " << copy;
     }
 }
 
