@@ -880,11 +880,11 @@ LRESULT RichEditEngine::SetTextEx(const SETTEXTEX* info, LPCSTR text)
 
 // ---- clipboard ----
 
-void RichEditEngine::Copy(DWORD reason)
+bool RichEditEngine::Copy(DWORD reason)
 {
     CHARRANGE sel = Selection();
     if (sel.cpMin == sel.cpMax)
-        return;
+        return false;
     if (m_callback)
     {
         LPDATAOBJECT data = nullptr;
@@ -892,11 +892,11 @@ void RichEditEngine::Copy(DWORD reason)
         // A data object of the host's own cannot go on this clipboard: the engine always
         // builds the clipboard data itself, and only a refusal other than E_NOTIMPL stops it.
         if (FAILED(hr) && hr != E_NOTIMPL)
-            return;
+            return false;
     }
     const RichText slice = m_doc.Slice(sel.cpMin, sel.cpMax);
     const std::u16string unicode = WithCrLf(slice.text);
-    m_host.SetClipboard(WriteRtfDocument(slice), unicode, ToAnsi(unicode));
+    return m_host.SetClipboard(WriteRtfDocument(slice), unicode, ToAnsi(unicode));
 }
 
 bool RichEditEngine::CanPaste(UINT format)
@@ -1586,8 +1586,8 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_CUT:
         if (sel.cpMin == sel.cpMax)
             return 0;
-        Copy(ReadOnly() ? RECO_COPY : RECO_CUT);
-        if (!ReadOnly())
+        // The text goes only once it is safe on the clipboard.
+        if (Copy(ReadOnly() ? RECO_COPY : RECO_CUT) && !ReadOnly())
         {
             m_undo.StopMerging();
             ReplaceSelection(RichText(), Undo::Record, EditKind::Other);

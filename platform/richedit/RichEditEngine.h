@@ -90,7 +90,8 @@ private:
     LRESULT GetTextEx(const GETTEXTEX* info, LPSTR buffer);
     LRESULT GetTextLengthEx(const GETTEXTLENGTHEX* info);
     LRESULT SetTextEx(const SETTEXTEX* info, LPCSTR text);
-    void Copy(DWORD reason);
+    // Puts the selection on the clipboard; false when nothing went there.
+    bool Copy(DWORD reason);
     void Paste(UINT format);
     bool CanPaste(UINT format);
     void OnChar(WPARAM ch);

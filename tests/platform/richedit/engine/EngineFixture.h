@@ -32,6 +32,8 @@ public:
     bool SetClipboard(const std::string& rtf, const std::u16string& unicode,
                       const std::string& ansi) override
     {
+        if (clipboardLocked)
+            return false;
         clipboard.clear();
         clipboard[ClipFormat::Rtf] = rtf;
         clipboard[ClipFormat::Unicode] =
@@ -56,6 +58,7 @@ public:
     std::map<ClipFormat, std::string> clipboard;
     std::set<int> keys;
     int focusRequests = 0;
+    bool clipboardLocked = false; // another program holds the clipboard open
 };
 
 // An engine on the fixed measurer in a multi-line window of the given width.

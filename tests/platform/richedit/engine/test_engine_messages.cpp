@@ -119,7 +119,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetClipboardData(CHARRANGE*, DWORD, LPDATAOBJECT*) override
     {
         calls.push_back("GetClipboardData");
-        return E_NOTIMPL;
+        return refuseClipboard ? E_ACCESSDENIED : E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE GetDragDropEffect(BOOL, DWORD, LPDWORD) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetContextMenu(WORD, LPOLEOBJECT, CHARRANGE*, HMENU*) override
@@ -158,6 +158,7 @@ public:
     ULONG refs = 0;
     bool refuseInsert = false;
     bool refusePaste = false;
+    bool refuseClipboard = false;
     std::vector<std::string> names;
     std::vector<std::string> calls;
     CountingStorage storage;
@@ -503,6 +504,27 @@ TEST_F(EngineMessages, ClipboardCutCopyPaste)
     f.Select(6, 6);
     f.Send(WM_PASTE);
     EXPECT_EQ(f.Text(), "hello xy");
+}
+
+TEST_F(EngineMessages, CutKeepsTheTextWhenTheClipboardCannotTakeIt)
+{
+    EngineFixture f;
+    f.SetText("keep me");
+    f.Select(0, 4);
+    f.host.clipboardLocked = true;
+    f.Send(WM_CUT);
+    EXPECT_EQ(f.Text(), "keep me");
+    RecordingCallback refusing;
+    f.host.clipboardLocked = false;
+    f.Send(EM_SETOLECALLBACK, 0, reinterpret_cast<LPARAM>(&refusing));
+    refusing.refuseClipboard = true;
+    f.Send(WM_CUT);
+    EXPECT_EQ(f.Text(), "keep me");
+    EXPECT_TRUE(f.host.clipboard.empty());
+    refusing.refuseClipboard = false;
+    f.Send(WM_CUT);
+    EXPECT_EQ(f.Text(), " me");
+    f.Send(EM_SETOLECALLBACK, 0, 0);
 }
 
 TEST_F(EngineMessages, ReadOnlyRefusesEditsButCopies)
