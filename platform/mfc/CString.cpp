@@ -34,19 +34,10 @@ private:
 
 const char* const kWhiteSpace = " \t\n\v\f\r";
 
-enum class Ends
-{
-    Front,
-    Back,
-    Both,
-};
-
 // Trims the single-byte characters found in targets from the front and/or the back; a trail
 // byte is never taken for a target.
-void TrimChars(std::string& s, Ends ends, const std::string& targets)
+void TrimChars(std::string& s, bool front, bool back, const std::string& targets)
 {
-    bool front = ends != Ends::Back;
-    bool back = ends != Ends::Front;
     CharWalker walk(s);
     size_t firstKept = std::string::npos;
     size_t endKept = 0; // one past the last kept character
@@ -423,51 +414,23 @@ CString& CString::MakeReverse()
     return *this;
 }
 
-CString& CString::TrimLeft()
+CString& CString::TrimBy(TrimEnd end, const std::string& targets)
 {
-    TrimChars(m_data, Ends::Front, kWhiteSpace);
+    TrimChars(m_data, end != TrimEnd::Back, end != TrimEnd::Front, targets);
     return *this;
 }
-CString& CString::TrimLeft(char chTarget)
-{
-    TrimChars(m_data, Ends::Front, std::string(1, chTarget));
-    return *this;
-}
-CString& CString::TrimLeft(LPCSTR pszTargets)
-{
-    TrimChars(m_data, Ends::Front, pszTargets ? pszTargets : "");
-    return *this;
-}
-CString& CString::TrimRight()
-{
-    TrimChars(m_data, Ends::Back, kWhiteSpace);
-    return *this;
-}
-CString& CString::TrimRight(char chTarget)
-{
-    TrimChars(m_data, Ends::Back, std::string(1, chTarget));
-    return *this;
-}
-CString& CString::TrimRight(LPCSTR pszTargets)
-{
-    TrimChars(m_data, Ends::Back, pszTargets ? pszTargets : "");
-    return *this;
-}
-CString& CString::Trim()
-{
-    TrimChars(m_data, Ends::Both, kWhiteSpace);
-    return *this;
-}
-CString& CString::Trim(char chTarget)
-{
-    TrimChars(m_data, Ends::Both, std::string(1, chTarget));
-    return *this;
-}
-CString& CString::Trim(LPCSTR pszTargets)
-{
-    TrimChars(m_data, Ends::Both, pszTargets ? pszTargets : "");
-    return *this;
-}
+
+// clang-format off
+CString& CString::TrimLeft() { return TrimBy(TrimEnd::Front, kWhiteSpace); }
+CString& CString::TrimLeft(char chTarget) { return TrimBy(TrimEnd::Front, std::string(1, chTarget)); }
+CString& CString::TrimLeft(LPCSTR pszTargets) { return TrimBy(TrimEnd::Front, pszTargets ? pszTargets : ""); }
+CString& CString::TrimRight() { return TrimBy(TrimEnd::Back, kWhiteSpace); }
+CString& CString::TrimRight(char chTarget) { return TrimBy(TrimEnd::Back, std::string(1, chTarget)); }
+CString& CString::TrimRight(LPCSTR pszTargets) { return TrimBy(TrimEnd::Back, pszTargets ? pszTargets : ""); }
+CString& CString::Trim() { return TrimBy(TrimEnd::Both, kWhiteSpace); }
+CString& CString::Trim(char chTarget) { return TrimBy(TrimEnd::Both, std::string(1, chTarget)); }
+CString& CString::Trim(LPCSTR pszTargets) { return TrimBy(TrimEnd::Both, pszTargets ? pszTargets : ""); }
+// clang-format on
 
 void CString::FormatArgs(LPCSTR pszFormat, ...)
 {

@@ -126,6 +126,14 @@ public:
     BOOL LoadString(UINT nID);
 
 private:
+    enum class TrimEnd
+    {
+        Front,
+        Back,
+        Both,
+    };
+    CString& TrimBy(TrimEnd end, const std::string& targets);
+
     static LPCSTR PassArg(const CString& s) { return s.GetString(); }
     template <typename T>
         requires(!std::is_same_v<std::decay_t<T>, CString>)
