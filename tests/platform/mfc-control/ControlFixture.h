@@ -1,0 +1,131 @@
+// A test root with the test control module loaded and registered, and helpers to call the
+// control through its IDispatch.
+#pragma once
+
+#include "platform/container/OleVariant.h"
+#include "platform/mfc/OleControlInterfaces.h"
+#include "platform/win/TestSupport.h"
+#include "platform/win/libloader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class ControlFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module = LoadLibraryA(TEST_CONTROL_MODULE);
+        ASSERT_NE(module, nullptr) << TEST_CONTROL_MODULE;
+        registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+        unregisterServer =
+            reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllUnregisterServer"));
+        canUnload = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllCanUnloadNow"));
+        alive = reinterpret_cast<int (*)()>(GetProcAddress(module, "TestControlsAlive"));
+        ASSERT_TRUE(registerServer && unregisterServer && canUnload && alive);
+        ASSERT_EQ(registerServer(), S_OK);
+    }
+    void TearDown() override
+    {
+        if (module)
+        {
+            EXPECT_EQ(alive(), 0) << "a test control was leaked";
+            FreeLibrary(module);
+        }
+    }
+
+    // A new control through the registry (ProgID -> CLSID -> class factory).
+    IDispatch* NewControl()
+    {
+        CLSID clsid;
+        EXPECT_EQ(CLSIDFromProgID(u"QuillaretTest.TestCtrl.1", &clsid), S_OK);
+        IDispatch* control = nullptr;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                   reinterpret_cast<void**>(&control)),
+                  S_OK);
+        return control;
+    }
+
+    template <typename I> I* Query(IUnknown* object, REFIID iid)
+    {
+        I* p = nullptr;
+        EXPECT_EQ(object->QueryInterface(iid, reinterpret_cast<void**>(&p)), S_OK);
+        return p;
+    }
+
+    // One Invoke with the arguments in declaration order.
+    HRESULT Invoke(IDispatch* d, DISPID id, WORD flags, std::vector<OleVariant> args,
+                   OleVariant* result = nullptr, EXCEPINFO* info = nullptr, UINT* argErr = nullptr)
+    {
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr,
+                             static_cast<UINT>(reversed.size()), 0};
+        if (flags & DISPATCH_PROPERTYPUT)
+        {
+            params.rgdispidNamedArgs = &named;
+            params.cNamedArgs = 1;
+        }
+        EXCEPINFO local{};
+        UINT localErr = 0;
+        OleVariant localResult;
+        HRESULT hr = d->Invoke(id, IID_NULL, 0, flags, &params, result ? result : &localResult,
+                               info ? info : &local, argErr ? argErr : &localErr);
+        if (!info)
+        {
+            SysFreeString(local.bstrDescription);
+            SysFreeString(local.bstrSource);
+            SysFreeString(local.bstrHelpFile);
+        }
+        return hr;
+    }
+    OleVariant Get(IDispatch* d, DISPID id)
+    {
+        OleVariant v;
+        EXPECT_EQ(Invoke(d, id, DISPATCH_PROPERTYGET, {}, &v), S_OK) << "get " << id;
+        return v;
+    }
+    HRESULT Put(IDispatch* d, DISPID id, const OleVariant& value)
+    {
+        return Invoke(d, id, DISPATCH_PROPERTYPUT, {value});
+    }
+
+    static std::string RegValue(const std::string& key, const char* name = nullptr)
+    {
+        HKEY h = nullptr;
+        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+            return "<no key>";
+        char buffer[1024] = {};
+        DWORD size = sizeof(buffer), type = 0;
+        LSTATUS st = RegQueryValueExA(h, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                                      &size);
+        RegCloseKey(h);
+        return st == ERROR_SUCCESS ? std::string(buffer) : "<no value>";
+    }
+    static bool RegKeyExists(const std::string& key)
+    {
+        HKEY h = nullptr;
+        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(h);
+        return true;
+    }
+    static std::string GuidText(REFGUID g)
+    {
+        OLECHAR buffer[40];
+        StringFromGUID2(g, buffer, 40);
+        std::string s;
+        for (OLECHAR* p = buffer; *p; ++p)
+            s += static_cast<char>(*p);
+        return s;
+    }
+
+    platform::ScopedTestRoot root;
+    HMODULE module = nullptr;
+    HRESULT (*registerServer)() = nullptr;
+    HRESULT (*unregisterServer)() = nullptr;
+    HRESULT (*canUnload)() = nullptr;
+    int (*alive)() = nullptr;
+};
