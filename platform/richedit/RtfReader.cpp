@@ -5,6 +5,7 @@
 #include "platform/richedit/RtfCharsets.h"
 #include "platform/richedit/RtfCodePage.h"
 #include "platform/richedit/RtfControlWords.h"
+#include "platform/richedit/RtfFieldInstruction.h"
 #include "platform/richedit/RtfLexer.h"
 #include "platform/win/PlatformSettings.h"
 
@@ -151,74 +152,6 @@ std::u16string Trimmed(const std::u16string& s)
     return s.substr(first, last - first);
 }
 
-bool EqualsAsciiNoCase(std::u16string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        char16_t c = a[i] >= u'a' && a[i] <= u'z' ? a[i] - 32 : a[i];
-        char d = b[i] >= 'a' && b[i] <= 'z' ? b[i] - 32 : b[i];
-        if (c != static_cast<char16_t>(d))
-            return false;
-    }
-    return true;
-}
-
-// The target of a HYPERLINK field instruction: the URL, "#name" for \l name, both joined
-// when both are given; empty for other fields.
-std::u16string HyperlinkTarget(const std::u16string& instruction)
-{
-    std::vector<std::u16string> tokens;
-    size_t i = 0;
-    while (i < instruction.size())
-    {
-        while (i < instruction.size() && IsSpace(instruction[i]))
-            ++i;
-        if (i >= instruction.size())
-            break;
-        std::u16string token;
-        if (instruction[i] == u'"')
-        {
-            size_t close = instruction.find(u'"', i + 1);
-            if (close == std::u16string::npos)
-                close = instruction.size();
-            token = instruction.substr(i + 1, close - i - 1);
-            i = close + 1;
-        }
-        else
-        {
-            size_t start = i;
-            while (i < instruction.size() && !IsSpace(instruction[i]))
-                ++i;
-            token = instruction.substr(start, i - start);
-        }
-        tokens.push_back(std::move(token));
-    }
-    if (tokens.empty() || !EqualsAsciiNoCase(tokens[0], "HYPERLINK"))
-        return {};
-    std::u16string url;
-    std::u16string anchor;
-    for (size_t t = 1; t < tokens.size(); ++t)
-    {
-        const std::u16string& token = tokens[t];
-        if (token.size() == 2 && token[0] == u'\\')
-        {
-            char16_t sw = token[1] | 0x20;
-            if (sw == u'l' && t + 1 < tokens.size())
-                anchor = tokens[++t];
-            else if ((sw == u'o' || sw == u't') && t + 1 < tokens.size())
-                ++t; // screen tip, target frame
-            continue;
-        }
-        if (url.empty())
-            url = token;
-    }
-    if (!anchor.empty())
-        url += u'#' + anchor;
-    return url;
-}
-
 class Reader
 {
 public:
@@ -272,7 +205,6 @@ private:
     void FinishFont();
     void FinishColor();
     const RtfCodePage* PageOfFont(int font) const;
-    const RtfCodePage* Page(UINT codePage) const;
     void RecomputeCodePages();
     void SetAnsiCodePage(UINT codePage);
 
@@ -347,7 +279,7 @@ RtfReadResult Reader::Run()
     m_stack.reserve(64);
     m_out.text.reserve(static_cast<size_t>(m_end - m_begin) / 2);
     m_stack.push_back(GroupState{});
-    S().codePage = Page(m_ansiCodePage);
+    S().codePage = RtfCodePage::Get(m_ansiCodePage);
 
     const BYTE* first = m_p;
     while (first < m_end && (*first == ' ' || *first == '\t' || *first == '\r' || *first == '\n'))
@@ -636,14 +568,15 @@ void Reader::Value(RtfWord id, int value)
         {
             m_font.charset = value;
             if (m_font.codePage == 0)
-                s.codePage = Page(CodePageForCharset(value, m_ansiCodePage));
+                s.codePage = RtfCodePage::Get(CodePageForCharset(value, m_ansiCodePage));
         }
         break;
     case RtfWord::FontCodePage:
-        if (s.dest == Dest::FontTable && m_fontPending && value > 0 && Page(value) != nullptr)
+        if (s.dest == Dest::FontTable && m_fontPending && value > 0 &&
+            RtfCodePage::Get(value) != nullptr)
         {
             m_font.codePage = static_cast<UINT>(value);
-            s.codePage = Page(m_font.codePage);
+            s.codePage = RtfCodePage::Get(m_font.codePage);
         }
         break;
     case RtfWord::Red:
@@ -751,7 +684,7 @@ void Reader::Destination(RtfWord id)
             Field& field = m_fields[s.field];
             if (field.resolvedLength != field.instruction.size())
             {
-                field.target = HyperlinkTarget(Trimmed(field.instruction));
+                field.target = RtfHyperlinkTarget(field.instruction);
                 field.resolvedLength = field.instruction.size();
             }
             if (!field.target.empty())
@@ -1270,7 +1203,7 @@ void Reader::StartFont(int number)
     m_fontPending = true;
     m_fontNumber = number;
     m_font = FontEntry{};
-    S().codePage = Page(m_ansiCodePage);
+    S().codePage = RtfCodePage::Get(m_ansiCodePage);
 }
 
 void Reader::FinishFont()
@@ -1298,12 +1231,6 @@ void Reader::FinishColor()
     ForgetFormats();
 }
 
-const RtfCodePage* Reader::Page(UINT codePage) const
-{
-    const RtfCodePage* page = RtfCodePage::Get(codePage);
-    return page != nullptr ? page : nullptr;
-}
-
 const RtfCodePage* Reader::PageOfFont(int font) const
 {
     auto found = m_fonts.find(font < 0 ? m_defaultFont : font);
@@ -1312,8 +1239,8 @@ const RtfCodePage* Reader::PageOfFont(int font) const
         codePage = found->second.codePage != 0
                        ? found->second.codePage
                        : CodePageForCharset(found->second.charset, m_ansiCodePage);
-    const RtfCodePage* page = Page(codePage);
-    return page != nullptr ? page : Page(m_ansiCodePage);
+    const RtfCodePage* page = RtfCodePage::Get(codePage);
+    return page != nullptr ? page : RtfCodePage::Get(m_ansiCodePage);
 }
 
 void Reader::RecomputeCodePages()
