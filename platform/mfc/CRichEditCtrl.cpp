@@ -99,52 +99,55 @@ int CRichEditCtrl::GetFirstVisibleLine() const
     return static_cast<int>(Send(EM_GETFIRSTVISIBLELINE));
 }
 
-BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf)
+namespace
+{
+// EM_SETCHARFORMAT or EM_GETCHARFORMAT with a record whose size field is set to its own type.
+template <typename Format>
+LRESULT SendFormat(HWND hwnd, UINT message, DWORD scope, Format& cf)
 {
     cf.cbSize = sizeof cf;
-    return static_cast<BOOL>(Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+    return ::SendMessageA(hwnd, message, scope, reinterpret_cast<LPARAM>(&cf));
+}
+} // namespace
+
+BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf)
+{
+    return static_cast<BOOL>(SendFormat(m_hWnd, EM_SETCHARFORMAT, SCF_DEFAULT, cf));
 }
 
 BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT2& cf)
 {
-    cf.cbSize = sizeof cf;
-    return static_cast<BOOL>(Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+    return static_cast<BOOL>(SendFormat(m_hWnd, EM_SETCHARFORMAT, SCF_DEFAULT, cf));
 }
 
 DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const
 {
-    cf.cbSize = sizeof cf;
-    return static_cast<DWORD>(Send(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+    return static_cast<DWORD>(SendFormat(m_hWnd, EM_GETCHARFORMAT, SCF_DEFAULT, cf));
 }
 
 DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT2& cf) const
 {
-    cf.cbSize = sizeof cf;
-    return static_cast<DWORD>(Send(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+    return static_cast<DWORD>(SendFormat(m_hWnd, EM_GETCHARFORMAT, SCF_DEFAULT, cf));
 }
 
 BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf)
 {
-    cf.cbSize = sizeof cf;
-    return static_cast<BOOL>(Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+    return static_cast<BOOL>(SendFormat(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION, cf));
 }
 
 BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT2& cf)
 {
-    cf.cbSize = sizeof cf;
-    return static_cast<BOOL>(Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+    return static_cast<BOOL>(SendFormat(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION, cf));
 }
 
 DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const
 {
-    cf.cbSize = sizeof cf;
-    return static_cast<DWORD>(Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+    return static_cast<DWORD>(SendFormat(m_hWnd, EM_GETCHARFORMAT, SCF_SELECTION, cf));
 }
 
 DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT2& cf) const
 {
-    cf.cbSize = sizeof cf;
-    return static_cast<DWORD>(Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+    return static_cast<DWORD>(SendFormat(m_hWnd, EM_GETCHARFORMAT, SCF_SELECTION, cf));
 }
 
 BOOL CRichEditCtrl::SetReadOnly(BOOL bReadOnly)

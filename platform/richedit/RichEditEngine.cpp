@@ -92,19 +92,7 @@ void FillCharFormat(const CharFormat& f, DWORD mask, void* out, UINT cbSize, UIN
     // The common head of all four layouts.
     auto* head = static_cast<CHARFORMATA*>(out);
     head->dwMask = mask;
-    DWORD effects = 0;
-    if (f.bold)
-        effects |= CFE_BOLD;
-    if (f.italic)
-        effects |= CFE_ITALIC;
-    if (f.underline)
-        effects |= CFE_UNDERLINE;
-    if (f.strike)
-        effects |= CFE_STRIKEOUT;
-    if (f.link)
-        effects |= CFE_LINK;
-    if (f.autoColor)
-        effects |= CFE_AUTOCOLOR;
+    DWORD effects = EffectsOf(f);
     head->yHeight = f.sizeTwips;
     head->yOffset = 0;
     head->crTextColor = f.autoColor ? 0 : f.color;
@@ -325,14 +313,12 @@ void RichEditEngine::SetSel(LONG anchor, LONG caret)
 
 void RichEditEngine::NotifySelChange()
 {
-#ifdef QUILLARET_RICHEDIT_HAS_WINUSER
     if (!(m_eventMask & ENM_SELCHANGE))
         return;
     SELCHANGE change{};
     change.chrg = Selection();
     change.seltyp = static_cast<WORD>(HandleMessage(EM_SELECTIONTYPE, 0, 0));
     m_host.NotifyParent(&change, EN_SELCHANGE);
-#endif
 }
 
 // ---- embedded objects ----
@@ -1281,7 +1267,6 @@ CHARRANGE RichEditEngine::LinkAt(POINT pt)
 
 bool RichEditEngine::NotifyLink(UINT message, WPARAM wParam, LPARAM lParam)
 {
-#ifdef QUILLARET_RICHEDIT_HAS_WINUSER
     if (!(m_eventMask & ENM_LINK))
         return false;
     const CHARRANGE link = LinkAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -1294,9 +1279,6 @@ bool RichEditEngine::NotifyLink(UINT message, WPARAM wParam, LPARAM lParam)
     notice.chrg = link;
     // A non-zero answer means the parent handled the mouse message itself.
     return m_host.NotifyParent(&notice, EN_LINK) != 0;
-#else
-    return false;
-#endif
 }
 
 // ---- the message table ----

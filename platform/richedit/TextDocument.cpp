@@ -41,20 +41,37 @@ const FormatField kFields[] = {
          return a.hasHighlight == b.hasHighlight && (!a.hasHighlight || a.highlight == b.highlight);
      }},
 };
+// The on/off effects: the CFM_* bit that selects one and its CFE_* bit.
+struct EffectBit
+{
+    bool CharFormat::*member;
+    DWORD mask;
+    DWORD effect;
+};
+
+const EffectBit kEffects[] = {
+    {&CharFormat::bold, CFM_BOLD, CFE_BOLD},
+    {&CharFormat::italic, CFM_ITALIC, CFE_ITALIC},
+    {&CharFormat::underline, CFM_UNDERLINE, CFE_UNDERLINE},
+    {&CharFormat::strike, CFM_STRIKEOUT, CFE_STRIKEOUT},
+    {&CharFormat::link, CFM_LINK, CFE_LINK},
+};
 } // namespace
+
+DWORD EffectsOf(const CharFormat& format)
+{
+    DWORD effects = format.autoColor ? CFE_AUTOCOLOR : 0;
+    for (const auto& bit : kEffects)
+        if (format.*bit.member)
+            effects |= bit.effect;
+    return effects;
+}
 
 void FormatChange::ApplyTo(CharFormat& format) const
 {
-    if (mask & CFM_BOLD)
-        format.bold = (effects & CFE_BOLD) != 0;
-    if (mask & CFM_ITALIC)
-        format.italic = (effects & CFE_ITALIC) != 0;
-    if (mask & CFM_UNDERLINE)
-        format.underline = (effects & CFE_UNDERLINE) != 0;
-    if (mask & CFM_STRIKEOUT)
-        format.strike = (effects & CFE_STRIKEOUT) != 0;
-    if (mask & CFM_LINK)
-        format.link = (effects & CFE_LINK) != 0;
+    for (const auto& bit : kEffects)
+        if (mask & bit.mask)
+            format.*bit.member = (effects & bit.effect) != 0;
     if (mask & CFM_SIZE)
         format.sizeTwips = values.sizeTwips;
     if (mask & CFM_FACE)

@@ -20,6 +20,9 @@ struct FormatChange
     void ApplyTo(CharFormat& format) const;
 };
 
+// The CFE_* effect bits of a format (bold, italic, underline, strikeout, link, auto colour).
+DWORD EffectsOf(const CharFormat& format);
+
 class TextDocument
 {
 public:

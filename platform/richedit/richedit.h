@@ -23,17 +23,10 @@
 
 #include "platform/win/wintypes.h"
 
-#if __has_include("platform/user/winuser.h")
 #include "platform/user/winuser.h"
-#define QUILLARET_RICHEDIT_HAS_WINUSER 1
-#endif
 
 #define MSFTEDIT_CLASS "RichEdit50W"
 #define MSFTEDIT_CLASSW u"RichEdit50W"
-
-#ifndef WM_USER
-#define WM_USER 0x0400
-#endif
 
 // Edit control messages shared with the plain edit control.
 #define EM_GETSEL 0x00B0
@@ -129,23 +122,6 @@
 #define EM_GETZOOM (WM_USER + 224)
 #define EM_SETZOOM (WM_USER + 225)
 
-// Edit control styles (the plain edit control's, when the window system has not given them).
-#ifndef ES_LEFT
-#define ES_LEFT 0x0000L
-#define ES_CENTER 0x0001L
-#define ES_RIGHT 0x0002L
-#define ES_MULTILINE 0x0004L
-#define ES_UPPERCASE 0x0008L
-#define ES_LOWERCASE 0x0010L
-#define ES_PASSWORD 0x0020L
-#define ES_AUTOVSCROLL 0x0040L
-#define ES_AUTOHSCROLL 0x0080L
-#define ES_NOHIDESEL 0x0100L
-#define ES_OEMCONVERT 0x0400L
-#define ES_READONLY 0x0800L
-#define ES_WANTRETURN 0x1000L
-#define ES_NUMBER 0x2000L
-#endif
 // Rich edit styles.
 #define ES_SAVESEL 0x00008000L
 #define ES_SUNKEN 0x00004000L
@@ -176,16 +152,6 @@
 #define ENM_OBJECTPOSITIONS 0x02000000
 #define ENM_LINK 0x04000000
 
-#ifndef EN_SETFOCUS
-#define EN_SETFOCUS 0x0100
-#define EN_KILLFOCUS 0x0200
-#define EN_CHANGE 0x0300
-#define EN_UPDATE 0x0400
-#define EN_ERRSPACE 0x0500
-#define EN_MAXTEXT 0x0501
-#define EN_HSCROLL 0x0601
-#define EN_VSCROLL 0x0602
-#endif
 #define EN_MSGFILTER 0x0700
 #define EN_REQUESTRESIZE 0x0701
 #define EN_SELCHANGE 0x0702
@@ -548,7 +514,6 @@ typedef struct _settextex
 #define CF_RTFNOOBJS "Rich Text Format Without Objects"
 #define CF_RETEXTOBJ "RichEdit Text and Objects"
 
-#ifdef QUILLARET_RICHEDIT_HAS_WINUSER
 // Sent to the parent with WM_NOTIFY for EN_LINK while ENM_LINK is set.
 typedef struct _enlink
 {
@@ -565,4 +530,3 @@ typedef struct _selchange
     CHARRANGE chrg;
     WORD seltyp;
 } SELCHANGE;
-#endif
