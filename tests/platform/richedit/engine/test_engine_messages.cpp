@@ -344,6 +344,44 @@ TEST_F(EngineMessages, LinesOfWrappedTextAndManualBreaks)
     EXPECT_EQ(f.Line(1), "bbbb ");
 }
 
+TEST_F(EngineMessages, TextExMessagesByCodePageAndFlags)
+{
+    EngineFixture f;
+    SETTEXTEX set{ST_DEFAULT, 1200};
+    f.Send(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set), reinterpret_cast<LPARAM>(u"\xD55C\r\nb"));
+    char16_t wide[8] = {};
+    GETTEXTEX get{sizeof wide, GT_DEFAULT, 1200, nullptr, nullptr};
+    EXPECT_EQ(f.Send(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(wide)), 3);
+    EXPECT_EQ(std::u16string(wide), u"\xD55C\rb");
+    get.flags = GT_USECRLF;
+    EXPECT_EQ(f.Send(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(wide)), 4);
+    char ansi[8] = {};
+    GETTEXTEX getAnsi{sizeof ansi, GT_SELECTION, CP_ACP, nullptr, nullptr};
+    f.Select(0, 1);
+    EXPECT_EQ(f.Send(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&getAnsi), reinterpret_cast<LPARAM>(ansi)), 2);
+    EXPECT_EQ(std::string(ansi), platform::Utf8ToAnsi("한"));
+    GETTEXTLENGTHEX bytes{GTL_NUMBYTES | GTL_USECRLF, CP_ACP};
+    EXPECT_EQ(f.Send(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&bytes)), 5);
+    // ST_SELECTION replaces only the selection.
+    SETTEXTEX sel{ST_SELECTION, CP_ACP};
+    f.Send(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&sel), reinterpret_cast<LPARAM>("a"));
+    EXPECT_EQ(f.Text(), "a\r\nb");
+}
+
+TEST_F(EngineMessages, LineLengthOfTheSelectionAndPositions)
+{
+    EngineFixture f;
+    f.SetText("abcd\nefgh");
+    f.Select(2, 7); // "cd", the paragraph end, "ef"
+    // Unselected characters on the selection's lines: "ab" and "gh".
+    EXPECT_EQ(f.Send(EM_LINELENGTH, static_cast<WPARAM>(-1)), 4);
+    POINT pt{};
+    f.Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), 6);
+    EXPECT_EQ(pt.x, 8);
+    EXPECT_EQ(pt.y, 16);
+    EXPECT_EQ(f.Send(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&pt)), 6);
+}
+
 TEST_F(EngineMessages, GetLineHonoursTheBufferSizeInItsFirstWord)
 {
     EngineFixture f;
