@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\rtf1\ansicpg949{\fonttbl{\f0\fcharset0 Arial;}}\f0 \'e9})", "\u00E9"},
         TextCase{"deff font decodes text without \\f",
                  R"({\rtf1\ansicpg1252\deff1{\fonttbl{\f1\fcharset204 C;}}\'c0})", "\u0410"},
+        TextCase{"UTF-8 as ansicpg", "{\\rtf1\\ansicpg65001 \\'ec\\'95\\'88 \xec\x95\x88\\'ec}",
+                 "\uC548 \uC548\uFFFD"},
         TextCase{"cpg of a font", R"({\rtf1{\fonttbl{\f0\cpg1251 X;}}\f0 \'c0})", "\u0410"},
         TextCase{"charset 1 follows ansicpg",
                  R"({\rtf1\ansicpg1250{\fonttbl{\f0\fcharset1 X;}}\f0 \'b9})", "\u0105"},
