@@ -123,6 +123,8 @@ public:
     virtual void OnFontChanged();
 
     void* GetInterface(REFIID iid) override;
+    // The control's IDispatch (no reference added).
+    IDispatch* GetIDispatch();
 
     // The extent in HIMETRIC units (host's size of the control).
     SIZEL GetExtentHimetric() const { return m_sizeExtent; }
@@ -132,6 +134,15 @@ protected:
     HRESULT InvokeMember(DISPID dispid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                          VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
     HRESULT LoadFromExchange(CPropExchange& px);
+    HRESULT SaveToExchange(CPropExchange& px);
+    // Every property to its default (InitNew, a failed load); the control is then clean.
+    void ResetToDefaults();
+    // The control's own window, a child of the site's window.
+    BOOL CreateControlWindow(HWND hWndParent, const RECT& rcPos);
+    void UIDeactivateControl();
+    void InPlaceDeactivateControl();
+    void ReleaseSite();
+    void OnFinalRelease() override;
 
     class XDispatch;
     class XProvideClassInfo;
@@ -164,6 +175,8 @@ protected:
 
     IOleClientSite* m_pClientSite = nullptr;
     IOleInPlaceSite* m_pInPlaceSite = nullptr;
+    IOleInPlaceFrame* m_pInPlaceFrame = nullptr;
+    ITypeLib* m_pTypeLib = nullptr; // the loaded type library, kept once loaded
     IOleControlSite* m_pControlSite = nullptr;
     IDispatch* m_pAmbientDispatch = nullptr;
     std::vector<std::pair<DWORD, IDispatch*>> m_sinks; // event sinks by cookie

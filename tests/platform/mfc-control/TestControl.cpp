@@ -205,6 +205,7 @@ const platform::TypeLibraryRegistration g_typeLibrary(&TestTypeLibrary);
 struct StringTable
 {
     StringTable() { AfxSetStringResourceLookup(&TestStrings); }
+    ~StringTable() { AfxSetStringResourceLookup(nullptr); } // the module may be unloaded
 } g_strings;
 
 HINSTANCE ThisModule()
