@@ -37,7 +37,8 @@ struct RtfReadResult
     size_t fields = 0;
 };
 
-// The state stack holds at most this many groups; deeper groups share the innermost state.
+// The state stack holds at most this many groups; deeper groups share the innermost kept
+// state, so what they change stays until that state's own group closes.
 constexpr size_t kRtfMaxGroupDepth = 10000;
 
 // Parses a whole RTF document into out (which is replaced).
@@ -54,8 +55,9 @@ constexpr size_t kRtfMaxGroupDepth = 10000;
 //   otherwise.
 // - A field keeps its result text; the result of a HYPERLINK field is marked link, with the
 //   target in CharFormat::linkTarget ("#name" for a \l bookmark).
-// - \pict and \object become one U+FFFC each with the whole group's source kept; an object's
-//   \result is part of that source and is not read as text. \nonshppict (the old readers'
+// - \pict and \object become one U+FFFC each, keeping the group's source from that word on
+//   ("{\pict ...}"), with the format of the text around it; an object's \result is part of
+//   that source and is not read as text. \nonshppict (the old readers'
 //   copy of a \shppict picture) is skipped.
 // - Input without the "{\rtf" header is read as RTF all the same (its plain text survives);
 //   the document ends where its first group closes; groups left open end with the input.
