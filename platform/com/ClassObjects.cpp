@@ -258,8 +258,7 @@ extern "C"
             return E_INVALIDARG;
         *lplpszProgID = nullptr;
         std::string progId;
-        if (!ReadClassesValue("CLSID\\" + GuidToText(clsid) + "\\ProgID", progId) ||
-            progId.empty())
+        if (!ReadClassesValue("CLSID\\" + GuidToText(clsid) + "\\ProgID", progId) || progId.empty())
             return REGDB_E_CLASSNOTREG;
         std::u16string wide = OleFromNarrow(progId);
         auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(OLECHAR)));
@@ -284,7 +283,8 @@ extern "C"
             return hr;
         std::string base = "CLSID\\" + GuidToText(rclsid) + "\\";
         std::string value;
-        if ((dwClsContext & CLSCTX_INPROC_SERVER) && ReadClassesValue(base + "InprocServer32", value))
+        if ((dwClsContext & CLSCTX_INPROC_SERVER) &&
+            ReadClassesValue(base + "InprocServer32", value))
             return FromServerValue(value, true, rclsid, riid, ppv);
         if ((dwClsContext & CLSCTX_LOCAL_SERVER) && ReadClassesValue(base + "LocalServer32", value))
             return FromServerValue(value, false, rclsid, riid, ppv);

@@ -1,39 +1,21 @@
 // The thread's error information (SetErrorInfo / GetErrorInfo) and the standard error object.
+#include "platform/com/ComObject.h"
 #include "platform/com/ole2.h"
-
-#include <atomic>
 
 namespace
 {
 thread_local IErrorInfo* t_errorInfo = nullptr;
 
 // One object serves both faces: ICreateErrorInfo to fill it, IErrorInfo to read it.
-class ErrorInfoObject final : public ICreateErrorInfo, public IErrorInfo
+class ErrorInfoObject final
+    : public platform::ComObject<ErrorInfoObject, ICreateErrorInfo, IErrorInfo>
 {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    ~ErrorInfoObject()
     {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ICreateErrorInfo)
-            *ppv = static_cast<ICreateErrorInfo*>(this);
-        else if (riid == IID_IErrorInfo)
-            *ppv = static_cast<IErrorInfo*>(this);
-        else
-        {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return refs;
+        SysFreeString(m_source);
+        SysFreeString(m_description);
+        SysFreeString(m_helpFile);
     }
 
     HRESULT STDMETHODCALLTYPE SetGUID(REFGUID rguid) override
@@ -72,12 +54,6 @@ public:
     }
 
 private:
-    ~ErrorInfoObject()
-    {
-        SysFreeString(m_source);
-        SysFreeString(m_description);
-        SysFreeString(m_helpFile);
-    }
     static HRESULT Set(BSTR& field, LPOLESTR text)
     {
         BSTR copy = text ? SysAllocString(text) : nullptr;
@@ -95,7 +71,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
     GUID m_guid = GUID_NULL;
     BSTR m_source = nullptr;
     BSTR m_description = nullptr;

@@ -69,7 +69,8 @@ void FormatGuid(REFGUID g, OLECHAR* out)
 {
     static const char digits[] = "0123456789ABCDEF";
     int pos = 0;
-    auto put = [&](uint32_t value, int count) {
+    auto put = [&](uint32_t value, int count)
+    {
         for (int i = count - 1; i >= 0; --i)
             out[pos++] = static_cast<OLECHAR>(digits[(value >> (i * 4)) & 0xF]);
     };
@@ -198,8 +199,8 @@ extern "C"
         }
         bytes[7] = static_cast<BYTE>((bytes[7] & 0x0F) | 0x40); // version 4 in Data3
         bytes[8] = static_cast<BYTE>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-        pguid->Data1 = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                       (static_cast<DWORD>(bytes[3]) << 24);
+        pguid->Data1 =
+            bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24);
         pguid->Data2 = static_cast<WORD>(bytes[4] | (bytes[5] << 8));
         pguid->Data3 = static_cast<WORD>(bytes[6] | (bytes[7] << 8));
         for (int i = 0; i < 8; ++i)

@@ -1,11 +1,12 @@
 // Streams over global memory: CreateStreamOnHGlobal and GetHGlobalFromStream. The memory block
 // is kept exactly as large as the stream, so GlobalSize tells the data's length; clones share
 // the block and the block is freed with the last stream when the creator asked for that.
+#include "platform/com/ComObject.h"
 #include "platform/com/ole2.h"
+#include "platform/com/StreamSeek.h"
 #include "platform/win/winmem.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -32,7 +33,7 @@ class HGlobalStream;
 std::mutex g_streamsMutex;
 std::set<const void*> g_streams; // our stream objects, for GetHGlobalFromStream
 
-class HGlobalStream final : public IStream
+class HGlobalStream final : public platform::ComObject<HGlobalStream, IStream>
 {
 public:
     explicit HGlobalStream(std::shared_ptr<SharedBlock> block) : m_block(std::move(block))
@@ -42,28 +43,6 @@ public:
     }
 
     HGLOBAL Handle() const { return m_block->handle; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream)
-        {
-            *ppv = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
 
     HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override
     {
@@ -115,24 +94,11 @@ public:
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
                                    ULARGE_INTEGER* newPosition) override
     {
-        int64_t base = 0;
-        switch (origin)
-        {
-        case STREAM_SEEK_SET:
-            break;
-        case STREAM_SEEK_CUR:
-            base = static_cast<int64_t>(m_position);
-            break;
-        case STREAM_SEEK_END:
-            base = static_cast<int64_t>(m_block->size);
-            break;
-        default:
-            return STG_E_INVALIDFUNCTION;
-        }
-        int64_t target = base + move.QuadPart;
-        if (target < 0 || (move.QuadPart > 0 && target < base))
-            return STG_E_INVALIDFUNCTION;
-        m_position = static_cast<uint64_t>(target);
+        uint64_t target = 0;
+        HRESULT hr = platform::SeekTarget(m_position, m_block->size, move, origin, target);
+        if (FAILED(hr))
+            return hr;
+        m_position = target;
         if (newPosition)
             newPosition->QuadPart = m_position;
         return S_OK;
@@ -197,13 +163,13 @@ public:
         return S_OK;
     }
 
-private:
     ~HGlobalStream()
     {
         std::lock_guard lock(g_streamsMutex);
         g_streams.erase(static_cast<IStream*>(this));
     }
 
+private:
     HRESULT Resize(uint64_t size)
     {
         HGLOBAL grown = GlobalReAlloc(m_block->handle, static_cast<SIZE_T>(size), GMEM_MOVEABLE);
@@ -223,7 +189,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
     std::shared_ptr<SharedBlock> m_block;
     uint64_t m_position = 0;
 };

@@ -137,6 +137,19 @@ LSTATUS KeyOf(Registry& r, HKEY hKey, OpenKey& open, RegistryKey*& key)
     return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+// Runs f(registry, open key, key) under the registry's lock on the key a handle names.
+template <typename F> LSTATUS WithKey(HKEY hKey, F&& f)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    OpenKey open;
+    RegistryKey* key = nullptr;
+    LSTATUS status = KeyOf(r, hKey, open, key);
+    if (status != ERROR_SUCCESS)
+        return status;
+    return f(r, open, key);
+}
+
 HKEY NewHandle(Registry& r, OpenKey open)
 {
     uintptr_t value = r.nextHandle;
@@ -213,39 +226,37 @@ LSTATUS CreateOrOpen(HKEY hKey, LPCSTR lpSubKey, bool create, DWORD options, PHK
     LSTATUS status = SplitPath(lpSubKey, parts);
     if (status != ERROR_SUCCESS)
         return status;
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    OpenKey open;
-    RegistryKey* key = nullptr;
-    status = KeyOf(r, hKey, open, key);
-    if (status != ERROR_SUCCESS)
-        return status;
-    bool created = false;
-    for (const std::string& name : parts)
-    {
-        RegistryKey* child = key->Child(name);
-        if (!child)
-        {
-            if (!create)
-                return ERROR_FILE_NOT_FOUND;
-            if (key->isVolatile && !(options & REG_OPTION_VOLATILE))
-                return ERROR_CHILD_MUST_BE_VOLATILE;
-            auto fresh = std::make_unique<RegistryKey>();
-            fresh->name = name;
-            fresh->isVolatile = (options & REG_OPTION_VOLATILE) != 0;
-            Touch(*fresh);
-            child = fresh.get();
-            key->children[FoldRegistryName(name)] = std::move(fresh);
-            created = true;
-        }
-        open.path.push_back(child->name);
-        key = child;
-    }
-    if (lpdwDisposition)
-        *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    status = created ? SaveHive(r, open.hive) : ERROR_SUCCESS;
-    *phkResult = NewHandle(r, std::move(open));
-    return status;
+    return WithKey(hKey,
+                   [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                   {
+                       bool created = false;
+                       for (const std::string& name : parts)
+                       {
+                           RegistryKey* child = key->Child(name);
+                           if (!child)
+                           {
+                               if (!create)
+                                   return ERROR_FILE_NOT_FOUND;
+                               if (key->isVolatile && !(options & REG_OPTION_VOLATILE))
+                                   return ERROR_CHILD_MUST_BE_VOLATILE;
+                               auto fresh = std::make_unique<RegistryKey>();
+                               fresh->name = name;
+                               fresh->isVolatile = (options & REG_OPTION_VOLATILE) != 0;
+                               Touch(*fresh);
+                               child = fresh.get();
+                               key->children[FoldRegistryName(name)] = std::move(fresh);
+                               created = true;
+                           }
+                           open.path.push_back(child->name);
+                           key = child;
+                       }
+                       if (lpdwDisposition)
+                           *lpdwDisposition =
+                               created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+                       status = created ? SaveHive(r, open.hive) : ERROR_SUCCESS;
+                       *phkResult = NewHandle(r, std::move(open));
+                       return status;
+                   });
 }
 
 LSTATUS SetValue(HKEY hKey, LPCSTR name, DWORD type, const BYTE* data, DWORD size)
@@ -268,23 +279,20 @@ LSTATUS SetValue(HKEY hKey, LPCSTR name, DWORD type, const BYTE* data, DWORD siz
         if (bytes.size() < 2 || bytes[bytes.size() - 2] != 0)
             bytes.push_back(0);
     }
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    OpenKey open;
-    RegistryKey* key = nullptr;
-    LSTATUS status = KeyOf(r, hKey, open, key);
-    if (status != ERROR_SUCCESS)
-        return status;
-    std::string valueName = name ? name : "";
-    if (RegistryValue* existing = key->FindValue(valueName))
-    {
-        existing->type = type;
-        existing->data = std::move(bytes);
-    }
-    else
-        key->values.push_back(RegistryValue{valueName, type, std::move(bytes)});
-    Touch(*key);
-    return key->isVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+    return WithKey(hKey,
+                   [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                   {
+                       std::string valueName = name ? name : "";
+                       if (RegistryValue* existing = key->FindValue(valueName))
+                       {
+                           existing->type = type;
+                           existing->data = std::move(bytes);
+                       }
+                       else
+                           key->values.push_back(RegistryValue{valueName, type, std::move(bytes)});
+                       Touch(*key);
+                       return key->isVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+                   });
 }
 
 void CountsOf(const RegistryKey& key, DWORD& maxSubKey, DWORD& maxValueName, DWORD& maxValue)
@@ -337,17 +345,13 @@ extern "C"
         Registry& r = TheRegistry();
         std::lock_guard lock(r.mutex);
         return r.handles.erase(reinterpret_cast<uintptr_t>(hKey)) ? ERROR_SUCCESS
-                                                                   : ERROR_INVALID_HANDLE;
+                                                                  : ERROR_INVALID_HANDLE;
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegFlushKey(HKEY hKey)
     {
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        LSTATUS status = KeyOf(r, hKey, open, key);
-        return status == ERROR_SUCCESS ? SaveHive(r, open.hive) : status;
+        return WithKey(hKey, [](Registry& r, OpenKey& open, RegistryKey*)
+                       { return SaveHive(r, open.hive); });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved,
@@ -358,23 +362,19 @@ extern "C"
         return SetValue(hKey, lpValueName, dwType, lpData, cbData);
     }
 
-    WINAPI_EXPORT LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName,
-                                                  LPDWORD lpReserved, LPDWORD lpType,
-                                                  LPBYTE lpData, LPDWORD lpcbData)
+    WINAPI_EXPORT LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
+                                                  LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
     {
         if (lpReserved)
             return ERROR_INVALID_PARAMETER;
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        LSTATUS status = KeyOf(r, hKey, open, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        RegistryValue* v = key->FindValue(lpValueName ? lpValueName : "");
-        if (!v)
-            return ERROR_FILE_NOT_FOUND;
-        return CopyData(*v, lpType, lpData, lpcbData);
+        return WithKey(hKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                       {
+                           RegistryValue* v = key->FindValue(lpValueName ? lpValueName : "");
+                           if (!v)
+                               return ERROR_FILE_NOT_FOUND;
+                           return CopyData(*v, lpType, lpData, lpcbData);
+                       });
     }
 
     // The sub-key is created when missing; cbData is ignored, the text runs to its NUL.
@@ -408,28 +408,25 @@ extern "C"
         LSTATUS status = SplitPath(lpSubKey, parts);
         if (status != ERROR_SUCCESS)
             return status;
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        status = KeyOf(r, hKey, open, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        key = Walk(key, parts);
-        if (!key)
-            return ERROR_FILE_NOT_FOUND;
-        RegistryValue empty{"", REG_SZ, {0}};
-        RegistryValue* v = key->FindValue("");
-        if (!v || !IsStringType(v->type))
-            v = &empty;
-        if (!lpcbData)
-            return ERROR_SUCCESS;
-        if (*lpcbData < 0)
-            return ERROR_INVALID_PARAMETER;
-        DWORD size = static_cast<DWORD>(*lpcbData);
-        status = CopyData(*v, nullptr, reinterpret_cast<LPBYTE>(lpData), &size);
-        *lpcbData = static_cast<LONG>(size);
-        return status;
+        return WithKey(hKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                       {
+                           key = Walk(key, parts);
+                           if (!key)
+                               return ERROR_FILE_NOT_FOUND;
+                           RegistryValue empty{"", REG_SZ, {0}};
+                           RegistryValue* v = key->FindValue("");
+                           if (!v || !IsStringType(v->type))
+                               v = &empty;
+                           if (!lpcbData)
+                               return ERROR_SUCCESS;
+                           if (*lpcbData < 0)
+                               return ERROR_INVALID_PARAMETER;
+                           DWORD size = static_cast<DWORD>(*lpcbData);
+                           status = CopyData(*v, nullptr, reinterpret_cast<LPBYTE>(lpData), &size);
+                           *lpcbData = static_cast<LONG>(size);
+                           return status;
+                       });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
@@ -440,28 +437,26 @@ extern "C"
         LSTATUS status = SplitPath(lpSubKey, parts);
         if (status != ERROR_SUCCESS)
             return status;
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        status = KeyOf(r, hKey, open, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        std::vector<std::string> full = open.path;
-        full.insert(full.end(), parts.begin(), parts.end());
-        if (full.empty())
-            return ERROR_ACCESS_DENIED; // a hive root cannot be deleted
-        RegistryKey* parent = Walk(&r.hives[open.hive].Root(),
-                                   std::vector<std::string>(full.begin(), full.end() - 1));
-        RegistryKey* victim = parent ? parent->Child(full.back()) : nullptr;
-        if (!victim)
-            return ERROR_FILE_NOT_FOUND;
-        if (!victim->children.empty())
-            return ERROR_ACCESS_DENIED;
-        bool wasVolatile = victim->isVolatile;
-        parent->children.erase(FoldRegistryName(full.back()));
-        Touch(*parent);
-        return wasVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+        return WithKey(hKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                       {
+                           std::vector<std::string> full = open.path;
+                           full.insert(full.end(), parts.begin(), parts.end());
+                           if (full.empty())
+                               return ERROR_ACCESS_DENIED; // a hive root cannot be deleted
+                           RegistryKey* parent =
+                               Walk(&r.hives[open.hive].Root(),
+                                    std::vector<std::string>(full.begin(), full.end() - 1));
+                           RegistryKey* victim = parent ? parent->Child(full.back()) : nullptr;
+                           if (!victim)
+                               return ERROR_FILE_NOT_FOUND;
+                           if (!victim->children.empty())
+                               return ERROR_ACCESS_DENIED;
+                           bool wasVolatile = victim->isVolatile;
+                           parent->children.erase(FoldRegistryName(full.back()));
+                           Touch(*parent);
+                           return wasVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+                       });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey)
@@ -470,83 +465,72 @@ extern "C"
         LSTATUS status = SplitPath(lpSubKey, parts);
         if (status != ERROR_SUCCESS)
             return status;
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        status = KeyOf(r, hKey, open, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        if (parts.empty())
-        {
-            key->children.clear();
-            key->values.clear();
-        }
-        else
-        {
-            RegistryKey* parent =
-                Walk(key, std::vector<std::string>(parts.begin(), parts.end() - 1));
-            if (!parent || !parent->Child(parts.back()))
-                return ERROR_FILE_NOT_FOUND;
-            parent->children.erase(FoldRegistryName(parts.back()));
-            key = parent;
-        }
-        Touch(*key);
-        return SaveHive(r, open.hive);
+        return WithKey(hKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                       {
+                           if (parts.empty())
+                           {
+                               key->children.clear();
+                               key->values.clear();
+                           }
+                           else
+                           {
+                               RegistryKey* parent = Walk(
+                                   key, std::vector<std::string>(parts.begin(), parts.end() - 1));
+                               if (!parent || !parent->Child(parts.back()))
+                                   return ERROR_FILE_NOT_FOUND;
+                               parent->children.erase(FoldRegistryName(parts.back()));
+                               key = parent;
+                           }
+                           Touch(*key);
+                           return SaveHive(r, open.hive);
+                       });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)
     {
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        LSTATUS status = KeyOf(r, hKey, open, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        RegistryValue* v = key->FindValue(lpValueName ? lpValueName : "");
-        if (!v)
-            return ERROR_FILE_NOT_FOUND;
-        key->values.erase(key->values.begin() + (v - key->values.data()));
-        Touch(*key);
-        return key->isVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+        return WithKey(hKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                       {
+                           RegistryValue* v = key->FindValue(lpValueName ? lpValueName : "");
+                           if (!v)
+                               return ERROR_FILE_NOT_FOUND;
+                           key->values.erase(key->values.begin() + (v - key->values.data()));
+                           Touch(*key);
+                           return key->isVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+                       });
     }
 
     // Sub-keys come in order of their names, without regard to case.
     WINAPI_EXPORT LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName,
-                                               LPDWORD lpcchName, LPDWORD lpReserved,
-                                               LPSTR lpClass, LPDWORD lpcchClass,
-                                               PFILETIME lpftLastWriteTime)
+                                               LPDWORD lpcchName, LPDWORD lpReserved, LPSTR lpClass,
+                                               LPDWORD lpcchClass, PFILETIME lpftLastWriteTime)
     {
         if (lpReserved || !lpName || !lpcchName)
             return ERROR_INVALID_PARAMETER;
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        LSTATUS status = KeyOf(r, hKey, open, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        if (dwIndex >= key->children.size())
-            return ERROR_NO_MORE_ITEMS;
-        auto it = key->children.begin();
-        std::advance(it, dwIndex);
-        const RegistryKey& child = *it->second;
-        status = CopyName(child.name, lpName, lpcchName);
-        if (status != ERROR_SUCCESS)
-            return status;
-        if (lpClass && lpcchClass && *lpcchClass > 0)
-        {
-            lpClass[0] = 0;
-            *lpcchClass = 0;
-        }
-        if (lpftLastWriteTime)
-            *lpftLastWriteTime = child.lastWrite;
-        return ERROR_SUCCESS;
+        return WithKey(hKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                       {
+                           if (dwIndex >= key->children.size())
+                               return ERROR_NO_MORE_ITEMS;
+                           auto it = key->children.begin();
+                           std::advance(it, dwIndex);
+                           const RegistryKey& child = *it->second;
+                           LSTATUS status = CopyName(child.name, lpName, lpcchName);
+                           if (status != ERROR_SUCCESS)
+                               return status;
+                           if (lpClass && lpcchClass && *lpcchClass > 0)
+                           {
+                               lpClass[0] = 0;
+                               *lpcchClass = 0;
+                           }
+                           if (lpftLastWriteTime)
+                               *lpftLastWriteTime = child.lastWrite;
+                           return ERROR_SUCCESS;
+                       });
     }
 
-    WINAPI_EXPORT LSTATUS WINAPI RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName,
-                                             DWORD cchName)
+    WINAPI_EXPORT LSTATUS WINAPI RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName)
     {
         return RegEnumKeyExA(hKey, dwIndex, lpName, &cchName, nullptr, nullptr, nullptr, nullptr);
     }
@@ -558,62 +542,55 @@ extern "C"
     {
         if (lpReserved || !lpValueName || !lpcchValueName)
             return ERROR_INVALID_PARAMETER;
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        LSTATUS status = KeyOf(r, hKey, open, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        if (dwIndex >= key->values.size())
-            return ERROR_NO_MORE_ITEMS;
-        const RegistryValue& v = key->values[dwIndex];
-        status = CopyName(v.name, lpValueName, lpcchValueName);
-        if (status != ERROR_SUCCESS)
-            return status;
-        return CopyData(v, lpType, lpData, lpcbData);
+        return WithKey(hKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                       {
+                           if (dwIndex >= key->values.size())
+                               return ERROR_NO_MORE_ITEMS;
+                           const RegistryValue& v = key->values[dwIndex];
+                           LSTATUS status = CopyName(v.name, lpValueName, lpcchValueName);
+                           if (status != ERROR_SUCCESS)
+                               return status;
+                           return CopyData(v, lpType, lpData, lpcbData);
+                       });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass,
                                                   LPDWORD lpReserved, LPDWORD lpcSubKeys,
-                                                  LPDWORD lpcbMaxSubKeyLen,
-                                                  LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
-                                                  LPDWORD lpcbMaxValueNameLen,
+                                                  LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                                                  LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
                                                   LPDWORD lpcbMaxValueLen,
                                                   LPDWORD lpcbSecurityDescriptor,
                                                   PFILETIME lpftLastWriteTime)
     {
         if (lpReserved)
             return ERROR_INVALID_PARAMETER;
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        OpenKey open;
-        RegistryKey* key = nullptr;
-        LSTATUS status = KeyOf(r, hKey, open, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        DWORD maxSubKey, maxValueName, maxValue;
-        CountsOf(*key, maxSubKey, maxValueName, maxValue);
-        if (lpClass && lpcchClass && *lpcchClass > 0)
-            lpClass[0] = 0;
-        if (lpcchClass)
-            *lpcchClass = 0;
-        if (lpcSubKeys)
-            *lpcSubKeys = static_cast<DWORD>(key->children.size());
-        if (lpcbMaxSubKeyLen)
-            *lpcbMaxSubKeyLen = maxSubKey;
-        if (lpcbMaxClassLen)
-            *lpcbMaxClassLen = 0;
-        if (lpcValues)
-            *lpcValues = static_cast<DWORD>(key->values.size());
-        if (lpcbMaxValueNameLen)
-            *lpcbMaxValueNameLen = maxValueName;
-        if (lpcbMaxValueLen)
-            *lpcbMaxValueLen = maxValue;
-        if (lpcbSecurityDescriptor)
-            *lpcbSecurityDescriptor = 0;
-        if (lpftLastWriteTime)
-            *lpftLastWriteTime = key->lastWrite;
-        return ERROR_SUCCESS;
+        return WithKey(hKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
+                       {
+                           DWORD maxSubKey, maxValueName, maxValue;
+                           CountsOf(*key, maxSubKey, maxValueName, maxValue);
+                           if (lpClass && lpcchClass && *lpcchClass > 0)
+                               lpClass[0] = 0;
+                           if (lpcchClass)
+                               *lpcchClass = 0;
+                           if (lpcSubKeys)
+                               *lpcSubKeys = static_cast<DWORD>(key->children.size());
+                           if (lpcbMaxSubKeyLen)
+                               *lpcbMaxSubKeyLen = maxSubKey;
+                           if (lpcbMaxClassLen)
+                               *lpcbMaxClassLen = 0;
+                           if (lpcValues)
+                               *lpcValues = static_cast<DWORD>(key->values.size());
+                           if (lpcbMaxValueNameLen)
+                               *lpcbMaxValueNameLen = maxValueName;
+                           if (lpcbMaxValueLen)
+                               *lpcbMaxValueLen = maxValue;
+                           if (lpcbSecurityDescriptor)
+                               *lpcbSecurityDescriptor = 0;
+                           if (lpftLastWriteTime)
+                               *lpftLastWriteTime = key->lastWrite;
+                           return ERROR_SUCCESS;
+                       });
     }
 }

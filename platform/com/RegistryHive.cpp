@@ -223,8 +223,8 @@ std::string FormatValue(const RegistryValue& v)
         return line;
     }
     if (v.type == REG_DWORD && d.size() == 4)
-        return line + "dword:" +
-               FormatHex(d[0] | (d[1] << 8) | (d[2] << 16) | (uint64_t(d[3]) << 24), 8);
+        return line +
+               "dword:" + FormatHex(d[0] | (d[1] << 8) | (d[2] << 16) | (uint64_t(d[3]) << 24), 8);
     if (v.type == REG_QWORD && d.size() == 8)
     {
         uint64_t q = 0;
@@ -268,8 +268,7 @@ bool ParseValue(std::string_view line, RegistryValue& v)
     }
     else
     {
-        if (!Unquote(line, pos, v.name) || pos >= line.size() || line[pos] != '=' ||
-            v.name.empty())
+        if (!Unquote(line, pos, v.name) || pos >= line.size() || line[pos] != '=' || v.name.empty())
             return false;
         ++pos;
     }
@@ -365,8 +364,9 @@ void SerializeKey(const RegistryKey& key, const std::string& path, std::string& 
     for (const RegistryValue& v : key.values)
         out += FormatValue(v) + "\n";
     for (const auto& [folded, child] : key.children)
-        SerializeKey(*child, path.empty() ? EscapeKeyName(child->name)
-                                          : path + "\\" + EscapeKeyName(child->name),
+        SerializeKey(*child,
+                     path.empty() ? EscapeKeyName(child->name)
+                                  : path + "\\" + EscapeKeyName(child->name),
                      out);
 }
 } // namespace

@@ -25,7 +25,7 @@ struct RegistryKey
     bool isVolatile = false; // kept in memory only, never written to the file
     FILETIME lastWrite{};
     std::map<std::string, std::unique_ptr<RegistryKey>> children; // by folded name
-    std::vector<RegistryValue> values;                               // in order of creation
+    std::vector<RegistryValue> values;                            // in order of creation
 
     RegistryKey* Child(std::string_view name) const;
     RegistryValue* FindValue(std::string_view name);

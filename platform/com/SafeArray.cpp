@@ -139,8 +139,8 @@ HRESULT CopyElement(VARTYPE vt, void* dest, const void* src)
     case VT_BSTR:
     {
         BSTR s = *static_cast<const BSTR*>(src);
-        BSTR copy = s ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(s), SysStringByteLen(s))
-                      : nullptr;
+        BSTR copy =
+            s ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(s), SysStringByteLen(s)) : nullptr;
         if (s && !copy)
             return E_OUTOFMEMORY;
         BSTR* d = static_cast<BSTR*>(dest);
@@ -177,8 +177,8 @@ extern "C"
         ULONG size = ElementSize(vt);
         if (size == 0 || cDims == 0 || cDims > 0xFFFF || !rgsabound)
             return nullptr;
-        size_t descriptor = sizeof(ArrayHeader) + sizeof(SAFEARRAY) +
-                            (cDims - 1) * sizeof(SAFEARRAYBOUND);
+        size_t descriptor =
+            sizeof(ArrayHeader) + sizeof(SAFEARRAY) + (cDims - 1) * sizeof(SAFEARRAYBOUND);
         auto* block = static_cast<unsigned char*>(std::calloc(1, descriptor));
         if (!block)
             return nullptr;

@@ -7,9 +7,11 @@
 // commits and when it is finally released. A transacted storage inside makes its changes part
 // of its parent when it commits. A compound file made without a name lives in the temp folder
 // and is deleted on the final release of its root.
+#include "platform/com/ComObject.h"
 #include "platform/com/ComShared.h"
 #include "platform/com/StorageNode.h"
 #include "platform/com/ole2.h"
+#include "platform/com/StreamSeek.h"
 #include "platform/win/clock.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/paths.h"
@@ -116,7 +118,8 @@ std::vector<OpenFile> g_openFiles;
 
 bool ShareConflict(DWORD a, DWORD b)
 {
-    auto exclusiveish = [](DWORD m) {
+    auto exclusiveish = [](DWORD m)
+    {
         DWORD share = m & 0x70;
         return share == STGM_SHARE_EXCLUSIVE || share == STGM_SHARE_DENY_READ;
     };
@@ -182,7 +185,7 @@ struct RootFile
     bool deleteOnRelease = false;
 };
 
-class StorageObject final : public IStorage, public OpenElement
+class StorageObject final : public ComObject<StorageObject, IStorage>, public OpenElement
 {
 public:
     StorageObject(StorageObject* parent, std::shared_ptr<StorageNode> base, DWORD mode,
@@ -194,40 +197,13 @@ public:
         m_work = m_transacted ? CloneNode(*m_node) : m_node;
     }
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStorage)
-        {
-            *ppv = static_cast<IStorage*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG refs = --m_refs;
-        if (refs == 0)
-        {
-            Close();
-            delete this;
-        }
-        return refs;
-    }
-
     // IStorage
     HRESULT STDMETHODCALLTYPE CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1,
                                            DWORD reserved2, IStream** ppstm) override;
     HRESULT STDMETHODCALLTYPE OpenStream(const OLECHAR* pwcsName, void* reserved1, DWORD grfMode,
                                          DWORD reserved2, IStream** ppstm) override;
-    HRESULT STDMETHODCALLTYPE CreateStorage(const OLECHAR* pwcsName, DWORD grfMode,
-                                            DWORD reserved1, DWORD reserved2,
-                                            IStorage** ppstg) override;
+    HRESULT STDMETHODCALLTYPE CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1,
+                                            DWORD reserved2, IStorage** ppstg) override;
     HRESULT STDMETHODCALLTYPE OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority,
                                           DWORD grfMode, SNB snbExclude, DWORD reserved,
                                           IStorage** ppstg) override;
@@ -265,9 +241,9 @@ public:
     // Called after a commit below: writes the file when no transacted storage lies between.
     HRESULT PropagateCommit();
 
-private:
-    ~StorageObject() override = default;
+    ~StorageObject() override { Close(); }
 
+private:
     HRESULT Usable() const { return m_reverted ? STG_E_REVERTED : S_OK; }
     bool IsOpen(const std::shared_ptr<StorageNode>& node) const
     {
@@ -299,10 +275,7 @@ private:
             child->m_parent = nullptr;
         }
     }
-    HRESULT WriteFile()
-    {
-        return WriteWholeFile(m_root->hostPath, SerializeDocfile(*m_node));
-    }
+    HRESULT WriteFile() { return WriteWholeFile(m_root->hostPath, SerializeDocfile(*m_node)); }
     void Close()
     {
         if (m_root && !m_reverted && !m_transacted)
@@ -321,7 +294,6 @@ private:
     HRESULT PrepareChild(const OLECHAR* name, DWORD mode, bool stream, bool create,
                          std::u16string& checked, std::shared_ptr<StorageNode>& node);
 
-    std::atomic<ULONG> m_refs{1};
     DWORD m_mode;
     bool m_transacted;
     std::unique_ptr<RootFile> m_root; // set on the root storage of a file
@@ -329,7 +301,7 @@ private:
     std::vector<OpenElement*> m_children;
 };
 
-class StreamObject final : public IStream, public OpenElement
+class StreamObject final : public ComObject<StreamObject, IStream>, public OpenElement
 {
 public:
     StreamObject(StorageObject* parent, std::shared_ptr<StorageNode> node, DWORD mode)
@@ -338,32 +310,6 @@ public:
         m_parent = parent;
         m_node = std::move(node);
         parent->Attach(this);
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream)
-        {
-            *ppv = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG refs = --m_refs;
-        if (refs == 0)
-        {
-            if (m_parent)
-                m_parent->Detach(this);
-            delete this;
-        }
-        return refs;
     }
 
     HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override
@@ -421,24 +367,11 @@ public:
     {
         if (m_reverted)
             return STG_E_REVERTED;
-        int64_t base = 0;
-        switch (origin)
-        {
-        case STREAM_SEEK_SET:
-            break;
-        case STREAM_SEEK_CUR:
-            base = static_cast<int64_t>(m_position);
-            break;
-        case STREAM_SEEK_END:
-            base = static_cast<int64_t>(m_node->data.size());
-            break;
-        default:
-            return STG_E_INVALIDFUNCTION;
-        }
-        int64_t target = base + move.QuadPart;
-        if (target < 0 || (move.QuadPart > 0 && target < base))
-            return STG_E_INVALIDFUNCTION;
-        m_position = static_cast<uint64_t>(target);
+        uint64_t target = 0;
+        HRESULT hr = platform::SeekTarget(m_position, m_node->data.size(), move, origin, target);
+        if (FAILED(hr))
+            return hr;
+        m_position = target;
         if (newPosition)
             newPosition->QuadPart = m_position;
         return S_OK;
@@ -527,16 +460,19 @@ public:
 
     void Invalidate() override { m_reverted = true; }
 
-private:
-    ~StreamObject() override = default;
+    ~StreamObject() override
+    {
+        if (m_parent)
+            m_parent->Detach(this);
+    }
 
-    std::atomic<ULONG> m_refs{1};
+private:
     DWORD m_mode;
     uint64_t m_position = 0;
 };
 
 // A snapshot of a storage's elements, as EnumElements hands it out.
-class ElementEnumerator final : public IEnumSTATSTG
+class ElementEnumerator final : public ComObject<ElementEnumerator, IEnumSTATSTG>
 {
 public:
     explicit ElementEnumerator(std::vector<std::shared_ptr<StorageNode>> nodes)
@@ -544,27 +480,6 @@ public:
     {
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumSTATSTG)
-        {
-            *ppv = static_cast<IEnumSTATSTG*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG celt, STATSTG* rgelt, ULONG* pceltFetched) override
     {
         if (!rgelt || (!pceltFetched && celt != 1))
@@ -601,8 +516,6 @@ public:
     }
 
 private:
-    ~ElementEnumerator() = default;
-    std::atomic<ULONG> m_refs{1};
     std::vector<std::shared_ptr<StorageNode>> m_nodes;
     size_t m_index = 0;
 };
@@ -618,8 +531,8 @@ bool IsExcluded(SNB snb, const std::u16string& name)
     return false;
 }
 
-HRESULT CopyNodeInto(const StorageNode& source, IStorage* dest, bool skipStorages,
-                     bool skipStreams, SNB exclude);
+HRESULT CopyNodeInto(const StorageNode& source, IStorage* dest, bool skipStorages, bool skipStreams,
+                     SNB exclude);
 
 // Copies one element under a name into any storage, through the storage's interface.
 HRESULT CopyElementInto(const StorageNode& element, const std::u16string& name, IStorage* dest)
@@ -649,8 +562,8 @@ HRESULT CopyElementInto(const StorageNode& element, const std::u16string& name, 
 }
 
 // Copies a storage node's class and elements into any storage.
-HRESULT CopyNodeInto(const StorageNode& source, IStorage* dest, bool skipStorages,
-                     bool skipStreams, SNB exclude)
+HRESULT CopyNodeInto(const StorageNode& source, IStorage* dest, bool skipStorages, bool skipStreams,
+                     SNB exclude)
 {
     HRESULT hr = dest->SetClass(source.clsid);
     if (FAILED(hr))
@@ -919,7 +832,8 @@ HRESULT StorageObject::RenameElement(const OLECHAR* pwcsOldName, const OLECHAR* 
     if (FAILED(hr))
         return hr;
     std::u16string oldName, newName;
-    if (FAILED(hr = CheckName(pwcsOldName, oldName)) || FAILED(hr = CheckName(pwcsNewName, newName)))
+    if (FAILED(hr = CheckName(pwcsOldName, oldName)) ||
+        FAILED(hr = CheckName(pwcsNewName, newName)))
         return hr;
     if (!CanWrite(m_mode))
         return STG_E_ACCESSDENIED;

@@ -185,7 +185,8 @@ std::string SerializeDocfile(const StorageNode& root)
 
 bool HasDocfileMagic(std::string_view bytes)
 {
-    return bytes.size() >= kMagicSize && bytes.substr(0, kMagicSize) == std::string_view(kMagic, kMagicSize);
+    return bytes.size() >= kMagicSize &&
+           bytes.substr(0, kMagicSize) == std::string_view(kMagic, kMagicSize);
 }
 
 HRESULT ParseDocfile(std::string_view bytes, StorageNode& root)

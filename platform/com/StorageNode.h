@@ -21,7 +21,7 @@ struct StorageNode
     FILETIME ctime{};
     FILETIME mtime{};
     FILETIME atime{};
-    std::vector<BYTE> data;                                        // a stream's bytes
+    std::vector<BYTE> data;                                          // a stream's bytes
     std::map<std::u16string, std::shared_ptr<StorageNode>> children; // by folded name
 
     std::shared_ptr<StorageNode> Child(std::u16string_view childName) const;

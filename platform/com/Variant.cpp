@@ -189,7 +189,7 @@ bool ParseNumber(std::u16string_view s, double& value, bool& isExact, int64_t& e
             h = (h << 4) | static_cast<uint64_t>(digit);
         }
         // VB hex literals are two's complement of their width: &HFFFF is -1 as a 16-bit value.
-        int64_t signedValue = h <= 0xFFFF         ? static_cast<int16_t>(h)
+        int64_t signedValue = h <= 0xFFFF        ? static_cast<int16_t>(h)
                               : h <= 0xFFFFFFFFu ? static_cast<int32_t>(h)
                                                  : static_cast<int64_t>(h);
         value = static_cast<double>(signedValue);
@@ -663,8 +663,7 @@ HRESULT ConvertScalar(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& out
             out.cyVal.int64 = static_cast<int64_t>(scaled);
             break;
         }
-        double d = v.kind == Value::Kind::Currency ? static_cast<double>(v.i) / 10000.0
-                                                    : RealOf(n);
+        double d = v.kind == Value::Kind::Currency ? static_cast<double>(v.i) / 10000.0 : RealOf(n);
         if (vt == VT_R4)
         {
             if (std::isfinite(d) && std::fabs(d) > FLT_MAX)
@@ -1039,8 +1038,8 @@ extern "C"
     }
 
     WINAPI_EXPORT HRESULT STDAPICALLTYPE VariantChangeType(VARIANTARG* pvargDest,
-                                                           const VARIANTARG* pvarSrc,
-                                                           USHORT wFlags, VARTYPE vt)
+                                                           const VARIANTARG* pvarSrc, USHORT wFlags,
+                                                           VARTYPE vt)
     {
         return ChangeType(pvargDest, pvarSrc, LOCALE_USER_DEFAULT, wFlags, vt, 0);
     }

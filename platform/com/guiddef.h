@@ -28,14 +28,13 @@ typedef const FMTID& REFFMTID;
 // DEFINE_GUID declares a GUID object with C linkage; in the one translation unit that defines
 // INITGUID before including this header it also defines it, as on Windows.
 #ifdef INITGUID
-#define DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                                \
+#define DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                               \
     extern "C" const GUID name;                                                                    \
     extern "C" const GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
 #else
 #define DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) extern "C" const GUID name
 #endif
-#define DEFINE_OLEGUID(name, l, w1, w2)                                                            \
-    DEFINE_GUID(name, l, w1, w2, 0xC0, 0, 0, 0, 0, 0, 0, 0x46)
+#define DEFINE_OLEGUID(name, l, w1, w2) DEFINE_GUID(name, l, w1, w2, 0xC0, 0, 0, 0, 0, 0, 0, 0x46)
 
 inline bool IsEqualGUID(REFGUID a, REFGUID b)
 {

@@ -18,7 +18,8 @@ typedef double DOUBLE;
 #define VARIANT_FALSE ((VARIANT_BOOL)0)
 
 // Currency: a 64-bit integer scaled by 10000.
-typedef union tagCY {
+typedef union tagCY
+{
     struct
     {
         ULONG Lo;
@@ -30,7 +31,8 @@ typedef union tagCY {
 typedef struct tagDEC
 {
     USHORT wReserved;
-    union {
+    union
+    {
         struct
         {
             BYTE scale;
@@ -39,7 +41,8 @@ typedef struct tagDEC
         USHORT signscale;
     };
     ULONG Hi32;
-    union {
+    union
+    {
         struct
         {
             ULONG Lo32;
@@ -142,14 +145,16 @@ struct ITypeLib;
 // COM's layout: the type and three reserved words, then a 16-byte union (24 bytes in all).
 typedef struct tagVARIANT
 {
-    union {
+    union
+    {
         struct
         {
             VARTYPE vt;
             WORD wReserved1;
             WORD wReserved2;
             WORD wReserved3;
-            union {
+            union
+            {
                 LONGLONG llVal;
                 LONG lVal;
                 BYTE bVal;
@@ -369,11 +374,11 @@ typedef struct tagEXCEPINFO
 #define LOCALE_INVARIANT (MAKELCID(MAKELANGID(0x7f, SUBLANG_NEUTRAL), SORT_DEFAULT))
 #endif
 
-extern "C" const IID IID_IDispatch;          // {00020400-0000-0000-C000-000000000046}
-extern "C" const IID IID_IEnumVARIANT;       // {00020404-0000-0000-C000-000000000046}
-extern "C" const IID IID_IErrorInfo;         // {1CF2B120-547D-101B-8E65-08002B2BD119}
-extern "C" const IID IID_ICreateErrorInfo;   // {22F03340-547D-101B-8E65-08002B2BD119}
-extern "C" const IID IID_ISupportErrorInfo;  // {DF0B3D60-548F-101B-8E65-08002B2BD119}
+extern "C" const IID IID_IDispatch;         // {00020400-0000-0000-C000-000000000046}
+extern "C" const IID IID_IEnumVARIANT;      // {00020404-0000-0000-C000-000000000046}
+extern "C" const IID IID_IErrorInfo;        // {1CF2B120-547D-101B-8E65-08002B2BD119}
+extern "C" const IID IID_ICreateErrorInfo;  // {22F03340-547D-101B-8E65-08002B2BD119}
+extern "C" const IID IID_ISupportErrorInfo; // {DF0B3D60-548F-101B-8E65-08002B2BD119}
 
 struct IDispatch : public IUnknown
 {

@@ -127,15 +127,13 @@ struct IStorage : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE CreateStorage(const OLECHAR* pwcsName, DWORD grfMode,
                                                     DWORD reserved1, DWORD reserved2,
                                                     IStorage** ppstg) = 0;
-    virtual HRESULT STDMETHODCALLTYPE OpenStorage(const OLECHAR* pwcsName,
-                                                  IStorage* pstgPriority, DWORD grfMode,
-                                                  SNB snbExclude, DWORD reserved,
+    virtual HRESULT STDMETHODCALLTYPE OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority,
+                                                  DWORD grfMode, SNB snbExclude, DWORD reserved,
                                                   IStorage** ppstg) = 0;
     virtual HRESULT STDMETHODCALLTYPE CopyTo(DWORD ciidExclude, const IID* rgiidExclude,
                                              SNB snbExclude, IStorage* pstgDest) = 0;
     virtual HRESULT STDMETHODCALLTYPE MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest,
-                                                    const OLECHAR* pwcsNewName,
-                                                    DWORD grfFlags) = 0;
+                                                    const OLECHAR* pwcsNewName, DWORD grfFlags) = 0;
     virtual HRESULT STDMETHODCALLTYPE Commit(DWORD grfCommitFlags) = 0;
     virtual HRESULT STDMETHODCALLTYPE Revert() = 0;
     virtual HRESULT STDMETHODCALLTYPE EnumElements(DWORD reserved1, void* reserved2,
@@ -194,8 +192,8 @@ extern "C"
 {
     // Compound files. A null name makes a temporary file under the root's temp folder that
     // is deleted when the storage is finally released.
-    HRESULT STDAPICALLTYPE StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode,
-                                            DWORD reserved, IStorage** ppstgOpen);
+    HRESULT STDAPICALLTYPE StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved,
+                                            IStorage** ppstgOpen);
     HRESULT STDAPICALLTYPE StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority,
                                           DWORD grfMode, SNB snbExclude, DWORD reserved,
                                           IStorage** ppstgOpen);

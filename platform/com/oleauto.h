@@ -36,8 +36,7 @@ extern "C"
     HRESULT STDAPICALLTYPE VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc,
                                                LCID lcid, USHORT wFlags, VARTYPE vt);
 
-    SAFEARRAY* STDAPICALLTYPE SafeArrayCreate(VARTYPE vt, UINT cDims,
-                                              SAFEARRAYBOUND* rgsabound);
+    SAFEARRAY* STDAPICALLTYPE SafeArrayCreate(VARTYPE vt, UINT cDims, SAFEARRAYBOUND* rgsabound);
     SAFEARRAY* STDAPICALLTYPE SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
     HRESULT STDAPICALLTYPE SafeArrayDestroy(SAFEARRAY* psa);
     HRESULT STDAPICALLTYPE SafeArrayAccessData(SAFEARRAY* psa, void** ppvData);

@@ -135,8 +135,9 @@ struct tagARRAYDESC;
 
 typedef struct tagTYPEDESC
 {
-    union {
-        struct tagTYPEDESC* lptdesc; // VT_PTR, VT_SAFEARRAY
+    union
+    {
+        struct tagTYPEDESC* lptdesc;  // VT_PTR, VT_SAFEARRAY
         struct tagARRAYDESC* lpadesc; // VT_CARRAY
         HREFTYPE hreftype;            // VT_USERDEFINED
     };
@@ -171,7 +172,8 @@ typedef struct tagPARAMDESC
 typedef struct tagELEMDESC
 {
     TYPEDESC tdesc;
-    union {
+    union
+    {
         IDLDESC idldesc;
         PARAMDESC paramdesc;
     };
@@ -219,7 +221,8 @@ typedef struct tagVARDESC
 {
     MEMBERID memid;
     LPOLESTR lpstrSchema;
-    union {
+    union
+    {
         ULONG oInst;
         VARIANT* lpvarValue;
     };
@@ -238,7 +241,8 @@ typedef struct tagTLIBATTR
     WORD wLibFlags;
 } TLIBATTR, *LPTLIBATTR;
 
-typedef union tagBINDPTR {
+typedef union tagBINDPTR
+{
     FUNCDESC* lpfuncdesc;
     VARDESC* lpvardesc;
     ITypeComp* lptcomp;
@@ -264,8 +268,7 @@ struct ITypeInfo : public IUnknown
                                              DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                              EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDocumentation(MEMBERID memid, BSTR* pBstrName,
-                                                       BSTR* pBstrDocString,
-                                                       DWORD* pdwHelpContext,
+                                                       BSTR* pBstrDocString, DWORD* pdwHelpContext,
                                                        BSTR* pBstrHelpFile) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDllEntry(MEMBERID memid, INVOKEKIND invKind,
                                                   BSTR* pBstrDllName, BSTR* pBstrName,
@@ -292,11 +295,9 @@ struct ITypeLib : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetLibAttr(TLIBATTR** ppTLibAttr) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetTypeComp(ITypeComp** ppTComp) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDocumentation(INT index, BSTR* pBstrName,
-                                                       BSTR* pBstrDocString,
-                                                       DWORD* pdwHelpContext,
+                                                       BSTR* pBstrDocString, DWORD* pdwHelpContext,
                                                        BSTR* pBstrHelpFile) = 0;
-    virtual HRESULT STDMETHODCALLTYPE IsName(LPOLESTR szNameBuf, ULONG lHashVal,
-                                             BOOL* pfName) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsName(LPOLESTR szNameBuf, ULONG lHashVal, BOOL* pfName) = 0;
     virtual HRESULT STDMETHODCALLTYPE FindName(LPOLESTR szNameBuf, ULONG lHashVal,
                                                ITypeInfo** ppTInfo, MEMBERID* rgMemId,
                                                USHORT* pcFound) = 0;
@@ -309,7 +310,7 @@ struct ITypeComp : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE Bind(LPOLESTR szName, ULONG lHashVal, WORD wFlags,
                                            ITypeInfo** ppTInfo, DESCKIND* pDescKind,
                                            BINDPTR* pBindPtr) = 0;
-    virtual HRESULT STDMETHODCALLTYPE BindType(LPOLESTR szName, ULONG lHashVal,
-                                               ITypeInfo** ppTInfo, ITypeComp** ppTComp) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BindType(LPOLESTR szName, ULONG lHashVal, ITypeInfo** ppTInfo,
+                                               ITypeComp** ppTComp) = 0;
 };
 typedef ITypeComp* LPTYPECOMP;

@@ -1,5 +1,6 @@
 // The registry, kept on disk as one text file per hive under <root>/registry (the format is
-// described in RegistryHive.cpp): keys, values, enumeration and deletion with Win32 names and error codes.
+// described in RegistryHive.cpp): keys, values, enumeration and deletion with Win32 names and error
+// codes.
 #pragma once
 
 #include "platform/win/wintypes.h"

@@ -14,8 +14,10 @@
 namespace
 {
 // The class of tests/platform/com/test_server_library.cpp.
-const CLSID kServerClass = {0x6B1E2C40, 0x1D9A, 0x4C55, {0x9E, 0x0B, 0x3F, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
-const CLSID kBuiltinClass = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+const CLSID kServerClass = {
+    0x6B1E2C40, 0x1D9A, 0x4C55, {0x9E, 0x0B, 0x3F, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
+const CLSID kBuiltinClass = {
+    0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 const char kServerClassText[] = "{6B1E2C40-1D9A-4C55-9E0B-3F1A2B3C4D5E}";
 const char kBuiltinClassText[] = "{11111111-2222-3333-4444-555555555555}";
 
@@ -174,11 +176,13 @@ TEST_F(ClassObjects, MissingOrBrokenServersAreReported)
 TEST_F(ClassObjects, CreatesThroughABuiltinServer)
 {
     BuiltinFactory factory;
-    platform::RegisterBuiltinServer(kBuiltinClass, [&](REFCLSID clsid, REFIID riid, void** ppv) {
-        if (clsid != kBuiltinClass)
-            return CLASS_E_CLASSNOTAVAILABLE;
-        return factory.QueryInterface(riid, ppv);
-    });
+    platform::RegisterBuiltinServer(kBuiltinClass,
+                                    [&](REFCLSID clsid, REFIID riid, void** ppv)
+                                    {
+                                        if (clsid != kBuiltinClass)
+                                            return CLASS_E_CLASSNOTAVAILABLE;
+                                        return factory.QueryInterface(riid, ppv);
+                                    });
     IUnknown* object = nullptr;
     EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&object)),
@@ -199,8 +203,9 @@ TEST_F(ClassObjects, CreatesThroughABuiltinServer)
         << "registered as a local server only";
 
     // Removing the registry entries uninstalls the class.
-    ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + kBuiltinClassText).c_str()),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + kBuiltinClassText).c_str()),
+        ERROR_SUCCESS);
     EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&object)),
               REGDB_E_CLASSNOTREG);

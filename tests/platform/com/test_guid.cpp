@@ -1,10 +1,15 @@
-// GUID strings: formatting, parsing in both directions, bad input, and new GUIDs.
+// GUID strings: formatting, parsing in both directions, bad input, new GUIDs, DEFINE_GUID.
+#define INITGUID
 #include "platform/com/ole2.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+// Defined here, because this file defines INITGUID.
+DEFINE_GUID(CLSID_DefinedSample, 0x0123ABCD, 0x4567, 0x89EF, 0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54,
+            0x32, 0x10);
 
 namespace
 {
@@ -22,6 +27,12 @@ TEST(GuidStrings, FormatsUpperCaseInBracesAndRoundTrips)
     EXPECT_TRUE(IsEqualGUID(back, kSample));
     ASSERT_EQ(IIDFromString(u"{0123abcd-4567-89ef-fedc-ba9876543210}", &back), S_OK);
     EXPECT_EQ(back, kSample);
+}
+
+TEST(GuidStrings, DefineGuidMakesTheSameValue)
+{
+    EXPECT_TRUE(IsEqualCLSID(CLSID_DefinedSample, kSample));
+    EXPECT_FALSE(CLSID_DefinedSample != kSample);
 }
 
 TEST(GuidStrings, ShortBufferGivesZero)

@@ -24,8 +24,8 @@ protected:
     {
         HKEY key = nullptr;
         DWORD disposition = 0;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, &disposition),
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, &disposition),
                   ERROR_SUCCESS);
         m_keys.push_back(key);
         return key;
@@ -79,15 +79,15 @@ TEST_F(Registry, ValuesSurviveReadingTheHiveAgain)
 
     platform::test::ResetPlatformState(); // forgets the hives and every handle
     HKEY again = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\QUILLARET\\test\\settings", 0,
-                            KEY_READ, &again),
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\QUILLARET\\test\\settings", 0, KEY_READ,
+                            &again),
               ERROR_SUCCESS);
     m_keys = {again};
     EXPECT_EQ(GetString(again, "name"), "value \"quoted\" \\ back");
     DWORD readNumber = 0, size = 4, type = 0;
-    ASSERT_EQ(RegQueryValueExA(again, "x", nullptr, &type, reinterpret_cast<BYTE*>(&readNumber),
-                               &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(again, "x", nullptr, &type, reinterpret_cast<BYTE*>(&readNumber), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(readNumber, 0x1234u);
     BYTE readBlob[8];
@@ -98,9 +98,9 @@ TEST_F(Registry, ValuesSurviveReadingTheHiveAgain)
     EXPECT_EQ(std::memcmp(readBlob, blob, sizeof blob), 0);
     char readMulti[16];
     size = sizeof readMulti;
-    ASSERT_EQ(RegQueryValueExA(again, "List", nullptr, &type, reinterpret_cast<BYTE*>(readMulti),
-                               &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(again, "List", nullptr, &type, reinterpret_cast<BYTE*>(readMulti), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(std::string(readMulti, size), std::string(multi, sizeof multi));
 }
 
@@ -111,8 +111,8 @@ TEST_F(Registry, NamesIgnoreCaseButKeepTheirSpelling)
     SetString(same, "Value", "1");
     SetString(same, "VALUE", "2");
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyA(same, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               &values, nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyA(same, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 1u);
     EXPECT_EQ(GetString(same, "value"), "2");
@@ -169,14 +169,13 @@ TEST_F(Registry, DeletionFollowsWindowsRules)
 TEST_F(Registry, BadPathsAndHandlesAreReported)
 {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Leading", 0, nullptr, 0, 0, nullptr, &key,
-                              nullptr),
-              ERROR_BAD_PATHNAME);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "a\\\\b", 0, nullptr, 0, 0, nullptr, &key,
-                              nullptr),
-              ERROR_BAD_PATHNAME);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Nowhere", 0, KEY_READ, &key),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "\\Leading", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+        ERROR_BAD_PATHNAME);
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "a\\\\b", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+        ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Nowhere", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     HKEY bogus = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x4242));
     EXPECT_EQ(RegCloseKey(bogus), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegQueryValueExA(bogus, "x", nullptr, nullptr, nullptr, nullptr),
@@ -203,15 +202,15 @@ TEST_F(Registry, QueriesReportSizesAndShortBuffers)
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     char small[3] = {'x', 'x', 'x'};
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(small),
-                               &size),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, 6u);
     EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, nullptr, nullptr, &size),
               ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(small),
-                               nullptr),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(small), nullptr),
+        ERROR_INVALID_PARAMETER);
 
     // A string stored without its NUL is kept terminated.
     ASSERT_EQ(RegSetValueExA(key, "NoNul", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3),
@@ -234,8 +233,7 @@ TEST_F(Registry, DefaultValuesThroughTheOldCalls)
     EXPECT_STREQ(buffer, "{X}");
     EXPECT_EQ(size, 4);
     size = sizeof buffer;
-    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Word.Application", buffer, &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Word.Application", buffer, &size), ERROR_SUCCESS);
     EXPECT_STREQ(buffer, "") << "a key without a default value reads as empty";
     EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Missing", buffer, &size), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(fs::exists(HiveFile("HKCR.reg")));
@@ -386,11 +384,11 @@ TEST(RegistryHiveFormat, RejectsMalformedText)
     const char* bad[] = {
         "",
         "NOT A HIVE\n",
-        "QUILLARET REGISTRY 1\n\"v\"=sz:\"x\"\n",            // value before any key
-        "QUILLARET REGISTRY 1\n[K]\n\"v\"=dword:12\n",       // short dword
-        "QUILLARET REGISTRY 1\n[K]\n\"v\"=hex(3):0g\n",      // not hex
-        "QUILLARET REGISTRY 1\n[K]\n\"v\"=sz:\"open\n",      // unterminated
-        "QUILLARET REGISTRY 1\n[K\\\\L]\n",                  // empty key name
+        "QUILLARET REGISTRY 1\n\"v\"=sz:\"x\"\n",       // value before any key
+        "QUILLARET REGISTRY 1\n[K]\n\"v\"=dword:12\n",  // short dword
+        "QUILLARET REGISTRY 1\n[K]\n\"v\"=hex(3):0g\n", // not hex
+        "QUILLARET REGISTRY 1\n[K]\n\"v\"=sz:\"open\n", // unterminated
+        "QUILLARET REGISTRY 1\n[K\\\\L]\n",             // empty key name
         "QUILLARET REGISTRY 1\n[K]\n\"v\"=nonsense:1\n",
     };
     for (const char* text : bad)

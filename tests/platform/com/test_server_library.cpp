@@ -7,7 +7,8 @@
 namespace
 {
 // {6B1E2C40-1D9A-4C55-9E0B-3F1A2B3C4D5E}
-const CLSID kServerClass = {0x6B1E2C40, 0x1D9A, 0x4C55, {0x9E, 0x0B, 0x3F, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
+const CLSID kServerClass = {
+    0x6B1E2C40, 0x1D9A, 0x4C55, {0x9E, 0x0B, 0x3F, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
 
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
@@ -77,8 +78,7 @@ Factory g_factory;
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid,
-                                                                             REFIID riid,
-                                                                             void** ppv)
+                                                                            REFIID riid, void** ppv)
 {
     *ppv = nullptr;
     if (rclsid != kServerClass)

@@ -58,8 +58,8 @@ protected:
     static std::string ReadText(IStorage* storage, const char16_t* name)
     {
         IStream* stream = nullptr;
-        HRESULT hr = storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
-                                         &stream);
+        HRESULT hr =
+            storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
         if (FAILED(hr))
             return "<" + std::to_string(hr) + ">";
         char buffer[256];
@@ -109,8 +109,7 @@ TEST_F(Storage, SubStoragesHaveUniqueNames)
     EXPECT_EQ(root->CreateStorage(u"reolestorage1", kEditorMode & ~STGM_CREATE, 0, 0, &again),
               STG_E_FILEALREADYEXISTS);
     EXPECT_EQ(again, nullptr);
-    EXPECT_EQ(root->CreateStorage(u"REOLEStorage1", kEditorMode, 0, 0, &again),
-              STG_E_ACCESSDENIED)
+    EXPECT_EQ(root->CreateStorage(u"REOLEStorage1", kEditorMode, 0, 0, &again), STG_E_ACCESSDENIED)
         << "replacing an open element";
     first->Release();
     ASSERT_EQ(root->CreateStorage(u"REOLEStorage1", kEditorMode, 0, 0, &again), S_OK)
@@ -128,8 +127,8 @@ TEST_F(Storage, BadNamesAndModesAreRefused)
     IStorage* root = nullptr;
     ASSERT_EQ(StgCreateDocfile(nullptr, kEditorMode, 0, &root), S_OK);
     IStorage* child = nullptr;
-    const char16_t* badNames[] = {u"", u"a\\b", u"a/b", u"a:b", u"a!b",
-                                  u"12345678901234567890123456789012"};
+    const char16_t* badNames[] = {u"",    u"a\\b", u"a/b",
+                                  u"a:b", u"a!b",  u"12345678901234567890123456789012"};
     for (const char16_t* name : badNames)
         EXPECT_EQ(root->CreateStorage(name, kEditorMode, 0, 0, &child), STG_E_INVALIDNAME);
     EXPECT_EQ(root->CreateStorage(nullptr, kEditorMode, 0, 0, &child), STG_E_INVALIDPOINTER);
@@ -203,9 +202,9 @@ TEST_F(Storage, TransactedStoragesCommitAndRevert)
     ASSERT_EQ(StgOpenStorage(path, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root),
               S_OK);
     EXPECT_EQ(Names(root), (std::vector<std::u16string>{u"Sub"}));
-    ASSERT_EQ(root->OpenStorage(u"sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                &child),
-              S_OK);
+    ASSERT_EQ(
+        root->OpenStorage(u"sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &child),
+        S_OK);
     EXPECT_EQ(Names(child), (std::vector<std::u16string>{u"kept"}));
     EXPECT_EQ(ReadText(child, u"kept"), "committed");
     EXPECT_EQ(child->CreateStream(u"x", kStreamMode, 0, 0, nullptr), STG_E_INVALIDPOINTER);
@@ -303,9 +302,9 @@ TEST_F(Storage, CopyToAndMoveElementTo)
     ASSERT_EQ(ReadClassStg(dest, &read), S_OK);
     EXPECT_EQ(read, cls);
     EXPECT_EQ(ReadText(dest, u"top"), "level");
-    ASSERT_EQ(dest->OpenStorage(u"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                &sub),
-              S_OK);
+    ASSERT_EQ(
+        dest->OpenStorage(u"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &sub),
+        S_OK);
     EXPECT_EQ(ReadText(sub, u"inner"), "deep");
     sub->Release();
 
@@ -327,8 +326,8 @@ TEST_F(Storage, FilesThatAreNotCompoundFiles)
     EXPECT_EQ(StgOpenStorage(u"C:\\plain.txt", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
                              0, &root),
               STG_E_FILEALREADYEXISTS);
-    EXPECT_EQ(StgOpenStorage(u"C:\\missing.stg", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
-                             nullptr, 0, &root),
+    EXPECT_EQ(StgOpenStorage(u"C:\\missing.stg", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                             0, &root),
               STG_E_FILENOTFOUND);
 
     ASSERT_EQ(StgCreateDocfile(u"C:\\damaged.stg", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root),
@@ -338,8 +337,8 @@ TEST_F(Storage, FilesThatAreNotCompoundFiles)
     EXPECT_EQ(StgCreateDocfile(u"C:\\damaged.stg", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root),
               STG_E_FILEALREADYEXISTS);
     fs::resize_file(damaged, fs::file_size(damaged) - 3);
-    EXPECT_EQ(StgOpenStorage(u"C:\\damaged.stg", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
-                             nullptr, 0, &root),
+    EXPECT_EQ(StgOpenStorage(u"C:\\damaged.stg", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                             0, &root),
               STG_E_DOCFILECORRUPT);
     EXPECT_EQ(root, nullptr);
 }

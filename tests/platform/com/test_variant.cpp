@@ -84,8 +84,7 @@ const Conversion kConversions[] = {
     {"empty string to I4", [] { return Str(u""); }, VT_I4, DISP_E_TYPEMISMATCH, nullptr},
     {"string 12abc to I4", [] { return Str(u"12abc"); }, VT_I4, DISP_E_TYPEMISMATCH, nullptr},
     {"string too big for I2", [] { return Str(u"40000"); }, VT_I2, DISP_E_OVERFLOW, nullptr},
-    {"string too big for I4", [] { return Str(u"99999999999"); }, VT_I4, DISP_E_OVERFLOW,
-     nullptr},
+    {"string too big for I4", [] { return Str(u"99999999999"); }, VT_I4, DISP_E_OVERFLOW, nullptr},
     {"string 2.5 rounds to even", [] { return Str(u"2.5"); }, VT_I4, S_OK,
      [](const VARIANT& v) { return v.lVal == 2; }},
     {"string hex", [] { return Str(u"&H1F"); }, VT_I4, S_OK,
@@ -138,7 +137,9 @@ const Conversion kConversions[] = {
      [](const VARIANT& v) { return v.boolVal == VARIANT_FALSE; }},
     {"NULL to I4", [] { return Of(VT_NULL); }, VT_I4, DISP_E_TYPEMISMATCH, nullptr},
     {"NULL to BSTR", [] { return Of(VT_NULL); }, VT_BSTR, DISP_E_TYPEMISMATCH, nullptr},
-    {"ERROR to I4", [] {
+    {"ERROR to I4",
+     []
+     {
          VARIANT v = Of(VT_ERROR);
          v.scode = DISP_E_PARAMNOTFOUND;
          return v;
@@ -148,7 +149,9 @@ const Conversion kConversions[] = {
      [](const VARIANT& v) { return v.dblVal == 225.0; }},
     {"R8 to CY", [] { return R8(1.23456); }, VT_CY, S_OK,
      [](const VARIANT& v) { return v.cyVal.int64 == 12346; }},
-    {"CY to BSTR", [] {
+    {"CY to BSTR",
+     []
+     {
          VARIANT v = Of(VT_CY);
          v.cyVal.int64 = -15000;
          return v;
@@ -156,7 +159,9 @@ const Conversion kConversions[] = {
      VT_BSTR, S_OK, [](const VARIANT& v) { return Text(v) == u"-1.5"; }},
     {"date text to DATE", [] { return Str(u"2000-01-01 12:00:00"); }, VT_DATE, S_OK,
      [](const VARIANT& v) { return v.date == 36526.5; }},
-    {"DATE to BSTR", [] {
+    {"DATE to BSTR",
+     []
+     {
          VARIANT v = Of(VT_DATE);
          v.date = 36526.5;
          return v;
@@ -194,7 +199,8 @@ TEST_P(VariantChangeTypeTable, ConvertsOrFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, VariantChangeTypeTable, ::testing::ValuesIn(kConversions),
-                         [](const ::testing::TestParamInfo<Conversion>& info) {
+                         [](const ::testing::TestParamInfo<Conversion>& info)
+                         {
                              std::string name = info.param.name;
                              for (char& ch : name)
                                  if (!isalnum(static_cast<unsigned char>(ch)))
@@ -244,8 +250,7 @@ TEST(VariantChangeType, ObjectGivesItsValueProperty)
     EXPECT_EQ(object.invocations, 1);
     EXPECT_EQ(object.refs, 1u) << "the conversion gives back the reference it took";
 
-    EXPECT_EQ(VariantChangeType(&result, &source, VARIANT_NOVALUEPROP, VT_I4),
-              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(VariantChangeType(&result, &source, VARIANT_NOVALUEPROP, VT_I4), DISP_E_TYPEMISMATCH);
     object.hasValue = false;
     EXPECT_EQ(VariantChangeType(&result, &source, 0, VT_I4), DISP_E_TYPEMISMATCH);
 }

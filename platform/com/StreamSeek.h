@@ -1,0 +1,35 @@
+// The seek rule shared by the platform's streams.
+#pragma once
+
+#include "platform/com/objidl.h"
+
+namespace platform
+{
+// The position IStream::Seek moves to from `position` in a stream of `size` bytes; an unknown
+// origin or a position before the start is STG_E_INVALIDFUNCTION.
+inline HRESULT SeekTarget(uint64_t position, uint64_t size, LARGE_INTEGER move, DWORD origin,
+                          uint64_t& target)
+{
+    int64_t base = 0;
+    switch (origin)
+    {
+    case STREAM_SEEK_SET:
+        break;
+    case STREAM_SEEK_CUR:
+        base = static_cast<int64_t>(position);
+        break;
+    case STREAM_SEEK_END:
+        base = static_cast<int64_t>(size);
+        break;
+    default:
+        return STG_E_INVALIDFUNCTION;
+    }
+    if (move.QuadPart > 0 && base > INT64_MAX - move.QuadPart)
+        return STG_E_INVALIDFUNCTION;
+    int64_t result = base + move.QuadPart;
+    if (result < 0)
+        return STG_E_INVALIDFUNCTION;
+    target = static_cast<uint64_t>(result);
+    return S_OK;
+}
+} // namespace platform
