@@ -98,10 +98,10 @@ TextDocument::TextDocument()
 void TextDocument::SetRich(RichText rich)
 {
     m_rich = std::move(rich);
-    Normalise();
+    Normalise(MergeRuns::SamePlaceOnly);
 }
 
-void TextDocument::Normalise()
+void TextDocument::Normalise(MergeRuns merge)
 {
     auto& runs = m_rich.runs;
     const LONG length = Length();
@@ -117,11 +117,11 @@ void TextDocument::Normalise()
         {
             if (out - 1 != i)
                 runs[out - 1].format = std::move(runs[i].format);
-            if (out > 1 && runs[out - 2].format == runs[out - 1].format)
+            if (merge == MergeRuns::Equal && out > 1 && runs[out - 2].format == runs[out - 1].format)
                 --out;
             continue;
         }
-        if (out > 0 && runs[out - 1].format == runs[i].format)
+        if (merge == MergeRuns::Equal && out > 0 && runs[out - 1].format == runs[i].format)
             continue;
         if (out != i)
             runs[out] = std::move(runs[i]);

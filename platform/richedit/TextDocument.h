@@ -62,7 +62,14 @@ public:
     size_t RunIndexAt(LONG pos) const;
 
 private:
-    void Normalise();
+    // Equal neighbouring runs are merged after edits; a whole new content (whose reader merges
+    // its own runs) skips that comparison, which is most of the cost on long documents.
+    enum class MergeRuns
+    {
+        Equal,
+        SamePlaceOnly,
+    };
+    void Normalise(MergeRuns merge = MergeRuns::Equal);
 
     RichText m_rich;
 };
