@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/com/ole2.h"
+#include "platform/mfc/COleException.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/mfc/DispatchTable.h"
 #include "platform/mfc/OleControlInterfaces.h"

@@ -17,6 +17,7 @@ class ControlFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         module = LoadLibraryA(TEST_CONTROL_MODULE);
         ASSERT_NE(module, nullptr) << TEST_CONTROL_MODULE;
         registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
@@ -34,6 +35,7 @@ protected:
             EXPECT_EQ(alive(), 0) << "a test control was leaked";
             FreeLibrary(module);
         }
+        CoUninitialize();
     }
 
     // A new control through the registry (ProgID -> CLSID -> class factory).
