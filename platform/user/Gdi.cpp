@@ -198,6 +198,8 @@ std::u16string Wide(LPCSTR s, int n)
 // when the alignment says TA_UPDATECP.
 void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes)
 {
+    if (text.empty())
+        return;
     std::vector<int> widths = Measure(dc, text);
     int width = 0;
     for (int w : widths)

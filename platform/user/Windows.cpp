@@ -21,6 +21,19 @@ DWORD CurrentThreadId()
 }
 } // namespace platform
 
+namespace platform
+{
+namespace
+{
+WindowCreateHook g_createHook = nullptr;
+}
+
+void SetWindowCreateHook(WindowCreateHook hook)
+{
+    g_createHook = hook;
+}
+} // namespace platform
+
 namespace platform::user
 {
 namespace
@@ -501,6 +514,10 @@ extern "C"
         cs.lpszClass = lpClassName;
         cs.dwExStyle = dwExStyle;
 
+        if (platform::g_createHook)
+            platform::g_createHook(hwnd);
+        if (!Find(hwnd))
+            return nullptr;
         if (!Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)))
         {
             if (Find(hwnd))
