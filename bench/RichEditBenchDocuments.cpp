@@ -8,7 +8,8 @@ namespace bench
 namespace
 {
 const char* const kLatinWords[] = {"quill", "document", "editor", "rich", "text", "format",
-                                   "window", "paragraph", "line", "control", "Seoul", "report"};
+                                   "window", "paragraph", "line", "control", "Seoul", "report",
+                                   "www.quill.kr"};
 // Hangul syllables in code page 949: 한 글 문 서 편 집 기 (lead, trail byte pairs).
 const unsigned char kKoreanPairs[][2] = {{0xC7, 0xD1}, {0xB1, 0xDB}, {0xB9, 0xAE}, {0xBC, 0xAD},
                                          {0xC6, 0xED}, {0xC1, 0xFD}, {0xB1, 0xE2}};

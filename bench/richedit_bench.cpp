@@ -81,22 +81,25 @@ const std::string& Document(int kind, size_t megabytes)
     return doc;
 }
 
-// Stream-in of RTF: parse, build the document, lay out every line.
+// Stream-in of RTF: parse, build the document, lay out every line; with urls:1 also URL
+// detection, as the control has it on.
 void BM_StreamInRtf(benchmark::State& state)
 {
     const std::string& doc = Document(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
     Editor editor;
+    editor.engine.HandleMessage(EM_AUTOURLDETECT, static_cast<WPARAM>(state.range(2)), 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(StreamIn(editor, doc, SF_RTF));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
     state.counters["lines"] = static_cast<double>(editor.engine.HandleMessage(EM_GETLINECOUNT, 0, 0));
 }
 BENCHMARK(BM_StreamInRtf)
-    ->ArgNames({"ascii", "MB"})
-    ->Args({0, 1})
-    ->Args({0, 10})
-    ->Args({1, 1})
-    ->Args({1, 10})
+    ->ArgNames({"ascii", "MB", "urls"})
+    ->Args({0, 1, 0})
+    ->Args({0, 10, 0})
+    ->Args({0, 10, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 10, 0})
     ->Unit(benchmark::kMillisecond);
 
 // EM_FINDTEXTEX over the whole 10 MB formatted document for a text that is not there.

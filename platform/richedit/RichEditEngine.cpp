@@ -396,7 +396,7 @@ void RichEditEngine::DetectUrls(LONG start, LONG end)
         --start;
     while (end < length && text[end] != kParagraphEnd)
         ++end;
-    std::vector<CHARRANGE> urls;
+    std::vector<std::pair<LONG, LONG>> urls;
     for (LONG i = start; i < end; ++i)
     {
         const char16_t c = FoldCase(text[i]);
@@ -429,21 +429,7 @@ void RichEditEngine::DetectUrls(LONG start, LONG end)
         i = j;
     }
     // Links in the scanned paragraphs follow the URLs found there.
-    FormatChange off;
-    off.mask = CFM_LINK;
-    off.effects = 0;
-    CharFormat first;
-    if (start < end)
-    {
-        const bool uniform = (m_doc.CommonMask(start, end, first) & CFM_LINK) != 0;
-        if (!uniform || first.link)
-            m_doc.ApplyFormat(start, end, off);
-    }
-    FormatChange on;
-    on.mask = CFM_LINK;
-    on.effects = CFE_LINK;
-    for (const auto& url : urls)
-        m_doc.ApplyFormat(url.cpMin, url.cpMax, on);
+    m_doc.MarkDetectedLinks(start, end, urls);
 }
 
 // ---- streaming ----

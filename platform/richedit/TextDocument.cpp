@@ -306,6 +306,51 @@ void TextDocument::ApplyFormat(LONG start, LONG end, const FormatChange& change)
     Normalise();
 }
 
+void TextDocument::MarkDetectedLinks(LONG start, LONG end,
+                                     const std::vector<std::pair<LONG, LONG>>& urls)
+{
+    const LONG length = Length();
+    start = Clamp(start, length);
+    end = Clamp(end, length);
+    if (start >= end)
+        return;
+    // Cut points: the range ends, the URL ends and the run starts in between.
+    const auto& old = m_rich.runs;
+    std::vector<RichText::Run> runs;
+    runs.reserve(old.size() + 2 * urls.size() + 2);
+    const size_t first = RunIndexAt(start);
+    runs.insert(runs.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(first));
+    size_t run = first;
+    size_t url = 0;
+    LONG pos = start;
+    while (pos < end)
+    {
+        while (run + 1 < old.size() && old[run + 1].start <= pos)
+            ++run;
+        while (url < urls.size() && urls[url].second <= pos)
+            ++url;
+        const bool inUrl = url < urls.size() && urls[url].first <= pos;
+        LONG next = end;
+        if (run + 1 < old.size())
+            next = std::min(next, old[run + 1].start);
+        if (url < urls.size())
+            next = std::min(next, inUrl ? urls[url].second : urls[url].first);
+        CharFormat format = old[run].format;
+        if (format.linkTarget.empty())
+            format.link = inUrl;
+        runs.push_back({pos, std::move(format)});
+        pos = next;
+    }
+    if (end < length)
+    {
+        runs.push_back({end, FormatAt(end)});
+        for (size_t i = RunIndexAt(end) + 1; i < old.size(); ++i)
+            runs.push_back(old[i]);
+    }
+    m_rich.runs = std::move(runs);
+    Normalise();
+}
+
 DWORD TextDocument::CommonMask(LONG start, LONG end, CharFormat& first) const
 {
     const LONG length = Length();

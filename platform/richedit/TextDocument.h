@@ -54,6 +54,10 @@ public:
     CharFormat InsertionFormatAt(LONG pos) const;
     // Applies a change to every character of [start, end).
     void ApplyFormat(LONG start, LONG end, const FormatChange& change);
+    // Detected URLs: within [start, end) the characters of the sorted, disjoint ranges become
+    // links and the other detected links stop being links. Links with a target (from a
+    // HYPERLINK field) stay as they are. One pass over the runs.
+    void MarkDetectedLinks(LONG start, LONG end, const std::vector<std::pair<LONG, LONG>>& urls);
     // True when every character of [start, end) has the format bits of mask equal to those
     // of the first; fills the first character's format.
     DWORD CommonMask(LONG start, LONG end, CharFormat& first) const;

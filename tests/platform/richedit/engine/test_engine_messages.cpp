@@ -638,6 +638,30 @@ TEST_F(EngineMessages, UrlDetectionMarksLinks)
     EXPECT_FALSE(cf.dwEffects & CFE_LINK);
 }
 
+TEST_F(EngineMessages, UrlDetectionKeepsHyperlinkFields)
+{
+    EngineFixture f;
+    f.Send(EM_AUTOURLDETECT, TRUE);
+    StreamIn(f, "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \"http://a.kr\"}{\\fldrslt home}} and www.b.kr}",
+             SF_RTF);
+    EXPECT_EQ(f.Text(), "home and www.b.kr");
+    auto linkAt = [&](LONG pos) {
+        f.Select(pos, pos + 1);
+        CHARFORMATA cf{};
+        cf.cbSize = sizeof cf;
+        f.Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+        return (cf.dwEffects & CFE_LINK) != 0;
+    };
+    EXPECT_TRUE(linkAt(0));  // the field's text, though it is no URL
+    EXPECT_FALSE(linkAt(5));
+    EXPECT_TRUE(linkAt(9));  // the detected URL
+    // Typing inside the paragraph scans it again without losing the field link.
+    f.Select(4, 4);
+    f.Type("!");
+    EXPECT_TRUE(linkAt(0));
+    EXPECT_TRUE(linkAt(10));
+}
+
 TEST_F(EngineMessages, ClickOnALinkNotifiesTheParent)
 {
     EngineFixture f(400);
