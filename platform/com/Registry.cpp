@@ -150,6 +150,17 @@ template <typename F> LSTATUS WithKey(HKEY hKey, F&& f)
     return f(r, open, key);
 }
 
+// As WithKey, for a sub-key path below the key (split as SplitPath does), passed as `parts`.
+template <typename F> LSTATUS WithKeyPath(HKEY hKey, LPCSTR subKey, F&& f)
+{
+    std::vector<std::string> parts;
+    LSTATUS status = SplitPath(subKey, parts);
+    if (status != ERROR_SUCCESS)
+        return status;
+    return WithKey(hKey, [&](Registry& r, OpenKey& open, RegistryKey* key)
+                   { return f(r, open, key, parts); });
+}
+
 HKEY NewHandle(Registry& r, OpenKey open)
 {
     uintptr_t value = r.nextHandle;
@@ -222,41 +233,38 @@ LSTATUS CreateOrOpen(HKEY hKey, LPCSTR lpSubKey, bool create, DWORD options, PHK
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    std::vector<std::string> parts;
-    LSTATUS status = SplitPath(lpSubKey, parts);
-    if (status != ERROR_SUCCESS)
-        return status;
-    return WithKey(hKey,
-                   [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
-                   {
-                       bool created = false;
-                       for (const std::string& name : parts)
+    return WithKeyPath(hKey, lpSubKey,
+                       [&](Registry& r, OpenKey& open, RegistryKey* key,
+                           const std::vector<std::string>& parts) -> LSTATUS
                        {
-                           RegistryKey* child = key->Child(name);
-                           if (!child)
+                           bool created = false;
+                           for (const std::string& name : parts)
                            {
-                               if (!create)
-                                   return ERROR_FILE_NOT_FOUND;
-                               if (key->isVolatile && !(options & REG_OPTION_VOLATILE))
-                                   return ERROR_CHILD_MUST_BE_VOLATILE;
-                               auto fresh = std::make_unique<RegistryKey>();
-                               fresh->name = name;
-                               fresh->isVolatile = (options & REG_OPTION_VOLATILE) != 0;
-                               Touch(*fresh);
-                               child = fresh.get();
-                               key->children[FoldRegistryName(name)] = std::move(fresh);
-                               created = true;
+                               RegistryKey* child = key->Child(name);
+                               if (!child)
+                               {
+                                   if (!create)
+                                       return ERROR_FILE_NOT_FOUND;
+                                   if (key->isVolatile && !(options & REG_OPTION_VOLATILE))
+                                       return ERROR_CHILD_MUST_BE_VOLATILE;
+                                   auto fresh = std::make_unique<RegistryKey>();
+                                   fresh->name = name;
+                                   fresh->isVolatile = (options & REG_OPTION_VOLATILE) != 0;
+                                   Touch(*fresh);
+                                   child = fresh.get();
+                                   key->children[FoldRegistryName(name)] = std::move(fresh);
+                                   created = true;
+                               }
+                               open.path.push_back(child->name);
+                               key = child;
                            }
-                           open.path.push_back(child->name);
-                           key = child;
-                       }
-                       if (lpdwDisposition)
-                           *lpdwDisposition =
-                               created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-                       status = created ? SaveHive(r, open.hive) : ERROR_SUCCESS;
-                       *phkResult = NewHandle(r, std::move(open));
-                       return status;
-                   });
+                           if (lpdwDisposition)
+                               *lpdwDisposition =
+                                   created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+                           LSTATUS status = created ? SaveHive(r, open.hive) : ERROR_SUCCESS;
+                           *phkResult = NewHandle(r, std::move(open));
+                           return status;
+                       });
 }
 
 LSTATUS SetValue(HKEY hKey, LPCSTR name, DWORD type, const BYTE* data, DWORD size)
@@ -404,87 +412,80 @@ extern "C"
     {
         if (lpData && !lpcbData)
             return ERROR_INVALID_PARAMETER;
-        std::vector<std::string> parts;
-        LSTATUS status = SplitPath(lpSubKey, parts);
-        if (status != ERROR_SUCCESS)
-            return status;
-        return WithKey(hKey,
-                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
-                       {
-                           key = Walk(key, parts);
-                           if (!key)
-                               return ERROR_FILE_NOT_FOUND;
-                           RegistryValue empty{"", REG_SZ, {0}};
-                           RegistryValue* v = key->FindValue("");
-                           if (!v || !IsStringType(v->type))
-                               v = &empty;
-                           if (!lpcbData)
-                               return ERROR_SUCCESS;
-                           if (*lpcbData < 0)
-                               return ERROR_INVALID_PARAMETER;
-                           DWORD size = static_cast<DWORD>(*lpcbData);
-                           status = CopyData(*v, nullptr, reinterpret_cast<LPBYTE>(lpData), &size);
-                           *lpcbData = static_cast<LONG>(size);
-                           return status;
-                       });
+        return WithKeyPath(hKey, lpSubKey,
+                           [&](Registry& r, OpenKey& open, RegistryKey* key,
+                               const std::vector<std::string>& parts) -> LSTATUS
+                           {
+                               key = Walk(key, parts);
+                               if (!key)
+                                   return ERROR_FILE_NOT_FOUND;
+                               RegistryValue empty{"", REG_SZ, {0}};
+                               RegistryValue* v = key->FindValue("");
+                               if (!v || !IsStringType(v->type))
+                                   v = &empty;
+                               if (!lpcbData)
+                                   return ERROR_SUCCESS;
+                               if (*lpcbData < 0)
+                                   return ERROR_INVALID_PARAMETER;
+                               DWORD size = static_cast<DWORD>(*lpcbData);
+                               LSTATUS status =
+                                   CopyData(*v, nullptr, reinterpret_cast<LPBYTE>(lpData), &size);
+                               *lpcbData = static_cast<LONG>(size);
+                               return status;
+                           });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
     {
         if (!lpSubKey)
             return ERROR_INVALID_PARAMETER;
-        std::vector<std::string> parts;
-        LSTATUS status = SplitPath(lpSubKey, parts);
-        if (status != ERROR_SUCCESS)
-            return status;
-        return WithKey(hKey,
-                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
-                       {
-                           std::vector<std::string> full = open.path;
-                           full.insert(full.end(), parts.begin(), parts.end());
-                           if (full.empty())
-                               return ERROR_ACCESS_DENIED; // a hive root cannot be deleted
-                           RegistryKey* parent =
-                               Walk(&r.hives[open.hive].Root(),
-                                    std::vector<std::string>(full.begin(), full.end() - 1));
-                           RegistryKey* victim = parent ? parent->Child(full.back()) : nullptr;
-                           if (!victim)
-                               return ERROR_FILE_NOT_FOUND;
-                           if (!victim->children.empty())
-                               return ERROR_ACCESS_DENIED;
-                           bool wasVolatile = victim->isVolatile;
-                           parent->children.erase(FoldRegistryName(full.back()));
-                           Touch(*parent);
-                           return wasVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
-                       });
+        return WithKeyPath(hKey, lpSubKey,
+                           [&](Registry& r, OpenKey& open, RegistryKey* key,
+                               const std::vector<std::string>& parts) -> LSTATUS
+                           {
+                               std::vector<std::string> full = open.path;
+                               full.insert(full.end(), parts.begin(), parts.end());
+                               if (full.empty())
+                                   return ERROR_ACCESS_DENIED; // a hive root cannot be deleted
+                               RegistryKey* parent =
+                                   Walk(&r.hives[open.hive].Root(),
+                                        std::vector<std::string>(full.begin(), full.end() - 1));
+                               RegistryKey* victim = parent ? parent->Child(full.back()) : nullptr;
+                               if (!victim)
+                                   return ERROR_FILE_NOT_FOUND;
+                               if (!victim->children.empty())
+                                   return ERROR_ACCESS_DENIED;
+                               bool wasVolatile = victim->isVolatile;
+                               parent->children.erase(FoldRegistryName(full.back()));
+                               Touch(*parent);
+                               return wasVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+                           });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey)
     {
-        std::vector<std::string> parts;
-        LSTATUS status = SplitPath(lpSubKey, parts);
-        if (status != ERROR_SUCCESS)
-            return status;
-        return WithKey(hKey,
-                       [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
-                       {
-                           if (parts.empty())
-                           {
-                               key->children.clear();
-                               key->values.clear();
-                           }
-                           else
-                           {
-                               RegistryKey* parent = Walk(
-                                   key, std::vector<std::string>(parts.begin(), parts.end() - 1));
-                               if (!parent || !parent->Child(parts.back()))
-                                   return ERROR_FILE_NOT_FOUND;
-                               parent->children.erase(FoldRegistryName(parts.back()));
-                               key = parent;
-                           }
-                           Touch(*key);
-                           return SaveHive(r, open.hive);
-                       });
+        return WithKeyPath(
+            hKey, lpSubKey,
+            [&](Registry& r, OpenKey& open, RegistryKey* key,
+                const std::vector<std::string>& parts) -> LSTATUS
+            {
+                if (parts.empty())
+                {
+                    key->children.clear();
+                    key->values.clear();
+                }
+                else
+                {
+                    RegistryKey* parent =
+                        Walk(key, std::vector<std::string>(parts.begin(), parts.end() - 1));
+                    if (!parent || !parent->Child(parts.back()))
+                        return ERROR_FILE_NOT_FOUND;
+                    parent->children.erase(FoldRegistryName(parts.back()));
+                    key = parent;
+                }
+                Touch(*key);
+                return SaveHive(r, open.hive);
+            });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)

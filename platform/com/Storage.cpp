@@ -290,6 +290,11 @@ private:
                 std::remove(m_root->hostPath.c_str());
         }
     }
+    // Create or open an element as an object of this storage.
+    HRESULT MakeStream(const OLECHAR* name, DWORD mode, bool create, bool reservedGiven,
+                       IStream** ppstm);
+    HRESULT MakeStorage(const OLECHAR* name, DWORD mode, bool create, bool reservedGiven,
+                        IStorage** ppstg);
     // Creates or opens a child after the checks common to streams and storages.
     HRESULT PrepareChild(const OLECHAR* name, DWORD mode, bool stream, bool create,
                          std::u16string& checked, std::shared_ptr<StorageNode>& node);
@@ -622,78 +627,70 @@ HRESULT StorageObject::PrepareChild(const OLECHAR* name, DWORD mode, bool stream
     return S_OK;
 }
 
-HRESULT StorageObject::CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1,
-                                    DWORD reserved2, IStream** ppstm)
+HRESULT StorageObject::MakeStream(const OLECHAR* name, DWORD mode, bool create, bool reservedGiven,
+                                  IStream** ppstm)
 {
     if (!ppstm)
         return STG_E_INVALIDPOINTER;
     *ppstm = nullptr;
-    if (reserved1 || reserved2)
+    if (reservedGiven)
         return STG_E_INVALIDPARAMETER;
-    std::u16string name;
+    std::u16string checked;
     std::shared_ptr<StorageNode> node;
-    HRESULT hr = PrepareChild(pwcsName, grfMode, true, true, name, node);
+    HRESULT hr = PrepareChild(name, mode, true, create, checked, node);
     if (FAILED(hr))
         return hr;
-    *ppstm = new StreamObject(this, node, grfMode);
+    *ppstm = new StreamObject(this, node, mode);
     return S_OK;
+}
+
+HRESULT StorageObject::MakeStorage(const OLECHAR* name, DWORD mode, bool create, bool reservedGiven,
+                                   IStorage** ppstg)
+{
+    if (!ppstg)
+        return STG_E_INVALIDPOINTER;
+    *ppstg = nullptr;
+    if (reservedGiven)
+        return STG_E_INVALIDPARAMETER;
+    std::u16string checked;
+    std::shared_ptr<StorageNode> node;
+    HRESULT hr = PrepareChild(name, mode, false, create, checked, node);
+    if (FAILED(hr))
+        return hr;
+    auto* child = new StorageObject(this, node, mode, nullptr);
+    Attach(child);
+    *ppstg = child;
+    return S_OK;
+}
+
+HRESULT StorageObject::CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1,
+                                    DWORD reserved2, IStream** ppstm)
+{
+    return MakeStream(pwcsName, grfMode, true, reserved1 || reserved2, ppstm);
 }
 
 HRESULT StorageObject::OpenStream(const OLECHAR* pwcsName, void* reserved1, DWORD grfMode,
                                   DWORD reserved2, IStream** ppstm)
 {
-    if (!ppstm)
-        return STG_E_INVALIDPOINTER;
-    *ppstm = nullptr;
-    if (reserved1 || reserved2)
-        return STG_E_INVALIDPARAMETER;
-    std::u16string name;
-    std::shared_ptr<StorageNode> node;
-    HRESULT hr = PrepareChild(pwcsName, grfMode, true, false, name, node);
-    if (FAILED(hr))
-        return hr;
-    *ppstm = new StreamObject(this, node, grfMode);
-    return S_OK;
+    return MakeStream(pwcsName, grfMode, false, reserved1 || reserved2, ppstm);
 }
 
 HRESULT StorageObject::CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1,
                                      DWORD reserved2, IStorage** ppstg)
 {
-    if (!ppstg)
-        return STG_E_INVALIDPOINTER;
-    *ppstg = nullptr;
-    if (reserved1 || reserved2)
-        return STG_E_INVALIDPARAMETER;
-    std::u16string name;
-    std::shared_ptr<StorageNode> node;
-    HRESULT hr = PrepareChild(pwcsName, grfMode, false, true, name, node);
-    if (FAILED(hr))
-        return hr;
-    auto* child = new StorageObject(this, node, grfMode, nullptr);
-    Attach(child);
-    *ppstg = child;
-    return S_OK;
+    return MakeStorage(pwcsName, grfMode, true, reserved1 || reserved2, ppstg);
 }
 
+// Opening with a priority storage or an exclusion list is not supported.
 HRESULT StorageObject::OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode,
                                    SNB snbExclude, DWORD reserved, IStorage** ppstg)
 {
-    if (!ppstg)
-        return STG_E_INVALIDPOINTER;
-    *ppstg = nullptr;
-    if (reserved)
-        return STG_E_INVALIDPARAMETER;
-    if (pstgPriority || snbExclude)
+    if (ppstg && (pstgPriority || snbExclude))
+    {
+        *ppstg = nullptr;
         return STG_E_INVALIDFUNCTION;
-    std::u16string name;
-    std::shared_ptr<StorageNode> node;
-    HRESULT hr = PrepareChild(pwcsName, grfMode, false, false, name, node);
-    if (FAILED(hr))
-        return hr;
-    auto* child = new StorageObject(this, node, grfMode, nullptr);
-    Attach(child);
-    *ppstg = child;
-    return S_OK;
+    }
+    return MakeStorage(pwcsName, grfMode, false, reserved != 0, ppstg);
 }
 
 HRESULT StorageObject::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude,
