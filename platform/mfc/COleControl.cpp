@@ -3,6 +3,7 @@
 #include "platform/mfc/COleControl.h"
 
 #include "platform/com/TypeLibrary.h"
+#include "platform/mfc/CDC.h"
 #include "platform/mfc/COleException.h"
 #include "platform/mfc/CStockFont.h"
 #include "platform/mfc/PropertyFrame.h"
@@ -1144,6 +1145,19 @@ BOOL COleControl::OnProperties(tagMSG*, HWND hWndParent, LPCRECT)
     HRESULT hr = OleCreatePropertyFrame(owner, 0, 0, wideCaption.c_str(), 1, &self, count, pages,
                                         AmbientLocaleID(), 0, nullptr);
     return SUCCEEDED(hr);
+}
+
+BEGIN_MESSAGE_MAP(COleControl, CWnd)
+ON_WM_SETFOCUS()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void COleControl::OnPaint()
+{
+    CPaintDC dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    OnDraw(&dc, CRect(client), CRect(dc.m_ps.rcPaint));
 }
 
 int COleControl::OnCreate(LPCREATESTRUCT lpCreateStruct)

@@ -28,6 +28,8 @@ typedef IFontDisp* LPFONTDISP;
 
 class COleControl : public CWnd, public OleObjectRoot
 {
+    DECLARE_MESSAGE_MAP()
+
 public:
     COleControl();
     ~COleControl() override;
@@ -84,11 +86,14 @@ public:
     BOOL IsInPlaceActive() const { return m_bInPlaceActive; }
     BOOL IsUIActive() const { return m_bUIActive; }
 
-    // Message handlers a control's message map forwards to (ON_WM_CREATE, ...).
+    // Message handlers a control's message map forwards to (ON_WM_CREATE, ...). The
+    // framework's own map sends WM_SETFOCUS (the site hears of the focus) and WM_PAINT (OnDraw
+    // with the client rectangle and the invalid area) here.
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnSetFocus(CWnd* pOldWnd);
     void OnSize(UINT nType, int cx, int cy);
     void OnDestroy();
+    void OnPaint();
 
     // ---- Events ------------------------------------------------------------------------------
     // Calls every sink's Invoke with the arguments in declaration order.

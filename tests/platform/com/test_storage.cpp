@@ -1,6 +1,7 @@
 // Compound files: the temporary file of StgCreateDocfile and its removal on release, element
 // creation and destruction rules, reverted objects, transactions, persistence and damaged
 // files.
+#include "platform/com/StorageNode.h"
 #include "platform/com/ole2.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/fileapi.h"
@@ -357,5 +358,33 @@ TEST_F(Storage, SameFileCannotBeOpenedTwiceForWriting)
                              0, &second),
               S_OK);
     second->Release();
+}
+TEST(DocfileFormat, RoundTripsAndRefusesEveryTruncation)
+{
+    platform::StorageNode root;
+    auto sub = std::make_shared<platform::StorageNode>();
+    sub->name = u"Sub";
+    auto stream = std::make_shared<platform::StorageNode>();
+    stream->isStorage = false;
+    stream->name = u"\x01Ole";
+    stream->data = {1, 2, 3, 0, 255};
+    sub->children.emplace(platform::FoldElementName(stream->name), stream);
+    root.children.emplace(platform::FoldElementName(sub->name), sub);
+    const std::string bytes = platform::SerializeDocfile(root);
+
+    platform::StorageNode back;
+    ASSERT_EQ(platform::ParseDocfile(bytes, back), S_OK);
+    EXPECT_EQ(platform::SerializeDocfile(back), bytes);
+    ASSERT_NE(back.Child(u"SUB"), nullptr);
+    ASSERT_NE(back.Child(u"sub")->Child(u"\x01ole"), nullptr);
+    EXPECT_EQ(back.Child(u"sub")->Child(u"\x01ole")->data, stream->data);
+
+    for (size_t length = 0; length < bytes.size(); ++length)
+    {
+        platform::StorageNode partial;
+        HRESULT hr = platform::ParseDocfile(std::string_view(bytes).substr(0, length), partial);
+        EXPECT_TRUE(hr == STG_E_DOCFILECORRUPT || hr == STG_E_FILEALREADYEXISTS) << length;
+    }
+    EXPECT_EQ(platform::ParseDocfile(bytes + "x", back), STG_E_DOCFILECORRUPT);
 }
 } // namespace

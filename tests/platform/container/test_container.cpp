@@ -45,6 +45,11 @@ TEST_F(ContainerTest, CreatesActivatesAndDestroysTheControlInItsWindow)
         EXPECT_EQ(rc.right - rc.left, 300);
         EXPECT_EQ(rc.bottom - rc.top, 200);
         EXPECT_EQ(alive(), 1);
+        OleVariant paints;
+        ::InvalidateRect(controlWindow, nullptr, TRUE);
+        ::UpdateWindow(controlWindow);
+        site->Get(u"Paints", &paints);
+        EXPECT_GE(paints.lVal, 1) << "WM_PAINT reaches OnDraw";
 
         EXPECT_EQ(site->Deactivate(), S_OK);
         EXPECT_FALSE(IsWindow(controlWindow)) << "in-place deactivation takes the window";

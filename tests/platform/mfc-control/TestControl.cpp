@@ -45,6 +45,7 @@ DispNotify<&CTestCtrl::m_size, &CTestCtrl::OnSizeChanged>(DISPID_TEST_SIZE, "Siz
     DispGetPut<&CTestCtrl::GetTabs, nullptr>(DISPID_TEST_TABS, "Tabs", VT_I4),
     DispGetPut<&CTestCtrl::GetUserMode, nullptr>(DISPID_TEST_USERMODE, "UserMode", VT_BOOL),
     DispGetPut<&CTestCtrl::GetLastAmbient, nullptr>(DISPID_TEST_AMBIENT, "LastAmbient", VT_I4),
+    DispGetPut<&CTestCtrl::GetPaints, nullptr>(DISPID_TEST_PAINTS, "Paints", VT_I4),
     DispStockFont(),
 END_DISPATCH_MAP()
 

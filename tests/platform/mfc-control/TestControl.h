@@ -29,6 +29,7 @@ enum TestDispid : DISPID
     DISPID_TEST_TABS = 9,    // property, read-only: Tab keys taken in pre-translation
     DISPID_TEST_USERMODE = 10, // property, read-only: the ambient UserMode
     DISPID_TEST_AMBIENT = 11,  // property, read-only: the last ambient change's DISPID
+    DISPID_TEST_PAINTS = 12,   // property, read-only: OnDraw calls
     DISPID_EVENT_PINGED = 1, // event (count long)
 };
 
@@ -48,6 +49,7 @@ public:
     void DoPropExchange(CPropExchange* pPX) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnAmbientPropertyChange(DISPID dispid) override { m_lastAmbient = dispid; }
+    void OnDraw(CDC*, const CRect&, const CRect&) override { ++m_paints; }
 
     // Members.
     void OnSizeChanged();
@@ -60,6 +62,7 @@ public:
     LONG GetTabs() { return m_tabs; }
     BOOL GetUserMode() { return AmbientUserMode(); }
     LONG GetLastAmbient() { return m_lastAmbient; }
+    LONG GetPaints() { return m_paints; }
 
     LONG m_size = 5;
     CString m_caption;
@@ -69,6 +72,7 @@ public:
     int m_sizeNotifications = 0;
     LONG m_tabs = 0;
     LONG m_lastAmbient = 0;
+    LONG m_paints = 0;
 
     // Live test controls, for the tests' eyes.
     static int s_live;

@@ -337,7 +337,7 @@ TEST_F(ControlTest, TypeInformationReadsBackTheTable)
     EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
     EXPECT_TRUE(IsEqualGUID(attr->guid, IID_DTestCtrl));
     EXPECT_EQ(attr->cFuncs, 3); // Add, Fail, Ping
-    EXPECT_EQ(attr->cVars, 9);  // Size, Caption, Color, Enabled, Count, Tabs, UserMode, ...
+    EXPECT_EQ(attr->cVars, 10); // Size, Caption, Color, Enabled, Count, Tabs, UserMode, ...
     EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FHIDDEN);
     info->ReleaseTypeAttr(attr);
 
@@ -371,7 +371,7 @@ TEST_F(ControlTest, TypeInformationReadsBackTheTable)
         SysFreeString(names[i]);
 
     // FontColor-like properties name the standard alias; Font points to IFontDisp.
-    for (UINT i = 0; i < 9; ++i)
+    for (UINT i = 0; i < 10; ++i)
     {
         VARDESC* v = nullptr;
         ASSERT_EQ(info->GetVarDesc(i, &v), S_OK);
@@ -565,7 +565,15 @@ TEST_F(ControlTest, PropertiesRoundTripThroughABagAndAStream)
     EXPECT_EQ(bag.Value(u"Caption").AsText(), u"한글 제목");
     EXPECT_EQ(bag.Value(u"_Version").lVal, 0x00010000);
     EXPECT_TRUE(bag.Has(u"_ExtentX"));
-    EXPECT_TRUE(bag.Has(u"Font.Name"));
+    EXPECT_EQ(bag.Value(u"Font.Name").AsText(), u"MS Sans Serif");
+
+    // The stock font is changed through its own dispatch interface and saved with the rest.
+    OleVariant font = Get(d, DISPID_FONT);
+    ASSERT_EQ(font.vt, VT_DISPATCH);
+    EXPECT_EQ(Put(font.pdispVal, DISPID_FONT_NAME, OleVariant::Text(u"Arial")), S_OK);
+    EXPECT_EQ(Put(font.pdispVal, DISPID_FONT_BOLD, OleVariant::Bool(true)), S_OK);
+    ASSERT_EQ(bagPersist->Save(&bag, TRUE, TRUE), S_OK);
+    EXPECT_EQ(bag.Value(u"Font.Name").AsText(), u"Arial");
 
     IStream* stream = nullptr;
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
@@ -602,6 +610,9 @@ TEST_F(ControlTest, PropertiesRoundTripThroughABagAndAStream)
         EXPECT_EQ(Get(copy, DISPID_TEST_CAPTION).AsText(), u"한글 제목") << medium;
         EXPECT_EQ(Get(copy, DISPID_TEST_COLOR).lVal, 0x00123456) << medium;
         EXPECT_EQ(Get(copy, DISPID_TEST_ENABLED).boolVal, VARIANT_FALSE) << medium;
+        OleVariant copyFont = Get(copy, DISPID_FONT);
+        EXPECT_EQ(Get(copyFont.pdispVal, DISPID_FONT_NAME).AsText(), u"Arial") << medium;
+        EXPECT_EQ(Get(copyFont.pdispVal, DISPID_FONT_BOLD).boolVal, VARIANT_TRUE) << medium;
         copy->Release();
     }
     stream->Release();
@@ -693,4 +704,39 @@ TEST_F(ControlTest, OleObjectAnswersStatusClassAndExtent)
     object->Close(OLECLOSE_NOSAVE);
     object->Release();
     d->Release();
+}
+
+namespace
+{
+// A bare control for the framework operations that need no container.
+class ProbeCtrl : public COleControl
+{
+};
+} // namespace
+
+TEST_F(ControlTest, FrameworkOperationsWithoutAContainer)
+{
+    auto* probe = new ProbeCtrl;
+    const struct
+    {
+        OLE_COLOR color;
+        COLORREF expected;
+    } colors[] = {
+        {0x00FF0000, 0x00FF0000},
+        {0x80000005, GetSysColor(COLOR_WINDOW)},
+        {0x80000008, GetSysColor(COLOR_WINDOWTEXT)},
+        {0x8000000F, GetSysColor(COLOR_BTNFACE)},
+        {0x02123456, 0x00123456},
+    };
+    for (const auto& c : colors)
+        EXPECT_EQ(probe->TranslateColor(c.color), c.expected) << std::hex << c.color;
+    RECT rc{};
+    probe->GetClientRect(&rc);
+    EXPECT_EQ(rc.left, 0);
+    EXPECT_GT(rc.right, 0) << "the position rectangle stands in for a window";
+    EXPECT_EQ(probe->AmbientUserMode(), TRUE);
+    EXPECT_EQ(probe->IsModified(), FALSE);
+    probe->SetModifiedFlag();
+    EXPECT_EQ(probe->IsModified(), TRUE);
+    EXPECT_EQ(probe->ExternalRelease(), 0u);
 }
