@@ -26,29 +26,39 @@ void HardLineIndex::Clear()
     m_built = false;
 }
 
-int HardLineIndex::CountHardLineEnds(int count) const
+bool HardLineIndex::LastLineOpen() const
+{
+    return m_lineCount > 0 && (m_hardLines.empty() || m_hardLines.back() != m_lineCount - 1);
+}
+
+int HardLineIndex::CountHardLineEnds(int count, DocumentEnd end) const
 {
     if (count <= 0)
     {
         return 0;
     }
     // Lines past the end have no text, so they are never hard.
-    auto end = std::lower_bound(m_hardLines.begin(), m_hardLines.end(), count);
-    return static_cast<int>(end - m_hardLines.begin());
+    auto hardEnd = std::lower_bound(m_hardLines.begin(), m_hardLines.end(), count);
+    int hard = static_cast<int>(hardEnd - m_hardLines.begin());
+    if (end == DocumentEnd::EndsLine && count >= m_lineCount && LastLineOpen())
+    {
+        ++hard;
+    }
+    return hard;
 }
 
-int HardLineIndex::PhysicalLineSpan(int n) const
+int HardLineIndex::PhysicalLineSpan(int n, DocumentEnd end) const
 {
     // Every line weighs at least 1, so a span over more lines than exist exceeds the count.
     if (n <= 0 || n > m_lineCount)
     {
         return 0;
     }
-    int64_t sum = 2 * static_cast<int64_t>(n) - CountHardLineEnds(n);
+    int64_t sum = 2 * static_cast<int64_t>(n) - CountHardLineEnds(n, end);
     return sum > m_lineCount ? 0 : static_cast<int>(sum);
 }
 
-bool HardLineIndex::ParagraphAround(int line, int* first, int* last) const
+bool HardLineIndex::ParagraphAround(int line, int* first, int* last, DocumentEnd end) const
 {
     if (line < 0 || line >= m_lineCount)
     {
@@ -57,15 +67,22 @@ bool HardLineIndex::ParagraphAround(int line, int* first, int* last) const
     auto hard = std::lower_bound(m_hardLines.begin(), m_hardLines.end(), line);
     if (hard == m_hardLines.end())
     {
-        return false;
+        if (end == DocumentEnd::Open)
+        {
+            return false;
+        }
+        *last = m_lineCount - 1;
     }
-    *last = *hard;
+    else
+    {
+        *last = *hard;
+    }
     *first = hard == m_hardLines.begin() ? 0 : *(hard - 1) + 1;
     return true;
 }
 
-bool HardLineIndex::LogicalLineRange(int n, int* first, int* last) const
+bool HardLineIndex::LogicalLineRange(int n, int* first, int* last, DocumentEnd end) const
 {
-    int span = PhysicalLineSpan(n);
-    return span != 0 && ParagraphAround(span - 1, first, last);
+    int span = PhysicalLineSpan(n, end);
+    return span != 0 && ParagraphAround(span - 1, first, last, end);
 }

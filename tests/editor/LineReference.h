@@ -9,6 +9,8 @@ struct LineReference
 {
     // The text of each physical line as EM_GETLINE copies it into a buffer of 256 characters.
     std::vector<std::string> lines;
+    // When set, the document's end ends the last line (the automatic indentation's view).
+    bool endEndsLine = false;
 
     // From whole lines with their line ends, cut as a 256-byte buffer cuts single-byte text.
     static LineReference FromWholeLines(const std::vector<std::string>& whole)
@@ -25,6 +27,10 @@ struct LineReference
     std::string Text(int i) const { return i >= 0 && i < L() ? lines[i] : std::string(); }
     bool Hard(int i) const
     {
+        if (endEndsLine && i == L() - 1)
+        {
+            return true;
+        }
         std::string t = Text(i);
         return !t.empty() && t.back() == '\n';
     }

@@ -17,11 +17,16 @@ HardLineIndex IndexOf(const LineReference& ref)
     return index;
 }
 
+DocumentEnd EndOf(const LineReference& ref)
+{
+    return ref.endEndsLine ? DocumentEnd::EndsLine : DocumentEnd::Open;
+}
+
 std::string Logical(const HardLineIndex& index, const LineReference& ref, int n)
 {
     int first = 0;
     int last = 0;
-    if (!index.LogicalLineRange(n, &first, &last))
+    if (!index.LogicalLineRange(n, &first, &last, EndOf(ref)))
     {
         return {};
     }
@@ -38,9 +43,9 @@ void ExpectSameAsDefinition(const LineReference& ref)
     HardLineIndex index = IndexOf(ref);
     for (int n = -2; n <= ref.L() + 2; ++n)
     {
-        ASSERT_EQ(index.PhysicalLineSpan(n), ref.Span(n)) << "n=" << n;
+        ASSERT_EQ(index.PhysicalLineSpan(n, EndOf(ref)), ref.Span(n)) << "n=" << n;
         ASSERT_EQ(Logical(index, ref, n), ref.Logical(n)) << "n=" << n;
-        ASSERT_EQ(index.CountHardLineEnds(n), ref.CountHard(n)) << "n=" << n;
+        ASSERT_EQ(index.CountHardLineEnds(n, EndOf(ref)), ref.CountHard(n)) << "n=" << n;
     }
 }
 
@@ -88,6 +93,21 @@ TEST(HardLineIndex, CountsHardLineEnds)
     EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n"})).CountHardLineEnds(100), 2);
 }
 
+TEST(HardLineIndex, DocumentEndCanEndTheLastLine)
+{
+    // The indentation's view: "    abc" alone is a line of its own.
+    LineReference ref = LineReference::FromWholeLines({"x\r\n", "    abc"});
+    HardLineIndex index = IndexOf(ref);
+    int first = -1;
+    int last = -1;
+    EXPECT_FALSE(index.LogicalLineRange(2, &first, &last));
+    ASSERT_TRUE(index.LogicalLineRange(2, &first, &last, DocumentEnd::EndsLine));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(index.CountHardLineEnds(2, DocumentEnd::EndsLine), 2);
+    EXPECT_EQ(index.CountHardLineEnds(1, DocumentEnd::EndsLine), 1);
+}
+
 TEST(HardLineIndex, EmptyAndClearedIndexAnswersNothing)
 {
     HardLineIndex index;
@@ -129,6 +149,8 @@ TEST(HardLineIndex, GeneratedLayoutsMatchTheDefinition)
         for (int round = 0; round < 20; ++round)
         {
             LineReference ref = Generate(random, 1 + round * 7, wrapPercent);
+            ExpectSameAsDefinition(ref);
+            ref.endEndsLine = true;
             ExpectSameAsDefinition(ref);
         }
     }
