@@ -1,10 +1,8 @@
 // CWinApp: the application object of a module, with its name, instance handle and profile,
 // and the DLL entry that starts and stops it when the module is loaded and unloaded.
-//
-// CWinApp is a plain base for now; it will derive from CCmdTarget once the window classes
-// provide it.
 #pragma once
 
+#include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/wintypes.h"
 
@@ -13,16 +11,14 @@
 // The string resource holding the application's title.
 #define AFX_IDS_APP_TITLE 0xE000
 
-class CWinApp
+class CWinApp : public CCmdTarget
 {
 public:
     // The application's name (copied); null takes, when the module starts, the string
     // AFX_IDS_APP_TITLE of the module's string table, else the module's file name without
     // extension.
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
-    virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
+    ~CWinApp() override;
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
