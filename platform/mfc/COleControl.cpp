@@ -517,8 +517,12 @@ public:
     {
         if (!lpmsg)
             return E_POINTER;
-        // The control's own pre-translation first, then the container's accelerators.
-        if (m_c->PreTranslateMessage(lpmsg))
+        // The class library's pre-translation first: from the message's window up to the
+        // control (a child such as an editor sees it before the control), then the
+        // container's accelerators.
+        HWND self = m_c->m_hWnd;
+        bool inside = self && (lpmsg->hwnd == self || ::IsChild(self, lpmsg->hwnd));
+        if (inside ? CWnd::WalkPreTranslateTree(self, lpmsg) : m_c->PreTranslateMessage(lpmsg))
             return S_OK;
         if (m_c->m_pControlSite)
         {

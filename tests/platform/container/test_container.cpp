@@ -129,6 +129,20 @@ TEST_F(ContainerTest, KeysForTheActiveControlPassItsPreTranslationFirst)
     OleVariant tabs;
     site->Get(u"Tabs", &tabs);
     EXPECT_EQ(tabs.lVal, 1);
+
+    // A key for a window inside the control walks up to the control's pre-translation.
+    HWND child = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, hwnd,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(child);
+    PostMessageA(child, WM_KEYDOWN, VK_TAB, 0);
+    host.PumpMessages();
+    site->Get(u"Tabs", &tabs);
+    EXPECT_EQ(tabs.lVal, 2);
+    // One outside the control does not reach it.
+    PostMessageA(host.GetWindow(), WM_KEYDOWN, VK_TAB, 0);
+    host.PumpMessages();
+    site->Get(u"Tabs", &tabs);
+    EXPECT_EQ(tabs.lVal, 2);
 }
 
 TEST_F(ContainerTest, SavesAndLoadsPropertiesThroughABagAndAStream)
