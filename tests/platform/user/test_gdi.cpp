@@ -1,0 +1,229 @@
+// The headless device's metrics model, DrawTextA measuring and drawing with it, the drawing
+// journal, GDI object rules, and the rectangle helpers and MulDiv.
+#include "platform/user/HeadlessDevice.h"
+#include "platform/user/winuser.h"
+
+#include "platform/win/PlatformSettings.h"
+#include "platform/win/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class Gdi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dc = GetDC(nullptr);
+        LOGFONTA lf{};
+        lf.lfHeight = -12;
+        font = CreateFontIndirectA(&lf);
+        old = SelectObject(dc, font);
+    }
+    void TearDown() override
+    {
+        SelectObject(dc, old);
+        DeleteObject(font);
+        ReleaseDC(nullptr, dc);
+    }
+
+    platform::ScopedTestRoot root;
+    HDC dc = nullptr;
+    HFONT font = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+TEST_F(Gdi, MetricsModel)
+{
+    TEXTMETRICA tm;
+    ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 12);
+    EXPECT_EQ(tm.tmAscent, 10); // round(9.6)
+    EXPECT_EQ(tm.tmDescent, 2);
+    EXPECT_EQ(tm.tmAveCharWidth, 6);
+    EXPECT_EQ(tm.tmMaxCharWidth, 12);
+    struct Case
+    {
+        const char* text;
+        LONG cx;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"M", 6},
+        {"abc", 18},
+        {"\xC7\xD1\xB1\xDB", 24},    // two Hangul syllables (949): 12 each
+        {"a\xC7\xD1 b", 6 + 12 + 12}, // narrow, wide, space, narrow
+        {"\x01", 0},                 // control characters take no room
+    };
+    for (const Case& c : cases)
+    {
+        SIZE size{-1, -1};
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, c.text, static_cast<int>(strlen(c.text)), &size));
+        EXPECT_EQ(size.cx, c.cx) << c.text;
+        EXPECT_EQ(size.cy, 12);
+    }
+    SIZE size;
+    EXPECT_TRUE(GetTextExtentPoint32W(dc, u"\u3000\uFF21x", 3, &size));
+    EXPECT_EQ(size.cx, 12 + 12 + 6);
+    EXPECT_FALSE(GetTextExtentPoint32A(dc, nullptr, 3, &size));
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+}
+
+TEST_F(Gdi, DrawTextCalcRect)
+{
+    struct Case
+    {
+        const char* text;
+        UINT format;
+        RECT in;
+        RECT out;
+        int height;
+    };
+    const Case cases[] = {
+        // Four lines of "M", as a progress window measures its message area.
+        {"M\nM\nM\nM", DT_CALCRECT | DT_NOCLIP | DT_NOPREFIX, {10, 10, 370, 120}, {10, 10, 16, 58}, 48},
+        {"ab\r\ncdef", DT_CALCRECT, {0, 0, 100, 100}, {0, 0, 24, 24}, 24},
+        {"one line", DT_CALCRECT | DT_SINGLELINE, {5, 5, 6, 6}, {5, 5, 53, 17}, 12},
+        // Word wrap at 60 pixels (10 narrow characters).
+        {"aaaa bbbb cccc", DT_CALCRECT | DT_WORDBREAK, {0, 0, 60, 0}, {0, 0, 54, 24}, 24},
+        // A word wider than the rectangle widens it.
+        {"aaaaaaaaaaaaaaa b", DT_CALCRECT | DT_WORDBREAK, {0, 0, 60, 0}, {0, 0, 90, 24}, 24},
+        {"&File", DT_CALCRECT, {0, 0, 100, 0}, {0, 0, 24, 12}, 12},
+        {"&File", DT_CALCRECT | DT_NOPREFIX, {0, 0, 100, 0}, {0, 0, 30, 12}, 12},
+        {"a\tb", DT_CALCRECT | DT_EXPANDTABS, {0, 0, 100, 0}, {0, 0, 54, 12}, 12},
+        {"", DT_CALCRECT, {3, 3, 50, 50}, {3, 3, 3, 3}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RECT r = c.in;
+        EXPECT_EQ(DrawTextA(dc, c.text, -1, &r, c.format), c.height) << c.text;
+        EXPECT_EQ(r.left, c.out.left) << c.text;
+        EXPECT_EQ(r.top, c.out.top) << c.text;
+        EXPECT_EQ(r.right, c.out.right) << c.text;
+        EXPECT_EQ(r.bottom, c.out.bottom) << c.text;
+    }
+    EXPECT_TRUE(platform::DrawnTexts().empty()) << "DT_CALCRECT draws nothing";
+}
+
+TEST_F(Gdi, DrawTextPlacesLinesInTheJournal)
+{
+    RECT r{0, 0, 100, 40};
+    DrawTextA(dc, "0%", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    RECT wrap{10, 20, 70, 100};
+    DrawTextA(dc, "aaaa bbbb cccc", -1, &wrap, DT_WORDBREAK | DT_RIGHT);
+    RECT narrow{0, 0, 40, 12};
+    DrawTextA(dc, "abcdefghij", -1, &narrow, DT_END_ELLIPSIS | DT_SINGLELINE);
+    std::vector<platform::TextDraw> texts = platform::DrawnTexts();
+    struct Expected
+    {
+        const char* bytes;
+        int x;
+        int y;
+    };
+    const Expected expected[] = {
+        {"0%", (100 - 12) / 2, (40 - 12) / 2},
+        {"aaaa bbbb", 70 - 54, 20},
+        {"cccc", 70 - 24, 32},
+        {"abc...", 0, 0}, // 6 narrow characters (36) fit in 40 pixels, 7 do not
+    };
+    ASSERT_EQ(texts.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(texts[i].bytes, expected[i].bytes) << i;
+        EXPECT_EQ(texts[i].x, expected[i].x) << i;
+        EXPECT_EQ(texts[i].y, expected[i].y) << i;
+        EXPECT_EQ(texts[i].font.lfHeight, -12);
+    }
+}
+
+TEST_F(Gdi, TextOutRecordsPositionColourAndWindow)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "PaintTarget";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "PaintTarget", "", WS_POPUP | WS_VISIBLE, 100, 200, 50, 50, nullptr,
+                             nullptr, nullptr, nullptr);
+    HDC wdc = GetDC(w);
+    SetTextColor(wdc, RGB(1, 2, 3));
+    SetBkMode(wdc, TRANSPARENT);
+    EXPECT_TRUE(TextOutA(wdc, 5, 6, "hi", 2));
+    ReleaseDC(w, wdc);
+    std::vector<platform::TextDraw> texts = platform::DrawnTexts(w);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].x, 105) << "screen coordinates";
+    EXPECT_EQ(texts[0].y, 206);
+    EXPECT_EQ(texts[0].color, RGB(1, 2, 3));
+    EXPECT_FALSE(texts[0].opaque);
+    EXPECT_EQ(texts[0].text, u"hi");
+}
+
+TEST_F(Gdi, ObjectsSelectedIntoADcAreNotDeleted)
+{
+    HBRUSH b = CreateSolidBrush(RGB(9, 9, 9));
+    HGDIOBJ before = SelectObject(dc, b);
+    EXPECT_FALSE(DeleteObject(b)) << "still selected";
+    SelectObject(dc, before);
+    EXPECT_TRUE(DeleteObject(b));
+    EXPECT_FALSE(DeleteObject(b)) << "already gone";
+    EXPECT_EQ(SelectObject(dc, b), nullptr);
+    EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH))) << "stock objects ignore it";
+    EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), static_cast<DWORD>(OBJ_BRUSH));
+    LOGFONTA lf{};
+    EXPECT_EQ(GetObjectA(font, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+    EXPECT_EQ(lf.lfHeight, -12);
+}
+
+TEST(Rects, HelpersAndMulDiv)
+{
+    RECT a{0, 0, 10, 10};
+    RECT b{5, 5, 20, 20};
+    RECT r;
+    EXPECT_TRUE(IntersectRect(&r, &a, &b));
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{5, 5, 10, 10}));
+    RECT far{30, 30, 40, 40};
+    EXPECT_FALSE(IntersectRect(&r, &a, &far));
+    EXPECT_TRUE(IsRectEmpty(&r));
+    EXPECT_TRUE(UnionRect(&r, &a, &b));
+    EXPECT_EQ(r.right, 20);
+    EXPECT_TRUE(PtInRect(&a, POINT{0, 0}));
+    EXPECT_FALSE(PtInRect(&a, POINT{10, 5})) << "right edge is outside";
+    InflateRect(&a, 3, 2);
+    EXPECT_TRUE(EqualRect(&a, &(const RECT&)RECT{-3, -2, 13, 12}));
+    OffsetRect(&a, 3, 2);
+    EXPECT_TRUE(EqualRect(&a, &(const RECT&)RECT{0, 0, 16, 14}));
+
+    struct Case
+    {
+        int n, num, den, expected;
+    };
+    const Case cases[] = {{9, 96, 72, 12},  {10, 96, 72, 13}, {-10, 96, 72, -13}, {5, 1, 2, 3},
+                          {-5, 1, 2, -3},   {1, 1, 0, -1},    {0x7FFFFFFF, 2, 1, -1}, {0x40000000, 4, 2, -1},
+                          {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MulDiv(c.n, c.num, c.den), c.expected) << c.n << "*" << c.num << "/" << c.den;
+}
+
+TEST(SystemMetrics, ValuesAndNonClientMetrics)
+{
+    platform::ScopedTestRoot root;
+    EXPECT_EQ(GetSystemMetrics(SM_CXEDGE), 2);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), platform::ScreenWidth());
+    NONCLIENTMETRICSA ncm{};
+    ncm.cbSize = 340; // without iPaddedBorderWidth
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, 340, &ncm, 0));
+    EXPECT_EQ(ncm.lfMessageFont.lfHeight, -12);
+    EXPECT_EQ(ncm.iPaddedBorderWidth, 0) << "beyond the 340 bytes asked for";
+    ncm.cbSize = 12;
+    EXPECT_FALSE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, 12, &ncm, 0));
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right, platform::ScreenWidth());
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(240, 240, 240));
+    EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), GetSysColorBrush(COLOR_BTNFACE));
+}
+} // namespace
