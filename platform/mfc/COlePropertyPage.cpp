@@ -7,8 +7,6 @@
 
 namespace
 {
-const char kPageClass[] = "QuillaretPropertyPage";
-
 LPOLESTR CoTaskText(const CString& text)
 {
     BSTR wide = text.AllocSysString();
@@ -26,8 +24,10 @@ LPOLESTR CoTaskText(const CString& text)
 
 void DDP_PostProcessing(CDataExchange* pDX)
 {
-    if (pDX && pDX->m_bSaveAndValidate && pDX->m_pPage)
-        pDX->m_pPage->SetModifiedFlag(FALSE);
+    if (!pDX || !pDX->m_bSaveAndValidate)
+        return;
+    if (auto* page = dynamic_cast<COlePropertyPage*>(pDX->m_pDlgWnd))
+        page->SetModifiedFlag(FALSE);
 }
 
 class COlePropertyPage::XPropertyPage final : public NestedInterface<IPropertyPage>
@@ -49,28 +49,32 @@ public:
             return E_POINTER;
         if (m_p->m_hWnd)
             return S_OK;
-        WNDCLASSA wc{};
-        if (!GetClassInfoA(nullptr, kPageClass, &wc))
+        // The page's own template when the module has one, else an empty dialog: either way
+        // a child of the frame at the page's place, its fields loaded.
+        BOOL made = FALSE;
+        if (AfxFindDialogTemplate(m_p->m_idDlg))
         {
-            wc.lpfnWndProc = DefWindowProcA;
-            wc.lpszClassName = kPageClass;
-            RegisterClassA(&wc);
+            made = m_p->Create(m_p->m_idDlg, CWnd::FromHandle(hWndParent));
+            if (made)
+            {
+                m_p->ModifyStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_CHILD);
+                m_p->MoveWindow(pRect);
+            }
         }
-        m_p->m_hWnd = CreateWindowExA(0, kPageClass, m_p->GetCaption(), WS_CHILD, pRect->left,
-                                      pRect->top, pRect->right - pRect->left,
-                                      pRect->bottom - pRect->top, hWndParent, nullptr, nullptr,
-                                      nullptr);
-        if (!m_p->m_hWnd)
-            return E_FAIL;
-        CDataExchange load(m_p, FALSE);
-        m_p->DoDataExchange(&load);
-        return S_OK;
+        else
+        {
+            made = m_p->CreateEx(0, "#32770", m_p->GetCaption(), WS_CHILD, pRect->left, pRect->top,
+                                 pRect->right - pRect->left, pRect->bottom - pRect->top,
+                                 hWndParent, nullptr);
+            if (made)
+                m_p->UpdateData(FALSE);
+        }
+        return made ? S_OK : E_FAIL;
     }
     HRESULT STDMETHODCALLTYPE Deactivate() override
     {
-        if (m_p->m_hWnd && IsWindow(m_p->m_hWnd))
-            DestroyWindow(m_p->m_hWnd);
-        m_p->m_hWnd = nullptr;
+        if (m_p->m_hWnd && ::IsWindow(m_p->m_hWnd))
+            m_p->DestroyWindow();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPageInfo(PROPPAGEINFO* pPageInfo) override
@@ -103,7 +107,7 @@ public:
     HRESULT STDMETHODCALLTYPE Show(UINT nCmdShow) override
     {
         if (m_p->m_hWnd)
-            ShowWindow(m_p->m_hWnd, static_cast<int>(nCmdShow));
+            ::ShowWindow(m_p->m_hWnd, static_cast<int>(nCmdShow));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Move(LPCRECT pRect) override
@@ -111,8 +115,7 @@ public:
         if (!pRect)
             return E_POINTER;
         if (m_p->m_hWnd)
-            MoveWindow(m_p->m_hWnd, pRect->left, pRect->top, pRect->right - pRect->left,
-                       pRect->bottom - pRect->top, TRUE);
+            m_p->MoveWindow(pRect);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE IsPageDirty() override { return m_p->m_bModified ? S_OK : S_FALSE; }
@@ -128,14 +131,19 @@ public:
 };
 
 COlePropertyPage::COlePropertyPage(UINT idDlg, UINT idCaption)
-    : m_pPage(new XPropertyPage(this)), m_idDlg(idDlg), m_idCaption(idCaption)
+    : CDialog(idDlg), m_pPage(new XPropertyPage(this)), m_idDlg(idDlg), m_idCaption(idCaption)
 {
+}
+
+void COlePropertyPage::OnFinalRelease()
+{
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        DestroyWindow();
+    delete this;
 }
 
 COlePropertyPage::~COlePropertyPage()
 {
-    if (m_hWnd && IsWindow(m_hWnd))
-        DestroyWindow(m_hWnd);
     for (LPDISPATCH d : m_objects)
         d->Release();
     if (m_pSite)
