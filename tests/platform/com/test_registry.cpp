@@ -312,6 +312,26 @@ TEST_F(Registry, DamagedHiveIsSetAsideAndNothingIsLost)
     EXPECT_EQ(ReadFile(HiveFile("HKCU.reg.bad")), junk) << "the set-aside file is kept";
 }
 
+TEST_F(Registry, VolatileKeysAreNotWritten)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Volatile", 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    m_keys.push_back(key);
+    SetString(key, "v", "in memory");
+    HKEY child = nullptr;
+    EXPECT_EQ(
+        RegCreateKeyExA(key, "Lasting", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+        ERROR_CHILD_MUST_BE_VOLATILE);
+    SetString(Create("Lasting"), "v", "on disk");
+    EXPECT_EQ(ReadFile(HiveFile("HKCU.reg")).find("Volatile"), std::string::npos);
+    platform::test::ResetPlatformState();
+    m_keys.clear();
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Volatile", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(Registry, ChangesMadeToTheFileAreSeen)
 {
     HKEY key = Create("Software\\Outside");
