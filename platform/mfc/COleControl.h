@@ -1,6 +1,22 @@
 // COleControl: the base of an ActiveX control. Its COM face (dispatch from the member table,
 // events through a connection point, OLE embedding and in-place activation, persistence,
 // property pages) and the framework operations a control builds on.
+//
+// A control is one class and its tables:
+//   class CMyCtrl : public COleControl {
+//       DECLARE_DISPATCH_MAP() DECLARE_EVENT_MAP() DECLARE_MESSAGE_MAP()
+//       DECLARE_OLECREATE_EX(CMyCtrl) DECLARE_OLETYPELIB(CMyCtrl) DECLARE_OLECTLTYPE(CMyCtrl)
+//       DECLARE_PROPPAGEIDS(CMyCtrl) DECLARE_INTERFACE_MAP()  // the last for extra interfaces
+//       void DoPropExchange(CPropExchange* pPX) override; ... };
+//   CMyCtrl::CMyCtrl() { InitializeIIDs(&IID_DMy, &IID_DMyEvents); }
+//   BEGIN_DISPATCH_MAP(CMyCtrl) DispNotify<...>(...), DispMethod<...>(...), DispStockFont(),
+//   END_DISPATCH_MAP()
+//   BEGIN_EVENT_MAP(CMyCtrl) {1, "Focused", {}}, END_EVENT_MAP()
+// The module describes its type library once (platform/com/TypeLibrary.h: a TypeLibraryInfo
+// naming CMyCtrl::ClassDispatchMap and CMyCtrl::ClassEventMap, declared with a static
+// platform::TypeLibraryRegistration), and its exports call AfxOleRegisterTypeLib,
+// COleObjectFactory::UpdateRegistryAll, AfxDllGetClassObject and AfxDllCanUnloadNow.
+// OLEIVERB_PROPERTIES (the Properties verb) calls OnProperties.
 #pragma once
 
 #include "platform/com/ole2.h"
