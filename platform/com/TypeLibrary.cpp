@@ -2,6 +2,8 @@
 // registration under HKCR\TypeLib and HKCR\Interface.
 #include "platform/com/TypeLibrary.h"
 
+#include "platform/com/ComShared.h"
+
 #include "platform/mfc/DispatchTable.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/codepage.h"
@@ -40,16 +42,12 @@ BSTR NewBstr(const char* text)
 
 std::string Narrow(const OLECHAR* text)
 {
-    if (!text)
-        return std::string();
-    return platform::FromUtf16(std::u16string_view(text), CP_ACP);
+    return platform::NarrowFromOle(text);
 }
 
 std::string GuidText(REFGUID guid)
 {
-    OLECHAR buffer[40] = {};
-    StringFromGUID2(guid, buffer, 40);
-    return Narrow(buffer);
+    return platform::GuidToText(guid);
 }
 
 bool SameName(const char* a, const OLECHAR* b)
@@ -711,18 +709,6 @@ void TypeLibImpl::Build()
 
 // ---- Registry helpers ------------------------------------------------------------------------
 
-bool SetKeyValue(const std::string& key, const char* valueName, const std::string& value)
-{
-    HKEY h = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                        nullptr) != ERROR_SUCCESS)
-        return false;
-    LSTATUS st = RegSetValueExA(h, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(h);
-    return st == ERROR_SUCCESS;
-}
-
 bool QueryKeyValue(const std::string& key, std::string& value)
 {
     char buffer[MAX_PATH * 4] = {};
@@ -731,27 +717,6 @@ bool QueryKeyValue(const std::string& key, std::string& value)
         return false;
     value = buffer;
     return true;
-}
-
-// Deletes a key and everything under it, deepest keys first.
-void DeleteTree(HKEY root, const std::string& key)
-{
-    HKEY h = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS)
-        return;
-    std::vector<std::string> children;
-    char name[512];
-    for (DWORD i = 0;; ++i)
-    {
-        DWORD size = sizeof(name);
-        if (RegEnumKeyExA(h, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        children.emplace_back(name, size);
-    }
-    RegCloseKey(h);
-    for (const std::string& child : children)
-        DeleteTree(root, key + "\\" + child);
-    RegDeleteKeyA(root, key.c_str());
 }
 
 bool HasSubKeys(const std::string& key)
@@ -823,6 +788,19 @@ bool RegisteredPath(REFGUID libid, WORD major, WORD minor, LCID lcid, std::strin
 
 namespace platform
 {
+bool SetClassesRootValue(const std::string& key, const char* valueName, const std::string& value)
+{
+    HKEY h = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    LSTATUS st = RegSetValueExA(h, valueName, 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(value.c_str()),
+                                static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(h);
+    return st == ERROR_SUCCESS;
+}
+
 void AddModuleTypeLibrary(const TypeLibraryInfo* (*get)())
 {
     ModuleLibraries().push_back(get);
@@ -953,10 +931,10 @@ extern "C"
             helpDir = cut == std::string::npos ? std::string() : path.substr(0, cut);
         }
         std::string key = "TypeLib\\" + libid + "\\" + version;
-        bool ok = SetKeyValue(key, nullptr, title) &&
-                  SetKeyValue(key + "\\" + lcidText + "\\win32", nullptr, path) &&
-                  SetKeyValue(key + "\\FLAGS", nullptr, flags) &&
-                  SetKeyValue(key + "\\HELPDIR", nullptr, helpDir);
+        bool ok = platform::SetClassesRootValue(key, nullptr, title) &&
+                  platform::SetClassesRootValue(key + "\\" + lcidText + "\\win32", nullptr, path) &&
+                  platform::SetClassesRootValue(key + "\\FLAGS", nullptr, flags) &&
+                  platform::SetClassesRootValue(key + "\\HELPDIR", nullptr, helpDir);
 
         const std::string marshaller = "{00020420-0000-0000-C000-000000000046}";
         for (UINT i = 0; ok && i < ptlib->GetTypeInfoCount(); ++i)
@@ -972,11 +950,11 @@ extern "C"
             BSTR ifaceName = nullptr;
             info->GetDocumentation(MEMBERID_NIL, &ifaceName, nullptr, nullptr, nullptr);
             std::string ikey = "Interface\\" + GuidText(ta->guid);
-            ok = SetKeyValue(ikey, nullptr, Narrow(ifaceName)) &&
-                 SetKeyValue(ikey + "\\ProxyStubClsid", nullptr, marshaller) &&
-                 SetKeyValue(ikey + "\\ProxyStubClsid32", nullptr, marshaller) &&
-                 SetKeyValue(ikey + "\\TypeLib", nullptr, libid) &&
-                 SetKeyValue(ikey + "\\TypeLib", "Version", version);
+            ok = platform::SetClassesRootValue(ikey, nullptr, Narrow(ifaceName)) &&
+                 platform::SetClassesRootValue(ikey + "\\ProxyStubClsid", nullptr, marshaller) &&
+                 platform::SetClassesRootValue(ikey + "\\ProxyStubClsid32", nullptr, marshaller) &&
+                 platform::SetClassesRootValue(ikey + "\\TypeLib", nullptr, libid) &&
+                 platform::SetClassesRootValue(ikey + "\\TypeLib", "Version", version);
             SysFreeString(ifaceName);
             info->ReleaseTypeAttr(ta);
             info->Release();
@@ -1007,15 +985,15 @@ extern "C"
                     continue;
                 TYPEATTR* ta = nullptr;
                 info->GetTypeAttr(&ta);
-                DeleteTree(HKEY_CLASSES_ROOT, "Interface\\" + GuidText(ta->guid));
+                RegDeleteTreeA(HKEY_CLASSES_ROOT, ("Interface\\" + GuidText(ta->guid)).c_str());
                 info->ReleaseTypeAttr(ta);
                 info->Release();
             }
             lib->Release();
         }
-        DeleteTree(HKEY_CLASSES_ROOT, key);
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
         if (!HasSubKeys("TypeLib\\" + libid))
-            DeleteTree(HKEY_CLASSES_ROOT, "TypeLib\\" + libid);
+            RegDeleteTreeA(HKEY_CLASSES_ROOT, ("TypeLib\\" + libid).c_str());
         return S_OK;
     }
 }

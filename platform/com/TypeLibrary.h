@@ -5,6 +5,7 @@
 
 #include "platform/com/ole2.h"
 
+#include <string>
 #include <vector>
 
 struct DispatchTable;
@@ -63,6 +64,10 @@ struct TypeLibraryRegistration
     ~TypeLibraryRegistration() { RemoveModuleTypeLibrary(m_get); }
     const TypeLibraryInfo* (*m_get)();
 };
+
+// Writes a REG_SZ value (valueName null: the default value) of a key under HKEY_CLASSES_ROOT,
+// creating the key: the form every registration entry takes.
+bool SetClassesRootValue(const std::string& key, const char* valueName, const std::string& value);
 
 // A type library built directly from a description (no module, no registry).
 HRESULT CreateTypeLibFromInfo(const TypeLibraryInfo* info, ITypeLib** ppTLib);

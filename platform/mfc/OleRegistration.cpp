@@ -1,6 +1,7 @@
 // Self-registration of control and property-page classes and of type libraries in HKCR.
 #include "platform/mfc/OleRegistration.h"
 
+#include "platform/com/ComShared.h"
 #include "platform/com/TypeLibrary.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/codepage.h"
@@ -8,28 +9,17 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace
 {
 std::string GuidText(REFGUID guid)
 {
-    OLECHAR buffer[40] = {};
-    StringFromGUID2(guid, buffer, 40);
-    return platform::FromUtf16(std::u16string_view(buffer), CP_ACP);
+    return platform::GuidToText(guid);
 }
 
 bool SetValue(const std::string& key, const char* valueName, const std::string& value)
 {
-    HKEY h = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                        nullptr) != ERROR_SUCCESS)
-        return false;
-    LSTATUS st = RegSetValueExA(h, valueName, 0, REG_SZ,
-                                reinterpret_cast<const BYTE*>(value.c_str()),
-                                static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(h);
-    return st == ERROR_SUCCESS;
+    return platform::SetClassesRootValue(key, valueName, value);
 }
 
 bool CreateKey(const std::string& key)
@@ -42,31 +32,12 @@ bool CreateKey(const std::string& key)
     return true;
 }
 
-// Removes a key with everything under it, deepest keys first (RegDeleteKey refuses keys that
-// still have sub-keys). A missing key counts as removed.
+// Removes a key with everything under it (RegDeleteTree deletes the deepest keys first); a
+// missing key counts as removed.
 bool DeleteTree(const std::string& key)
 {
-    HKEY h = nullptr;
-    LSTATUS st = RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_ALL_ACCESS, &h);
-    if (st == ERROR_FILE_NOT_FOUND)
-        return true;
-    if (st != ERROR_SUCCESS)
-        return false;
-    std::vector<std::string> children;
-    char name[512];
-    for (DWORD i = 0;; ++i)
-    {
-        DWORD size = sizeof(name);
-        if (RegEnumKeyExA(h, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        children.emplace_back(name, size);
-    }
-    RegCloseKey(h);
-    bool ok = true;
-    for (const std::string& child : children)
-        ok = DeleteTree(key + "\\" + child) && ok;
-    st = RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
-    return ok && (st == ERROR_SUCCESS || st == ERROR_FILE_NOT_FOUND);
+    LSTATUS st = RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
+    return st == ERROR_SUCCESS || st == ERROR_FILE_NOT_FOUND;
 }
 
 std::string ModulePath(HINSTANCE hInstance)

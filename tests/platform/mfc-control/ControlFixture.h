@@ -20,11 +20,10 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         module = LoadLibraryA(TEST_CONTROL_MODULE);
         ASSERT_NE(module, nullptr) << TEST_CONTROL_MODULE;
-        registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-        unregisterServer =
-            reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllUnregisterServer"));
-        canUnload = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllCanUnloadNow"));
-        alive = reinterpret_cast<int (*)()>(GetProcAddress(module, "TestControlsAlive"));
+        registerServer = Proc<HRESULT (*)()>("DllRegisterServer");
+        unregisterServer = Proc<HRESULT (*)()>("DllUnregisterServer");
+        canUnload = Proc<HRESULT (*)()>("DllCanUnloadNow");
+        alive = Proc<int (*)()>("TestControlsAlive");
         ASSERT_TRUE(registerServer && unregisterServer && canUnload && alive);
         ASSERT_EQ(registerServer(), S_OK);
     }
@@ -36,6 +35,12 @@ protected:
             FreeLibrary(module);
         }
         CoUninitialize();
+    }
+
+    // An export of the test module, as the function type it has.
+    template <typename F> F Proc(const char* name)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     }
 
     // A new control through the registry (ProgID -> CLSID -> class factory).

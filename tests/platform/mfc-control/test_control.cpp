@@ -146,8 +146,7 @@ TEST_F(ControlTest, ClassFactoryComesThroughTheRegistryAndCountsObjectsAndLocks)
     EXPECT_EQ(canUnload(), S_OK);
     factory->Release();
 
-    auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
-        GetProcAddress(module, "DllGetClassObject"));
+    auto getClassObject = Proc<HRESULT (*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
     ASSERT_TRUE(getClassObject);
     EXPECT_EQ(getClassObject(IID_DTestCtrl, IID_IClassFactory, &p), CLASS_E_CLASSNOTAVAILABLE);
 }
@@ -260,7 +259,9 @@ TEST_F(ControlTest, StandardErrorsOfInvoke)
             << c.what;
         if (c.expected == DISP_E_TYPEMISMATCH || c.expected == DISP_E_OVERFLOW ||
             c.expected == DISP_E_PARAMNOTOPTIONAL)
+        {
             EXPECT_EQ(argErr, c.argErr) << c.what;
+        }
     }
     LPOLESTR name = const_cast<LPOLESTR>(u"NoSuchMember");
     DISPID id = 0;
@@ -300,9 +301,13 @@ TEST_F(ControlTest, ErrorsEscapingAMemberBecomeDispatchExceptions)
         EXPECT_EQ(info.scode, c.scode) << c.how;
         ASSERT_TRUE(info.bstrDescription) << c.how;
         if (c.description)
+        {
             EXPECT_EQ(std::u16string(info.bstrDescription), c.description);
+        }
         else
+        {
             EXPECT_GT(SysStringLen(info.bstrDescription), 0u) << "the system's text";
+        }
         EXPECT_EQ(std::u16string(info.bstrSource ? info.bstrSource : u""), u"Fail");
         SysFreeString(info.bstrDescription);
         SysFreeString(info.bstrSource);
@@ -390,7 +395,9 @@ TEST_F(ControlTest, TypeInformationReadsBackTheTable)
             ref->Release();
         }
         if (v->memid == DISPID_TEST_COUNT)
+        {
             EXPECT_TRUE(v->wVarFlags & 0x1) << "read-only";
+        }
         info->ReleaseVarDesc(v);
     }
 
