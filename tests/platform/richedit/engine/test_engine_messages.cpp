@@ -816,6 +816,70 @@ TEST_F(EngineMessages, OleCallbackGivesStoragesAndHearsOfDeletions)
     EXPECT_EQ(refusing.refs, 0u);
 }
 
+struct NullCase
+{
+    UINT message;
+    WPARAM wParam;
+    LRESULT expected;
+};
+
+TEST_F(EngineMessages, MissingBuffersAndRecordsAreRefusedWithoutHarm)
+{
+    EngineFixture f;
+    f.SetText("some text");
+    const NullCase cases[] = {
+        {EM_STREAMIN, SF_RTF, 0},
+        {EM_STREAMOUT, SF_TEXT, 0},
+        {EM_GETLINE, 0, 0},
+        {EM_FINDTEXTEX, FR_DOWN, -1},
+        {EM_FINDTEXT, FR_DOWN, -1},
+        {EM_GETTEXTRANGE, 0, 0},
+        {EM_GETSELTEXT, 0, 0},
+        {EM_SETCHARFORMAT, SCF_ALL, FALSE},
+        {EM_GETCHARFORMAT, SCF_SELECTION, 0},
+        {EM_SETPARAFORMAT, 0, FALSE},
+        {EM_GETPARAFORMAT, 0, 0},
+        {EM_CHARFROMPOS, 0, 0},
+        {WM_GETTEXT, 10, 0},
+        {EM_GETTEXTLENGTHEX, 0, E_INVALIDARG},
+        {EM_GETTEXTEX, 0, 0},
+        {EM_SETTEXTEX, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(f.Send(c.message, c.wParam, 0), c.expected) << "message " << c.message;
+    EXPECT_EQ(f.Send(EM_GETLINE, 99, 0), 0);
+    // Positions and line numbers out of range.
+    EXPECT_EQ(f.Send(EM_LINEINDEX, 5), -1);
+    EXPECT_EQ(f.Send(EM_LINELENGTH, 500), 0);
+    EXPECT_EQ(f.Send(EM_EXLINEFROMCHAR, 0, 500), 0);
+    EXPECT_EQ(f.Send(EM_EXLINEFROMCHAR, 0, -7), 0);
+    EXPECT_EQ(f.Text(), "some text");
+}
+
+TEST_F(EngineMessages, GarbageStreamsKeepTheReadableText)
+{
+    EngineFixture f(120);
+    std::string bytes;
+    unsigned seed = 1;
+    for (int i = 0; i < 20000; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>((seed >> 16) & 0xFF);
+    }
+    for (const std::string& doc : {"{\\rtf1 " + bytes, std::string("{\\rtf1 {{{{{{ abc \\bin999999 x"), bytes})
+    {
+        StreamIn(f, doc, SF_RTF);
+        const LONG count = static_cast<LONG>(f.Send(EM_GETLINECOUNT));
+        EXPECT_GE(count, 1);
+        for (LONG i = 0; i < count; ++i)
+            f.Line(i);
+        StreamIn(f, doc, SF_TEXT);
+        EXPECT_GE(f.Send(EM_GETLINECOUNT), 1);
+    }
+    StreamIn(f, "{\\rtf1 {{{{{{ abc", SF_RTF); // the space after a brace is text
+    EXPECT_EQ(f.Text(), " abc");
+}
+
 TEST_F(EngineMessages, MouseAndWheel)
 {
     EngineFixture f(400);
