@@ -74,9 +74,9 @@ void CDocEdit::PreSubclassWindow()
         return;
     }
     m_pOleCallback->AddRef();
-    m_bOleCallbackSet = static_cast<BOOL>(SendMessage(
-        EM_SETOLECALLBACK, 0,
-        reinterpret_cast<LPARAM>(static_cast<IRichEditOleCallback*>(m_pOleCallback))));
+    m_bOleCallbackSet = static_cast<BOOL>(
+        SendMessage(EM_SETOLECALLBACK, 0,
+                    reinterpret_cast<LPARAM>(static_cast<IRichEditOleCallback*>(m_pOleCallback))));
 }
 
 int CDocEdit::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -260,8 +260,8 @@ CString CDocEdit::ReadPhysicalLine(int line)
     // EM_GETLINE: the first word of the buffer holds its size; the line is not terminated.
     char buffer[kLineBufferChars] = {};
     *reinterpret_cast<WORD*>(buffer) = kLineBufferChars;
-    LRESULT count = SendMessage(EM_GETLINE, static_cast<WPARAM>(line),
-                                reinterpret_cast<LPARAM>(buffer));
+    LRESULT count =
+        SendMessage(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer));
     if (count <= 0)
     {
         return CString();
@@ -274,10 +274,13 @@ const HardLineIndex& CDocEdit::LineIndex()
     int lineCount = m_hWnd != nullptr ? static_cast<int>(SendMessage(EM_GETLINECOUNT, 0, 0)) : 0;
     if (!m_lineIndex.IsBuilt() || m_lineIndex.LineCount() != lineCount)
     {
-        m_lineIndex.Build(lineCount, [this](int line) {
-            CString text = ReadPhysicalLine(line);
-            return IsHardLineText(std::string_view(text.GetString(), text.GetLength()));
-        });
+        m_lineIndex.Build(lineCount,
+                          [this](int line)
+                          {
+                              CString text = ReadPhysicalLine(line);
+                              return IsHardLineText(
+                                  std::string_view(text.GetString(), text.GetLength()));
+                          });
     }
     return m_lineIndex;
 }

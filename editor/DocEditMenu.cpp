@@ -47,7 +47,8 @@ void CDocEdit::OnRButtonDown(UINT nFlags, CPoint point)
     for (const MenuEntry& entry : kMenu)
     {
         std::string text = entry.textUtf8 != nullptr ? platform::Utf8ToAnsi(entry.textUtf8) : "";
-        AppendMenuA(menu, entry.flags, entry.id, entry.textUtf8 != nullptr ? text.c_str() : nullptr);
+        AppendMenuA(menu, entry.flags, entry.id,
+                    entry.textUtf8 != nullptr ? text.c_str() : nullptr);
     }
     SetForegroundWindow();
 

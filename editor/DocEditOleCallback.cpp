@@ -7,13 +7,14 @@
 
 // The interface id that richole.h declares: {00020D03-0000-0000-C000-000000000046}. Weak, so that
 // a definition in the platform library takes its place once there is one.
-extern "C" __attribute__((weak)) const IID IID_IRichEditOleCallback = {
-    0x00020D03, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+extern "C" __attribute__((weak))
+const IID IID_IRichEditOleCallback = {0x00020D03, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 namespace
 {
 // STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE (0x11012).
-constexpr DWORD kStorageMode = STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+constexpr DWORD kStorageMode =
+    STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 static_assert(kStorageMode == 0x11012);
 
 std::u16string SubStorageName(int number)
@@ -135,8 +136,7 @@ HRESULT STDMETHODCALLTYPE CDocEditOleCallback::GetDragDropEffect(BOOL, DWORD, LP
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CDocEditOleCallback::GetContextMenu(WORD, LPOLEOBJECT, CHARRANGE*,
-                                                              HMENU*)
+HRESULT STDMETHODCALLTYPE CDocEditOleCallback::GetContextMenu(WORD, LPOLEOBJECT, CHARRANGE*, HMENU*)
 {
     return S_OK;
 }

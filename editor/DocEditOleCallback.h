@@ -30,8 +30,8 @@ public:
                                                LPDATAOBJECT* lplpdataobj) override;
     HRESULT STDMETHODCALLTYPE GetDragDropEffect(BOOL fDrag, DWORD grfKeyState,
                                                 LPDWORD pdwEffect) override;
-    HRESULT STDMETHODCALLTYPE GetContextMenu(WORD seltype, LPOLEOBJECT lpoleobj,
-                                             CHARRANGE* lpchrg, HMENU* lphmenu) override;
+    HRESULT STDMETHODCALLTYPE GetContextMenu(WORD seltype, LPOLEOBJECT lpoleobj, CHARRANGE* lpchrg,
+                                             HMENU* lphmenu) override;
 
     // Removes every sub-storage handed out, in order, commits and releases the root.
     virtual ~CDocEditOleCallback();

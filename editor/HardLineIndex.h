@@ -38,8 +38,7 @@ public:
     // The physical lines that make up logical line n: the paragraph around line
     // PhysicalLineSpan(n) - 1. False (the empty text) when the span is 0 or no hard line ends
     // that paragraph.
-    bool LogicalLineRange(int n, int* first, int* last,
-                          DocumentEnd end = DocumentEnd::Open) const;
+    bool LogicalLineRange(int n, int* first, int* last, DocumentEnd end = DocumentEnd::Open) const;
 
 private:
     // The last line is open: not hard, and ended only by the document's end.

@@ -2,6 +2,7 @@
 #include "tests/editor/EditorTestSupport.h"
 
 #include "platform/mfc/OleControlInterfaces.h"
+#include "platform/win/codepage.h"
 #include "platform/win/winmem.h"
 
 #include <cstring>
@@ -141,6 +142,14 @@ void EditorWindowTest::SetText(CDocEdit* edit, const std::string& text)
     SetWindowTextA(edit->m_hWnd, text.c_str());
 }
 
+void EditorWindowTest::SetRtf(CDocEdit* edit, const std::string& body)
+{
+    std::string rtf = "{\\rtf1\\ansi " + body + "}";
+    SETTEXTEX settings = {ST_DEFAULT, CP_ACP};
+    SendMessageA(edit->m_hWnd, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings),
+                 reinterpret_cast<LPARAM>(rtf.c_str()));
+}
+
 void EditorWindowTest::Select(CDocEdit* edit, LONG start, LONG end)
 {
     CHARRANGE range = {start, end};
@@ -159,7 +168,8 @@ std::string EditorWindowTest::PhysicalLine(CDocEdit* edit, int line)
     std::string buffer(65535, '\0');
     WORD size = 65535;
     std::memcpy(buffer.data(), &size, sizeof size);
-    LRESULT n = SendMessageA(edit->m_hWnd, EM_GETLINE, line, reinterpret_cast<LPARAM>(buffer.data()));
+    LRESULT n =
+        SendMessageA(edit->m_hWnd, EM_GETLINE, line, reinterpret_cast<LPARAM>(buffer.data()));
     buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return buffer;
 }

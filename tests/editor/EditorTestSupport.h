@@ -23,8 +23,8 @@ class ProbeEdit : public CDocEdit
 public:
     explicit ProbeEdit(COleControl* owner) : CDocEdit(owner) {}
 
-    std::vector<UINT> defaults;  // messages passed on to the rich edit's default handling
-    int refuseCallbacks = 0;     // EM_SETOLECALLBACK requests still to refuse
+    std::vector<UINT> defaults; // messages passed on to the rich edit's default handling
+    int refuseCallbacks = 0;    // EM_SETOLECALLBACK requests still to refuse
     int callbackRequests = 0;
 
 protected:
@@ -69,6 +69,9 @@ private:
     Sink* m_sink;
 };
 
+// A small embedded picture for RTF bodies.
+inline const std::string kPicture = "{\\pict\\pngblip\\picw10\\pich10 89504e47}";
+
 class EditorWindowTest : public ::testing::Test
 {
 protected:
@@ -80,8 +83,10 @@ protected:
     ProbeEdit* MakeEditor(BOOL scroll = TRUE, int maxLines = 0, BOOL rtfMode = TRUE,
                           RECT rect = {0, 0, 400, 300}, COleControl* owner = nullptr);
 
-    static std::string Text(CDocEdit* edit);                // WM_GETTEXT: paragraphs end "\r\n"
+    static std::string Text(CDocEdit* edit); // WM_GETTEXT: paragraphs end "\r\n"
     static void SetText(CDocEdit* edit, const std::string& text);
+    // Sets an RTF document made of the body (EM_SETTEXTEX).
+    static void SetRtf(CDocEdit* edit, const std::string& body);
     static void Select(CDocEdit* edit, LONG start, LONG end);
     static CHARRANGE Selection(CDocEdit* edit);
     // Physical line i with its line end, uncut.

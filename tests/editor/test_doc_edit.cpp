@@ -3,6 +3,10 @@
 #include "editor/DocEditOleCallback.h"
 #include "editor/EditorLibrary.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/RecordingStorage.h"
+
+#include "platform/mfc/COleException.h"
+#include "platform/richedit/RichEditWindow.h"
 
 #include "platform/win/codepage.h"
 #include "platform/win/fileapi.h"
@@ -53,6 +57,22 @@ TEST_F(DocEditCreate, LoadsTheLibraryOnceForTwoEditors)
     // One reference was taken: one FreeLibrary unloads it.
     FreeEditorLibrary();
     EXPECT_EQ(GetModuleHandleA("MSFTEDIT.DLL"), nullptr);
+}
+
+TEST_F(DocEditCreate, NoWindowWhileTheLibraryCannotBeLoadedAndTriesAgainLater)
+{
+    m_editors.clear();
+    FreeEditorLibrary();
+    ASSERT_TRUE(platform::UnregisterBuiltinModule("MSFTEDIT.DLL"));
+    ProbeEdit edit(nullptr);
+    RECT rect = {0, 0, 100, 100};
+    EXPECT_FALSE(edit.Create(WS_CHILD | ES_MULTILINE, rect, &m_parentWnd, 1));
+    EXPECT_EQ(edit.m_hWnd, nullptr);
+    EXPECT_EQ(GetWindow(m_parent, GW_CHILD), nullptr);
+    platform::RegisterBuiltinModule("MSFTEDIT.DLL",
+                                    [] { return richedit::RegisterRichEditClass(); }, {}, {});
+    EXPECT_TRUE(edit.Create(WS_CHILD | ES_MULTILINE, rect, &m_parentWnd, 1));
+    EXPECT_NE(GetModuleHandleA("MSFTEDIT.DLL"), nullptr);
 }
 
 TEST_F(DocEditCreate, GivesUpTheCallbackOnceWhenTheWindowGoesOrTheObjectIsDeleted)
@@ -114,11 +134,7 @@ TEST_F(DocEditCreate, EmbeddedObjectsGetNumberedStoragesRemovedWithTheCallback)
 {
     ProbeEdit* edit = MakeEditor();
     // Two pictures streamed in: each asks the callback for a storage.
-    std::string rtf = "{\\rtf1\\ansi a{\\pict\\pngblip\\picw10\\pich10 89504e47}b"
-                      "{\\pict\\pngblip\\picw10\\pich10 89504e47}c\\par}";
-    SETTEXTEX settings = {ST_DEFAULT, CP_ACP};
-    SendMessageA(edit->m_hWnd, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings),
-                 reinterpret_cast<LPARAM>(rtf.c_str()));
+    SetRtf(edit, "a" + kPicture + "b" + kPicture + "c\\par");
     ASSERT_NE(edit->m_pOleCallback, nullptr);
     EXPECT_EQ(edit->m_pOleCallback->m_nStorages, 2);
     IStorage* root = edit->m_pOleCallback->m_pRootStorage;
@@ -127,12 +143,39 @@ TEST_F(DocEditCreate, EmbeddedObjectsGetNumberedStoragesRemovedWithTheCallback)
     for (const char16_t* name : {u"REOLEStorage1", u"REOLEStorage2"})
     {
         IStorage* opened = nullptr;
-        EXPECT_EQ(root->OpenStorage(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                    &opened),
-                  STG_E_FILENOTFOUND);
+        EXPECT_EQ(
+            root->OpenStorage(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &opened),
+            STG_E_FILENOTFOUND);
     }
     root->Release();
     EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(DocEditCreate, StorageFailureDuringStreamInReachesTheCallerAsAnOleException)
+{
+    ProbeEdit* edit = MakeEditor();
+    RecordingStorage failing;
+    failing.createResult = STG_E_MEDIUMFULL;
+    IStorage* real = edit->m_pOleCallback->m_pRootStorage;
+    edit->m_pOleCallback->m_pRootStorage = &failing;
+    SCODE thrown = S_OK;
+    try
+    {
+        SetRtf(edit, "a" + kPicture + "b\\par");
+    }
+    catch (COleException* e)
+    {
+        thrown = e->m_sc;
+        e->Delete();
+    }
+    edit->m_pOleCallback->m_pRootStorage = real;
+    EXPECT_EQ(thrown, STG_E_MEDIUMFULL);
+    // The window goes on working: Enter still indents.
+    SetText(edit, "    abc");
+    ::SetFocus(edit->m_hWnd);
+    Select(edit, 7, 7);
+    platform::InjectKey(VK_RETURN);
+    EXPECT_EQ(Text(edit), "    abc\r\n    ");
 }
 
 TEST_F(DocEditCreate, ConsumesItsChangeNotification)

@@ -60,16 +60,6 @@ protected:
     MenuDesktop m_desktop;
 };
 
-const std::string kPicture = "{\\pict\\pngblip\\picw10\\pich10 89504e47}";
-
-void SetRtf(CDocEdit* edit, const std::string& body)
-{
-    std::string rtf = "{\\rtf1\\ansi " + body + "}";
-    SETTEXTEX settings = {ST_DEFAULT, CP_ACP};
-    SendMessageA(edit->m_hWnd, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings),
-                 reinterpret_cast<LPARAM>(rtf.c_str()));
-}
-
 TEST_F(DocEditMenu, ShowsTheSixCommandsAtTheClickOnTheScreen)
 {
     ProbeEdit* edit = MakeEditor();
@@ -88,10 +78,14 @@ TEST_F(DocEditMenu, ShowsTheSixCommandsAtTheClickOnTheScreen)
         const char* text; // empty for a separator
     };
     const Item expected[] = {
-        {IDM_DOC_UNDO, "실행취소"}, {0, ""},
-        {ID_EDIT_CUT, "잘라내기"},  {ID_EDIT_COPY, "복사"},
-        {ID_EDIT_PASTE, "붙여넣기"}, {IDM_DOC_DELETE, "삭제"},
-        {0, ""},                    {ID_EDIT_SELECT_ALL, "모두 선택"},
+        {IDM_DOC_UNDO, "실행취소"},
+        {0, ""},
+        {ID_EDIT_CUT, "잘라내기"},
+        {ID_EDIT_COPY, "복사"},
+        {ID_EDIT_PASTE, "붙여넣기"},
+        {IDM_DOC_DELETE, "삭제"},
+        {0, ""},
+        {ID_EDIT_SELECT_ALL, "모두 선택"},
     };
     ASSERT_EQ(menu.items.size(), std::size(expected));
     for (size_t i = 0; i < menu.items.size(); ++i)
@@ -112,20 +106,44 @@ TEST_F(DocEditMenu, GreysItemsBySelectionUndoAndClipboard)
         const char* name;
         std::string rtf; // the document; empty for plain text "abc def"
         LONG selStart, selEnd;
-        bool typeFirst;   // type a character, so that something can be undone
-        bool clipboard;   // text on the clipboard
+        bool typeFirst; // type a character, so that something can be undone
+        bool clipboard; // text on the clipboard
         bool readOnly;
         std::set<UINT> greyed;
     };
     const Case cases[] = {
-        {"nothing at all", "", 0, 0, false, false, false,
+        {"nothing at all",
+         "",
+         0,
+         0,
+         false,
+         false,
+         false,
          {IDM_DOC_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, IDM_DOC_DELETE}},
         {"text selected, clipboard text", "", 0, 3, false, true, false, {IDM_DOC_UNDO}},
-        {"caret only, something to undo", "", 7, 7, true, false, false,
+        {"caret only, something to undo",
+         "",
+         7,
+         7,
+         true,
+         false,
+         false,
          {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, IDM_DOC_DELETE}},
-        {"only an object selected", "a" + kPicture + "b", 1, 2, false, true, false,
+        {"only an object selected",
+         "a" + kPicture + "b",
+         1,
+         2,
+         false,
+         true,
+         false,
          {IDM_DOC_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, IDM_DOC_DELETE}},
-        {"text and an object selected", "a" + kPicture + "b", 0, 2, false, false, false,
+        {"text and an object selected",
+         "a" + kPicture + "b",
+         0,
+         2,
+         false,
+         false,
+         false,
          {IDM_DOC_UNDO, ID_EDIT_PASTE}},
         {"read-only, text selected", "", 0, 3, false, true, true, {IDM_DOC_UNDO}},
     };
@@ -222,7 +240,8 @@ TEST_F(DocEditMenu, CommandRunsBeforeTheDefaultHandlingThenWmNullArrives)
     Select(edit, 0, 3);
     edit->defaults.clear();
     RightClick(edit, ID_EDIT_CUT);
-    auto at = [&](UINT message) {
+    auto at = [&](UINT message)
+    {
         return std::find(edit->defaults.begin(), edit->defaults.end(), message) -
                edit->defaults.begin();
     };

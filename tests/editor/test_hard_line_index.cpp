@@ -70,7 +70,9 @@ TEST(HardLineIndex, DefinedEdgeCases)
         {"wrapped first paragraph joined", {"abc ", "def\r\n", "gh\r\n"}, 1, "abc def\r\n"},
         {"paragraph after a wrapped one", {"abc ", "def\r\n", "gh\r\n"}, 2, "gh\r\n"},
         {"wrapped last paragraph without end", {"abc ", "def"}, 1, ""},
-        {"line end beyond 256 chars is wrapped", {longEnd, "next\r\n", "last\r\n"}, 1,
+        {"line end beyond 256 chars is wrapped",
+         {longEnd, "next\r\n", "last\r\n"},
+         1,
          longEnd.substr(0, 256) + "next\r\n"},
         {"negative line", {"ab\r\n"}, -1, ""},
         {"huge line number", {"ab\r\n"}, INT_MAX, ""},
@@ -86,11 +88,15 @@ TEST(HardLineIndex, DefinedEdgeCases)
 
 TEST(HardLineIndex, CountsHardLineEnds)
 {
-    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n", "ef\r\n", ""})).CountHardLineEnds(3), 3);
-    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n", "ef"})).CountHardLineEnds(3), 2);
+    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n", "ef\r\n", ""}))
+                  .CountHardLineEnds(3),
+              3);
+    EXPECT_EQ(
+        IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n", "ef"})).CountHardLineEnds(3), 2);
     EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n"})).CountHardLineEnds(0), 0);
     EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n"})).CountHardLineEnds(-5), 0);
-    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n"})).CountHardLineEnds(100), 2);
+    EXPECT_EQ(IndexOf(LineReference::FromWholeLines({"ab\r\n", "cd\r\n"})).CountHardLineEnds(100),
+              2);
 }
 
 TEST(HardLineIndex, DocumentEndCanEndTheLastLine)
