@@ -2,6 +2,7 @@
 // sink of one embedded control.
 #include "platform/container/ControlSite.h"
 
+#include "platform/com/ComObject.h"
 #include "platform/container/OleContainer.h"
 #include "platform/user/winuser.h"
 
@@ -10,33 +11,20 @@
 namespace
 {
 // The sink the site advises on the control's event interface: records every call.
-class EventSink : public IDispatch
+class EventSink final : public platform::ComObject<EventSink, IDispatch>
 {
 public:
     EventSink(ControlSite* site, const IID& iid) : m_site(site), m_iid(iid) {}
-    virtual ~EventSink() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
-        if (!ppv)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-            IsEqualIID(riid, m_iid))
+        if (ppv && IsEqualIID(riid, m_iid))
         {
             *ppv = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
         }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_ref; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --m_ref;
-        if (left == 0)
-            delete this;
-        return left;
+        return ComObject::QueryInterface(riid, ppv);
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override
     {
@@ -71,7 +59,6 @@ public:
 private:
     ControlSite* m_site;
     IID m_iid;
-    ULONG m_ref = 1;
 };
 
 template <typename T> void ReleaseInto(T*& p)

@@ -2,6 +2,7 @@
 // the framework operations behind them.
 #include "platform/mfc/COleControl.h"
 
+#include "platform/com/ComObject.h"
 #include "platform/com/TypeLibrary.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/COleException.h"
@@ -12,6 +13,11 @@
 #include "platform/win/codepage.h"
 
 #include <cstring>
+
+template <> struct platform::InterfaceIds<IEnumConnections>
+{
+    static constexpr const IID* ids[] = {&IID_IEnumConnections};
+};
 
 namespace
 {
@@ -32,7 +38,7 @@ template <typename T> void ReleaseInto(T*& p)
 }
 
 // A snapshot of the connections of the event point.
-class ConnectionEnum : public IEnumConnections
+class ConnectionEnum final : public platform::ComObject<ConnectionEnum, IEnumConnections>
 {
 public:
     explicit ConnectionEnum(std::vector<CONNECTDATA> items) : m_items(std::move(items))
@@ -40,31 +46,10 @@ public:
         for (auto& c : m_items)
             c.pUnk->AddRef();
     }
-    virtual ~ConnectionEnum()
+    ~ConnectionEnum()
     {
         for (auto& c : m_items)
             c.pUnk->Release();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumConnections))
-        {
-            *ppv = static_cast<IEnumConnections*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_ref; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --m_ref;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT STDMETHODCALLTYPE Next(ULONG cConnections, CONNECTDATA* rgcd,
                                    ULONG* pcFetched) override
@@ -105,7 +90,6 @@ public:
 private:
     std::vector<CONNECTDATA> m_items;
     size_t m_pos = 0;
-    ULONG m_ref = 1;
 };
 
 void FontChanged(void* context)

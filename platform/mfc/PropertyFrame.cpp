@@ -1,6 +1,8 @@
 // The property frame: pages created, sited, shown through the desktop, applied.
 #include "platform/mfc/PropertyFrame.h"
 
+#include "platform/com/ComObject.h"
+
 #include "platform/user/Desktop.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/winuser.h"
@@ -13,32 +15,19 @@ namespace
 {
 const char kFrameClass[] = "QuillaretPropertyFrame";
 
-class PageSite : public IPropertyPageSite
+} // namespace
+
+template <> struct platform::InterfaceIds<IPropertyPageSite>
+{
+    static constexpr const IID* ids[] = {&IID_IPropertyPageSite};
+};
+
+namespace
+{
+class PageSite final : public platform::ComObject<PageSite, IPropertyPageSite>
 {
 public:
     explicit PageSite(LCID lcid) : m_lcid(lcid) {}
-    virtual ~PageSite() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyPageSite))
-        {
-            *ppv = static_cast<IPropertyPageSite*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_ref; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --m_ref;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetLocaleID(LCID* pLocaleID) override
     {
@@ -57,7 +46,6 @@ public:
 
 private:
     LCID m_lcid;
-    ULONG m_ref = 1;
 };
 
 std::string Narrow(LPCOLESTR text)
