@@ -1,0 +1,188 @@
+// CQuillaretCtrl: the Quillaret ActiveX control, its member and event tables, persistent
+// properties, the editor window it owns and the safety declaration it gives script hosts.
+#pragma once
+
+#include "control/EditorSettings.h"
+#include "platform/mfc/COleControl.h"
+#include "platform/mfc/COleDispatchDriver.h"
+#include "platform/mfc/COleObjectFactory.h"
+#include "platform/mfc/CString.h"
+
+class CDocEdit;
+class CProgressWnd;
+class CQuillaretApp;
+
+// DISPIDs of _DQuillaret, in the order of its table.
+enum QuillaretDispid : DISPID
+{
+    dispidFontSize = 1,
+    dispidScrollEnabled = 2,
+    dispidFrameStyle = 3,
+    dispidFontColor = 4,
+    dispidRtfMode = 5,
+    dispidFontName = 6,
+    dispidTextRtf = 7,
+    dispidReadOnly = 8,
+    dispidOpenRtfFile = 9,
+    dispidPrint = 10,
+    dispidClear = 11,
+    dispidSetString = 12,
+    dispidCopy = 13,
+    dispidPaste = 14,
+    dispidCut = 15,
+    dispidSaveRtfFile = 16,
+    dispidGetString = 17,
+    dispidGetLineString = 18,
+    dispidGetLineCount = 19,
+    dispidSetFocus = 20,
+    dispidReplace = 21,
+    dispidReplaceRtfCode = 22,
+    dispidModifyWithWord = 23,
+    dispidGetFileName = 24,
+    dispidSaveRtfFileAs = 25,
+    dispidReload = 26,
+    dispidOpenProgressBar = 27,
+    dispidCloseProgressBar = 28,
+};
+
+// DISPIDs of _DQuillaretEvents.
+enum QuillaretEventDispid : DISPID
+{
+    eventidFocused = 1,
+};
+
+// Child id of the editor window inside the control's window.
+inline constexpr UINT kEditorChildId = 1;
+
+// The miscellaneous status the control registers and reports: OLEMISC_ACTIVATEWHENVISIBLE |
+// OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
+// OLEMISC_RECOMPOSEONRESIZE.
+inline constexpr DWORD kQuillaretMiscStatus = 0x20191;
+
+// The two safety options the control declares for every interface it has.
+inline constexpr DWORD kQuillaretSafetyOptions = 3;
+
+class CQuillaretCtrl : public COleControl
+{
+public:
+    CQuillaretCtrl();
+    ~CQuillaretCtrl() override;
+
+    DECLARE_DISPATCH_MAP()
+    DECLARE_EVENT_MAP()
+    DECLARE_INTERFACE_MAP()
+    DECLARE_OLECREATE_EX(CQuillaretCtrl)
+    DECLARE_OLETYPELIB(CQuillaretCtrl)
+    DECLARE_OLECTLTYPE(CQuillaretCtrl)
+    DECLARE_PROPPAGEIDS(CQuillaretCtrl)
+
+    // ---- Framework overrides -----------------------------------------------------------------
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void DoPropExchange(CPropExchange* pPX) override;
+    void OnResetState() override;
+    void OnDraw(CDC* pdc, const CRect& rcBounds, const CRect& rcInvalid) override;
+
+    // ---- Properties and their notifications ---------------------------------------------------
+    void OnFontSizeChanged();
+    void OnScrollEnabledChanged();
+    void OnFrameStyleChanged();
+    void OnFontColorChanged();
+    void OnRtfModeChanged();
+    void OnFontNameChanged();
+    BSTR GetTextRtf();
+    void SetTextRtf(LPCTSTR lpszNewValue);
+    BOOL GetReadOnly();
+    void SetReadOnly(BOOL bNewValue);
+
+    // ---- Methods --------------------------------------------------------------------------------
+    BOOL OpenRtfFile(LPCTSTR FileName);
+    void Print();
+    void Clear();
+    void SetString(LPCTSTR string);
+    void Copy();
+    void Paste();
+    void Cut();
+    void SaveRtfFile();
+    BSTR GetString();
+    BSTR GetLineString(short nLine);
+    short GetLineCount();
+    void SetFocus();
+    BOOL Replace(LPCTSTR source, LPCTSTR target);
+    BOOL ReplaceRtfCode(LPCTSTR source, LPCTSTR target);
+    void ModifyWithWord(LPCTSTR FileName);
+    BSTR GetFileName();
+    void SaveRtfFileAs();
+    void Reload();
+    void OpenProgressBar(short nMax);
+    void CloseProgressBar();
+    void Refresh();
+    void AboutBox();
+
+    // ---- Operations the other parts of the control use ---------------------------------------
+    // With bApply, makes the FontName / FontSize format (black, no effects) the editor's
+    // default character format; with FALSE nothing changes.
+    void ApplyDefaultCharFormat(BOOL bApply);
+    // Creates and initialises the editor window in m_rcEdit with the given style.
+    void CreateEditorWindow(DWORD dwStyle);
+
+    // ---- Fields, in order ------------------------------------------------------------------------
+    class XObjectSafety : public NestedInterface<IObjectSafety>
+    {
+    public:
+        explicit XObjectSafety(CQuillaretCtrl* owner) : NestedInterface(owner) {}
+        HRESULT STDMETHODCALLTYPE GetInterfaceSafetyOptions(REFIID riid, DWORD* pdwSupportedOptions,
+                                                            DWORD* pdwEnabledOptions) override;
+        HRESULT STDMETHODCALLTYPE SetInterfaceSafetyOptions(REFIID riid, DWORD dwOptionSetMask,
+                                                            DWORD dwEnabledOptions) override;
+    } m_xObjectSafety;
+
+    CDocEdit* m_pEdit;
+    CQuillaretApp* m_pApp;
+    int m_nHostProgressStep;
+    BOOL m_bHostProgress;
+    RECT m_rcEdit;
+    BOOL m_bReadOnly;
+    BOOL m_bReadOnlySet;
+    DWORD m_dwEditStyle;
+    BOOL m_bRtfModeApplied;
+    BOOL m_bScrollApplied;
+    CString m_strRtf;
+    CString m_strFileName;
+    CString m_strUrl;
+    BYTE* m_pRawRtf;
+    CProgressWnd* m_pProgressWnd;
+    COleDispatchDriver m_wordApp;
+    COleDispatchDriver m_wordDocs;
+    COleDispatchDriver m_wordDoc;
+    COleDispatchDriver m_wordSelection;
+    COleDispatchDriver m_wordFind;
+    LONG m_nWordSelStart;
+    LONG m_nWordSelEnd;
+    BOOL m_bOwnWord;
+    LONG m_fontSize;
+    BOOL m_scrollEnabled;
+    short m_frameStyle;
+    OLE_COLOR m_fontColor;
+    BOOL m_rtfMode;
+    CString m_fontName;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // A new editor object owned by this control, in the RtfMode given, with its window made in
+    // the current client rectangle with the given style (when the control has a window).
+    void RecreateEditor(DWORD dwStyle, BOOL bRtfMode);
+    void DeleteEditor();
+    BOOL EditorHasWindow() const;
+    // Members whose behaviour is not built yet answer E_NOTIMPL through the exception path.
+    [[noreturn]] void NotBuilt(const char* pszMember);
+};
+
+// The control's member table without an object (for the type library).
+const DispatchTable* QuillaretDispatchTable();
+const EventTable* QuillaretEventTable();
