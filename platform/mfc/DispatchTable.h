@@ -133,6 +133,7 @@ template <typename C, typename R, typename... A> struct MemberFunction<R (C::*)(
 {
     using Class = C;
     using Result = R;
+    using Args = std::tuple<std::decay_t<A>...>;
     static constexpr size_t arity = sizeof...(A);
 };
 template <typename C, typename R, typename... A>
@@ -149,23 +150,13 @@ template <typename C, typename T> struct MemberData<T C::*>
 
 template <typename C> C* Self(OleObjectRoot* self) { return static_cast<C*>(self); }
 
-template <auto Fn, typename C, typename R, typename... A, size_t... I>
-void CallWith(C* object, VARIANT* args, VARIANT* result, R (C::*)(A...),
-              std::index_sequence<I...>)
+// Calls Fn with each argument converted to its parameter type, and stores its result.
+template <auto Fn, typename... A, size_t... I>
+void CallWith(typename MemberFunction<decltype(Fn)>::Class* object, VARIANT* args,
+              VARIANT* result, std::tuple<A...>*, std::index_sequence<I...>)
 {
-    std::tuple<ArgFromVariant<std::decay_t<A>>...> holders{ArgFromVariant<std::decay_t<A>>(
-        args[I])...};
-    if constexpr (std::is_void_v<R>)
-        (object->*Fn)(std::get<I>(holders).Get()...);
-    else
-        ResultToVariant((object->*Fn)(std::get<I>(holders).Get()...), result);
-}
-template <auto Fn, typename C, typename R, typename... A, size_t... I>
-void CallWith(C* object, VARIANT* args, VARIANT* result, R (C::*)(A...) const,
-              std::index_sequence<I...>)
-{
-    std::tuple<ArgFromVariant<std::decay_t<A>>...> holders{ArgFromVariant<std::decay_t<A>>(
-        args[I])...};
+    using R = typename MemberFunction<decltype(Fn)>::Result;
+    std::tuple<ArgFromVariant<A>...> holders{ArgFromVariant<A>(args[I])...};
     if constexpr (std::is_void_v<R>)
         (object->*Fn)(std::get<I>(holders).Get()...);
     else
@@ -175,7 +166,7 @@ void CallWith(C* object, VARIANT* args, VARIANT* result, R (C::*)(A...) const,
 template <auto Fn> HRESULT Invoke(OleObjectRoot* self, DispOp, VARIANT* args, UINT, VARIANT* result)
 {
     using F = MemberFunction<decltype(Fn)>;
-    CallWith<Fn>(Self<typename F::Class>(self), args, result, Fn,
+    CallWith<Fn>(Self<typename F::Class>(self), args, result, static_cast<typename F::Args*>(nullptr),
                  std::make_index_sequence<F::arity>{});
     return S_OK;
 }

@@ -7,6 +7,7 @@
 #include "platform/win/codepage.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -22,81 +23,66 @@ VARTYPE VariantTypeOf(VARTYPE vtProp)
     return vtProp == VT_COLOR ? static_cast<VARTYPE>(VT_I4) : vtProp;
 }
 
-PropValue FromHandler(VARTYPE vtProp, const void* pv)
+// Calls f with the handler's value as its own type: short, LONG, BOOL, OLE_COLOR or CString.
+template <typename F> void WithHandlerValue(VARTYPE vtProp, void* pv, F&& f)
 {
-    PropValue v;
-    v.vt = vtProp;
     switch (vtProp)
     {
     case VT_I2:
-        v.lValue = *static_cast<const short*>(pv);
+        f(*static_cast<short*>(pv));
         break;
     case VT_I4:
-        v.lValue = *static_cast<const LONG*>(pv);
+        f(*static_cast<LONG*>(pv));
         break;
     case VT_BOOL:
-        v.lValue = *static_cast<const BOOL*>(pv) ? TRUE : FALSE;
+        f(*static_cast<BOOL*>(pv));
         break;
     case VT_COLOR:
-        v.lValue = static_cast<LONG>(*static_cast<const OLE_COLOR*>(pv));
+        f(*static_cast<OLE_COLOR*>(pv));
         break;
     case VT_BSTR:
-        v.text = platform::ToUtf16(static_cast<LPCSTR>(*static_cast<const CString*>(pv)), CP_ACP);
+        f(*static_cast<CString*>(pv));
         break;
     default:
         break;
     }
+}
+
+PropValue FromHandler(VARTYPE vtProp, const void* pv)
+{
+    PropValue v;
+    v.vt = vtProp;
+    WithHandlerValue(vtProp, const_cast<void*>(pv), [&](auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, CString>)
+            v.text = platform::ToUtf16(static_cast<LPCSTR>(value), CP_ACP);
+        else
+            v.lValue = static_cast<LONG>(value);
+    });
+    if (vtProp == VT_BOOL)
+        v.lValue = v.lValue ? TRUE : FALSE;
     return v;
 }
 
 void ToHandler(const PropValue& v, VARTYPE vtProp, void* pv)
 {
-    switch (vtProp)
-    {
-    case VT_I2:
-        *static_cast<short*>(pv) = static_cast<short>(v.lValue);
-        break;
-    case VT_I4:
-        *static_cast<LONG*>(pv) = v.lValue;
-        break;
-    case VT_BOOL:
-        *static_cast<BOOL*>(pv) = v.lValue ? TRUE : FALSE;
-        break;
-    case VT_COLOR:
-        *static_cast<OLE_COLOR*>(pv) = static_cast<OLE_COLOR>(v.lValue);
-        break;
-    case VT_BSTR:
-        *static_cast<CString*>(pv) = CString(platform::FromUtf16(v.text, CP_ACP).c_str());
-        break;
-    default:
-        break;
-    }
+    WithHandlerValue(vtProp, pv, [&](auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, CString>)
+            value = CString(platform::FromUtf16(v.text, CP_ACP).c_str());
+        else if (vtProp == VT_BOOL)
+            value = v.lValue ? TRUE : FALSE;
+        else
+            value = static_cast<T>(v.lValue);
+    });
 }
 
 void CopyDefault(VARTYPE vtProp, void* pv, const void* pvDefault)
 {
     if (!pvDefault)
         return;
-    switch (vtProp)
-    {
-    case VT_I2:
-        *static_cast<short*>(pv) = *static_cast<const short*>(pvDefault);
-        break;
-    case VT_I4:
-        *static_cast<LONG*>(pv) = *static_cast<const LONG*>(pvDefault);
-        break;
-    case VT_BOOL:
-        *static_cast<BOOL*>(pv) = *static_cast<const BOOL*>(pvDefault);
-        break;
-    case VT_COLOR:
-        *static_cast<OLE_COLOR*>(pv) = *static_cast<const OLE_COLOR*>(pvDefault);
-        break;
-    case VT_BSTR:
-        *static_cast<CString*>(pv) = *static_cast<const CString*>(pvDefault);
-        break;
-    default:
-        break;
-    }
+    WithHandlerValue(vtProp, pv, [&](auto& value) {
+        value = *static_cast<const std::decay_t<decltype(value)>*>(pvDefault);
+    });
 }
 
 // A stored value coerced to the handler's type; false when it does not convert.
