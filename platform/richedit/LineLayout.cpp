@@ -52,14 +52,13 @@ LineLayout::Widths& LineLayout::Lookup(const CharFormat& format)
     if (it != m_widths.end())
         return it->second;
     Widths& widths = m_widths[m_key];
-    widths.byUnit.assign(0x10000, -1);
     widths.lineHeight = m_measurer.LineHeight(format);
     return widths;
 }
 
 int LineLayout::CharWidth(Widths& widths, char16_t ch, const CharFormat& format)
 {
-    int& w = widths.byUnit[ch];
+    int& w = widths.At(ch);
     if (w < 0)
         w = std::max(0, m_measurer.CharWidth(ch, format));
     return w;
@@ -110,7 +109,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
                 continue;
             }
         }
-        int w = widths->byUnit[ch];
+        int w = widths->At(ch);
         if (w < 0 || ch == kTab)
             w = ch == kTab ? kTabStop - x % kTabStop : CharWidth(*widths, ch, *format);
         // Spaces hang past the edge; anything else that does not fit starts a new line.

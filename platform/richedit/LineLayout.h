@@ -5,6 +5,9 @@
 
 #include "platform/richedit/TextMeasurer.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -75,7 +78,19 @@ public:
 private:
     struct Widths
     {
-        std::vector<int> byUnit; // -1 until measured
+        // Widths by UTF-16 unit in pages of 256, made when a character of the page is first
+        // measured, so a document with many fonts stays small; -1 until measured.
+        std::array<std::unique_ptr<int[]>, 256> pages;
+        int& At(char16_t ch)
+        {
+            auto& page = pages[ch >> 8];
+            if (!page)
+            {
+                page = std::make_unique<int[]>(256);
+                std::fill_n(page.get(), 256, -1);
+            }
+            return page[ch & 0xFF];
+        }
         int lineHeight = -1;
     };
     Widths& WidthsFor(const CharFormat& format);
