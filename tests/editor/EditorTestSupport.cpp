@@ -156,6 +156,13 @@ void EditorWindowTest::Select(CDocEdit* edit, LONG start, LONG end)
     SendMessageA(edit->m_hWnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
 }
 
+void EditorWindowTest::TypeInto(CDocEdit* edit, const std::string& text, LONG start, LONG end)
+{
+    SetText(edit, text);
+    ::SetFocus(edit->m_hWnd);
+    Select(edit, start, end);
+}
+
 CHARRANGE EditorWindowTest::Selection(CDocEdit* edit)
 {
     CHARRANGE range = {-2, -2};

@@ -88,6 +88,8 @@ protected:
     // Sets an RTF document made of the body (EM_SETTEXTEX).
     static void SetRtf(CDocEdit* edit, const std::string& body);
     static void Select(CDocEdit* edit, LONG start, LONG end);
+    // Text set, focus given and a range selected, ready for typed input.
+    static void TypeInto(CDocEdit* edit, const std::string& text, LONG start, LONG end);
     static CHARRANGE Selection(CDocEdit* edit);
     // Physical line i with its line end, uncut.
     static std::string PhysicalLine(CDocEdit* edit, int line);

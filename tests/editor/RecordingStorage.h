@@ -1,4 +1,5 @@
-// A storage double that records what is asked of it and can refuse new sub-storages.
+// A storage double that records what is asked of it and can refuse new sub-storages, and a probe
+// of the elements of a real storage.
 #pragma once
 
 #include "platform/com/ole2.h"
@@ -96,4 +97,16 @@ struct RecordingStorage : IStorage
     HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
 };
 
+// Opens and closes a sub-storage of root by name; the status of the opening.
+inline HRESULT ProbeSubStorage(IStorage* root, const char16_t* name)
+{
+    IStorage* opened = nullptr;
+    HRESULT hr =
+        root->OpenStorage(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &opened);
+    if (opened != nullptr)
+    {
+        opened->Release();
+    }
+    return hr;
+}
 } // namespace editortest

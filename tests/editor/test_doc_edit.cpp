@@ -142,10 +142,7 @@ TEST_F(DocEditCreate, EmbeddedObjectsGetNumberedStoragesRemovedWithTheCallback)
     m_editors.clear();
     for (const char16_t* name : {u"REOLEStorage1", u"REOLEStorage2"})
     {
-        IStorage* opened = nullptr;
-        EXPECT_EQ(
-            root->OpenStorage(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &opened),
-            STG_E_FILENOTFOUND);
+        EXPECT_EQ(ProbeSubStorage(root, name), STG_E_FILENOTFOUND);
     }
     root->Release();
     EXPECT_TRUE(TempFolderEmpty());
@@ -171,9 +168,7 @@ TEST_F(DocEditCreate, StorageFailureDuringStreamInReachesTheCallerAsAnOleExcepti
     edit->m_pOleCallback->m_pRootStorage = real;
     EXPECT_EQ(thrown, STG_E_MEDIUMFULL);
     // The window goes on working: Enter still indents.
-    SetText(edit, "    abc");
-    ::SetFocus(edit->m_hWnd);
-    Select(edit, 7, 7);
+    TypeInto(edit, "    abc", 7, 7);
     platform::InjectKey(VK_RETURN);
     EXPECT_EQ(Text(edit), "    abc\r\n    ");
 }
@@ -239,9 +234,7 @@ TEST_F(DocEditEnter, CapsLinesOrIndentsTheNewLine)
     for (const EnterCase& c : cases)
     {
         ProbeEdit* edit = MakeEditor(c.scroll, c.maxLines);
-        SetText(edit, c.text);
-        ::SetFocus(edit->m_hWnd);
-        Select(edit, c.caret, c.caret);
+        TypeInto(edit, c.text, c.caret, c.caret);
         platform::InjectKey(VK_RETURN);
         EXPECT_EQ(Text(edit), c.after) << c.name;
         m_editors.clear();
@@ -251,9 +244,7 @@ TEST_F(DocEditEnter, CapsLinesOrIndentsTheNewLine)
 TEST_F(DocEditEnter, IndentationIsAnUndoableEdit)
 {
     ProbeEdit* edit = MakeEditor();
-    SetText(edit, "    abc");
-    ::SetFocus(edit->m_hWnd);
-    Select(edit, 7, 7);
+    TypeInto(edit, "    abc", 7, 7);
     platform::InjectKey(VK_RETURN);
     ASSERT_EQ(Text(edit), "    abc\r\n    ");
     ASSERT_TRUE(SendMessageA(edit->m_hWnd, EM_CANUNDO, 0, 0));

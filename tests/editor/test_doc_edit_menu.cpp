@@ -182,9 +182,7 @@ TEST_F(DocEditMenu, GreysItemsBySelectionUndoAndClipboard)
 TEST_F(DocEditMenu, DeleteLeavesTheTextOnTheClipboardWherePasteFindsIt)
 {
     ProbeEdit* edit = MakeEditor();
-    SetText(edit, "abc def");
-    ::SetFocus(edit->m_hWnd);
-    Select(edit, 0, 3);
+    TypeInto(edit, "abc def", 0, 3);
     RightClick(edit, IDM_DOC_DELETE);
     EXPECT_EQ(Text(edit), " def");
     EXPECT_EQ(ClipboardText(), "abc");
@@ -214,9 +212,7 @@ TEST_F(DocEditMenu, EachCommandDoesItsEdit)
     for (const Case& c : cases)
     {
         ProbeEdit* edit = MakeEditor();
-        SetText(edit, "abc def");
-        ::SetFocus(edit->m_hWnd);
-        Select(edit, c.selStart, c.selEnd);
+        TypeInto(edit, "abc def", c.selStart, c.selEnd);
         if (*c.typed != 0)
         {
             platform::InjectText(c.typed);
@@ -235,9 +231,7 @@ TEST_F(DocEditMenu, EachCommandDoesItsEdit)
 TEST_F(DocEditMenu, CommandRunsBeforeTheDefaultHandlingThenWmNullArrives)
 {
     ProbeEdit* edit = MakeEditor();
-    SetText(edit, "abc def");
-    ::SetFocus(edit->m_hWnd);
-    Select(edit, 0, 3);
+    TypeInto(edit, "abc def", 0, 3);
     edit->defaults.clear();
     RightClick(edit, ID_EDIT_CUT);
     auto at = [&](UINT message)
@@ -255,9 +249,7 @@ TEST_F(DocEditMenu, CommandRunsBeforeTheDefaultHandlingThenWmNullArrives)
 TEST_F(DocEditMenu, DismissingRunsNothingButTheDefaultHandling)
 {
     ProbeEdit* edit = MakeEditor();
-    SetText(edit, "abc def");
-    ::SetFocus(edit->m_hWnd);
-    Select(edit, 0, 3);
+    TypeInto(edit, "abc def", 0, 3);
     PutOnClipboard("old");
     edit->defaults.clear();
     RightClick(edit, 0);

@@ -16,12 +16,8 @@
 
 namespace
 {
+using editortest::ProbeSubStorage;
 using editortest::RecordingStorage;
-
-std::u16string Wide(const std::string& name)
-{
-    return std::u16string(name.begin(), name.end());
-}
 
 // A callback whose real root storage is swapped for a recording one.
 CDocEditOleCallback* CallbackOn(RecordingStorage& storage)
@@ -93,26 +89,15 @@ TEST(DocEditOleCallback, RealSubStoragesLiveInTheTemporaryRootUntilItIsDestroyed
 
     IStorage* rootStorage = callback->m_pRootStorage;
     rootStorage->AddRef();
-    for (const char* name : {"REOLEStorage1", "REOLEStorage2"})
+    const char16_t* names[] = {u"REOLEStorage1", u"REOLEStorage2"};
+    for (const char16_t* name : names)
     {
-        IStorage* opened = nullptr;
-        EXPECT_EQ(rootStorage->OpenStorage(Wide(name).c_str(), nullptr,
-                                           STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &opened),
-                  S_OK)
-            << name;
-        if (opened != nullptr)
-        {
-            opened->Release();
-        }
+        EXPECT_EQ(ProbeSubStorage(rootStorage, name), S_OK);
     }
     callback->Release();
-    for (const char* name : {"REOLEStorage1", "REOLEStorage2"})
+    for (const char16_t* name : names)
     {
-        IStorage* opened = nullptr;
-        EXPECT_EQ(rootStorage->OpenStorage(Wide(name).c_str(), nullptr,
-                                           STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &opened),
-                  STG_E_FILENOTFOUND)
-            << name;
+        EXPECT_EQ(ProbeSubStorage(rootStorage, name), STG_E_FILENOTFOUND);
     }
     rootStorage->Release();
 
