@@ -1540,6 +1540,9 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case EM_EMPTYUNDOBUFFER:
         m_undo.Clear();
         return 0;
+    case EM_SETUNDOLIMIT:
+        m_undo.SetLimit(static_cast<size_t>(wParam));
+        return static_cast<LRESULT>(m_undo.Limit());
     case EM_STOPGROUPTYPING:
         m_undo.StopMerging();
         return 0;

@@ -35,8 +35,20 @@ void UndoStack::Push(std::unique_ptr<UndoCommand> command)
 {
     if (m_mergeOpen && !m_commands.empty() && m_commands.back()->Merge(*command))
         return;
+    if (m_limit == 0)
+        return;
     m_commands.push_back(std::move(command));
     m_mergeOpen = true;
+    if (m_commands.size() > m_limit)
+        m_commands.erase(m_commands.begin());
+}
+
+void UndoStack::SetLimit(size_t limit)
+{
+    m_limit = limit;
+    if (m_commands.size() > m_limit)
+        m_commands.erase(m_commands.begin(),
+                         m_commands.begin() + static_cast<std::ptrdiff_t>(m_commands.size() - m_limit));
 }
 
 bool UndoStack::Undo(TextDocument& document, LONG& selStart, LONG& selEnd)

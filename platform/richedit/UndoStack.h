@@ -54,8 +54,13 @@ public:
     void Clear() { m_commands.clear(); }
     // Ends the current typing group: the next typing starts a new step (caret moves, clicks).
     void StopMerging() { m_mergeOpen = false; }
+    // At most this many steps are kept (EM_SETUNDOLIMIT; 100 as the control starts); the
+    // oldest go first. 0 turns undo off.
+    void SetLimit(size_t limit);
+    size_t Limit() const { return m_limit; }
 
 private:
+    size_t m_limit = 100;
     std::vector<std::unique_ptr<UndoCommand>> m_commands;
     bool m_mergeOpen = false;
 };

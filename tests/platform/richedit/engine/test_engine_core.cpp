@@ -196,3 +196,24 @@ TEST(UndoStack, TypingMergesIntoOneStepAndOtherEditsDoNot)
     EXPECT_FALSE(undo.CanUndo());
     EXPECT_FALSE(undo.Undo(doc, s, e));
 }
+
+TEST(UndoStack, KeepsOnlyTheNewestStepsWithinItsLimit)
+{
+    TextDocument doc;
+    UndoStack undo;
+    undo.SetLimit(2);
+    for (const char16_t* s : {u"a", u"b", u"c"})
+    {
+        const LONG at = doc.Length();
+        undo.Push(std::make_unique<ReplaceCommand>(at, doc.Slice(at, at), 1, EditKind::Other));
+        doc.Replace(at, at, s, CharFormat());
+    }
+    LONG s = 0, e = 0;
+    EXPECT_TRUE(undo.Undo(doc, s, e));
+    EXPECT_TRUE(undo.Undo(doc, s, e));
+    EXPECT_FALSE(undo.Undo(doc, s, e));
+    EXPECT_EQ(doc.Text(), u"a");
+    undo.SetLimit(0);
+    undo.Push(std::make_unique<ReplaceCommand>(0, doc.Slice(0, 0), 0, EditKind::Other));
+    EXPECT_FALSE(undo.CanUndo());
+}
