@@ -133,42 +133,21 @@ HRESULT ControlSite::Create(REFCLSID clsid, InitFrom from, IPropertyBag* bag, IS
     switch (from)
     {
     case InitFrom::Bag:
-    {
-        IPersistPropertyBag* persist = nullptr;
-        hr = m_pUnknown->QueryInterface(IID_IPersistPropertyBag,
-                                        reinterpret_cast<void**>(&persist));
-        if (SUCCEEDED(hr))
-        {
-            hr = bag ? persist->Load(bag, nullptr) : E_POINTER;
-            persist->Release();
-        }
+        hr = WithControl<IPersistPropertyBag>(IID_IPersistPropertyBag, [&](IPersistPropertyBag* p) {
+            return bag ? p->Load(bag, nullptr) : E_POINTER;
+        });
         break;
-    }
     case InitFrom::Stream:
-    {
-        IPersistStreamInit* persist = nullptr;
-        hr = m_pUnknown->QueryInterface(IID_IPersistStreamInit,
-                                        reinterpret_cast<void**>(&persist));
-        if (SUCCEEDED(hr))
-        {
-            hr = stream ? persist->Load(stream) : E_POINTER;
-            persist->Release();
-        }
+        hr = WithControl<IPersistStreamInit>(IID_IPersistStreamInit, [&](IPersistStreamInit* p) {
+            return stream ? p->Load(stream) : E_POINTER;
+        });
         break;
-    }
     case InitFrom::New:
-    {
-        IPersistStreamInit* persist = nullptr;
-        if (SUCCEEDED(m_pUnknown->QueryInterface(IID_IPersistStreamInit,
-                                                 reinterpret_cast<void**>(&persist))))
-        {
-            hr = persist->InitNew();
-            persist->Release();
-        }
-        else
+        hr = WithControl<IPersistStreamInit>(IID_IPersistStreamInit,
+                                             [](IPersistStreamInit* p) { return p->InitNew(); });
+        if (hr == E_NOINTERFACE)
             hr = S_OK; // a control without persistence starts as it is
         break;
-    }
     }
     if (FAILED(hr))
     {
@@ -408,74 +387,49 @@ HRESULT ControlSite::CallV(const char16_t* name, std::span<const OleVariant> arg
 
 // ---- Persistence ------------------------------------------------------------------------------
 
-HRESULT ControlSite::SaveToBag(MemoryPropertyBag& bag, bool clearDirty)
+template <typename I, typename F> HRESULT ControlSite::WithControl(REFIID iid, F&& call)
 {
-    IPersistPropertyBag* persist = nullptr;
     if (!m_pUnknown)
         return E_UNEXPECTED;
-    HRESULT hr =
-        m_pUnknown->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist));
+    I* p = nullptr;
+    HRESULT hr = m_pUnknown->QueryInterface(iid, reinterpret_cast<void**>(&p));
     if (FAILED(hr))
         return hr;
-    hr = persist->Save(&bag, clearDirty, TRUE);
-    persist->Release();
+    hr = call(p);
+    p->Release();
     return hr;
+}
+
+HRESULT ControlSite::SaveToBag(MemoryPropertyBag& bag, bool clearDirty)
+{
+    return WithControl<IPersistPropertyBag>(IID_IPersistPropertyBag, [&](IPersistPropertyBag* p) {
+        return p->Save(&bag, clearDirty, TRUE);
+    });
 }
 
 HRESULT ControlSite::LoadFromBag(MemoryPropertyBag& bag)
 {
-    IPersistPropertyBag* persist = nullptr;
-    if (!m_pUnknown)
-        return E_UNEXPECTED;
-    HRESULT hr =
-        m_pUnknown->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist));
-    if (FAILED(hr))
-        return hr;
-    hr = persist->Load(&bag, nullptr);
-    persist->Release();
-    return hr;
+    return WithControl<IPersistPropertyBag>(
+        IID_IPersistPropertyBag, [&](IPersistPropertyBag* p) { return p->Load(&bag, nullptr); });
 }
 
 HRESULT ControlSite::SaveToStream(IStream* stream, bool clearDirty)
 {
-    IPersistStreamInit* persist = nullptr;
-    if (!m_pUnknown)
-        return E_UNEXPECTED;
-    HRESULT hr =
-        m_pUnknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
-    if (FAILED(hr))
-        return hr;
-    hr = persist->Save(stream, clearDirty);
-    persist->Release();
-    return hr;
+    return WithControl<IPersistStreamInit>(IID_IPersistStreamInit, [&](IPersistStreamInit* p) {
+        return p->Save(stream, clearDirty);
+    });
 }
 
 HRESULT ControlSite::LoadFromStream(IStream* stream)
 {
-    IPersistStreamInit* persist = nullptr;
-    if (!m_pUnknown)
-        return E_UNEXPECTED;
-    HRESULT hr =
-        m_pUnknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
-    if (FAILED(hr))
-        return hr;
-    hr = persist->Load(stream);
-    persist->Release();
-    return hr;
+    return WithControl<IPersistStreamInit>(
+        IID_IPersistStreamInit, [&](IPersistStreamInit* p) { return p->Load(stream); });
 }
 
 HRESULT ControlSite::IsDirty()
 {
-    IPersistStreamInit* persist = nullptr;
-    if (!m_pUnknown)
-        return E_UNEXPECTED;
-    HRESULT hr =
-        m_pUnknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
-    if (FAILED(hr))
-        return hr;
-    hr = persist->IsDirty();
-    persist->Release();
-    return hr;
+    return WithControl<IPersistStreamInit>(IID_IPersistStreamInit,
+                                           [](IPersistStreamInit* p) { return p->IsDirty(); });
 }
 
 // ---- Client site and in-place site ------------------------------------------------------------

@@ -169,6 +169,8 @@ private:
     static HRESULT INPLACE_E_NOTOOLSPACE_() { return static_cast<HRESULT>(0x800401A1L); }
     void AdviseEvents();
     void LoadEventNames();
+    // Queries the control for I, runs call on it and releases it.
+    template <typename I, typename F> HRESULT WithControl(REFIID iid, F&& call);
 
     OleContainer* m_pContainer;
     RECT m_rc;
