@@ -25,6 +25,8 @@ public:
 struct RecordingOwner::Sink : IDispatch
 {
     virtual ~Sink() = default;
+    explicit Sink(RecordingOwner* owner) : owner(owner) {}
+    RecordingOwner* owner;
     std::vector<Fired> events;
     ULONG refs = 1;
 
@@ -55,12 +57,12 @@ struct RecordingOwner::Sink : IDispatch
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
                                      EXCEPINFO*, UINT*) override
     {
-        events.push_back({dispid, GetFocus()});
+        events.push_back({dispid, GetFocus(), owner->Probe()});
         return S_OK;
     }
 };
 
-RecordingOwner::RecordingOwner() : m_control(new OwnerControl), m_sink(new Sink)
+RecordingOwner::RecordingOwner() : m_control(new OwnerControl), m_sink(new Sink(this))
 {
     IConnectionPointContainer* container = nullptr;
     EXPECT_EQ(m_control->ExternalQueryInterface(IID_IConnectionPointContainer,

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ protected:
 };
 
 // A control that records the events it fires through a connected sink, with the window that
-// had the focus at each.
+// had the focus at each and the answer of a probe of the test's choice.
 class RecordingOwner
 {
 public:
@@ -60,7 +61,9 @@ public:
     {
         DISPID dispid;
         HWND focus;
+        bool probed; // what Probe answered as the event came
     };
+    std::function<bool()> Probe = [] { return false; };
     const std::vector<Fired>& Events() const;
 
 private:

@@ -13,6 +13,7 @@
 #include "platform/win/libloader.h"
 #include "platform/win/paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace editortest
@@ -291,11 +292,18 @@ TEST_F(DocEditInput, FocusedFiresOncePerFocusChangeAfterTheEditorHasTheFocus)
 {
     RecordingOwner owner;
     ProbeEdit* edit = MakeEditor(TRUE, 0, TRUE, {0, 0, 400, 300}, owner.Control());
+    // Has the rich edit handled WM_SETFOCUS when the event comes?
+    owner.Probe = [edit]
+    {
+        return std::find(edit->defaults.begin(), edit->defaults.end(),
+                         static_cast<UINT>(WM_SETFOCUS)) != edit->defaults.end();
+    };
     SetText(edit, "text");
     platform::InjectClick(edit->m_hWnd, {20, 10});
     ASSERT_EQ(owner.Events().size(), 1u);
     EXPECT_EQ(owner.Events()[0].dispid, 1);
     EXPECT_EQ(owner.Events()[0].focus, edit->m_hWnd);
+    EXPECT_TRUE(owner.Events()[0].probed);
     platform::InjectClick(edit->m_hWnd, {30, 10}); // already focused: no change
     EXPECT_EQ(owner.Events().size(), 1u);
     ::SetFocus(m_parent);
