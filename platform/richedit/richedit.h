@@ -17,6 +17,11 @@
 // - The text limit (EM_EXLIMITTEXT, 32,767 characters until set) bounds what the user types and
 //   pastes. It does not cut what EM_STREAMIN, WM_SETTEXT, EM_SETTEXTEX or EM_REPLACESEL put in,
 //   SF_RTF included: a long document streamed in keeps all of its text.
+// - While ENM_CHANGE is set, EN_CHANGE goes to the parent (WM_COMMAND) after every change of the
+//   text, EM_STREAMIN, EM_REPLACESEL and undo included; WM_SETTEXT in an ES_MULTILINE control
+//   sends none, as documented. Format changes send none.
+// - EM_SETOLECALLBACK sent before the window has had WM_NCCREATE (from a class-library
+//   PreSubclassWindow during creation) answers FALSE: the engine does not exist yet.
 // - A document holds no final paragraph mark of its own: the text "ab" has one line, "ab\r"
 //   has two (the second is empty).
 #pragma once
