@@ -31,7 +31,8 @@ bool EntryMatches(const AFX_MSGMAP_ENTRY& e, UINT message, UINT code, UINT id)
     if (e.nMessage != message)
         return false;
     bool command = message == WM_COMMAND || message == WM_NOTIFY ||
-                   message == WM_REFLECT_BASE + WM_COMMAND || message == WM_REFLECT_BASE + WM_NOTIFY;
+                   message == WM_REFLECT_BASE + WM_COMMAND ||
+                   message == WM_REFLECT_BASE + WM_NOTIFY;
     if (!command)
         return true;
     if (message == WM_COMMAND && e.nCode == 0)
@@ -100,8 +101,8 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT r = 0;
-    bool handled = AfxDispatchMessageMap(this, GetMessageMap(), WM_COMMAND, static_cast<UINT>(nCode),
-                                         nID, wParam, lParam, &r);
+    bool handled = AfxDispatchMessageMap(this, GetMessageMap(), WM_COMMAND,
+                                         static_cast<UINT>(nCode), nID, wParam, lParam, &r);
     if (handled && pResult)
         *pResult = r;
     return handled ? TRUE : FALSE;

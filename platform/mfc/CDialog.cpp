@@ -49,7 +49,8 @@ const DialogTemplate* AfxFindDialogTemplate(UINT nIDTemplate)
 const DialogTemplate* AfxFindDialogTemplate(LPCTSTR lpszTemplateName)
 {
     if (IS_INTRESOURCE(lpszTemplateName))
-        return AfxFindDialogTemplate(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName)));
+        return AfxFindDialogTemplate(
+            static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName)));
     if (!lpszTemplateName)
         return nullptr;
     auto it = ByName().find(lpszTemplateName);
@@ -93,11 +94,10 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, HWND hWndParent)
     auto font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     for (const DialogItemTemplate& item : t.items)
     {
-        HWND h = ::CreateWindowExA(0, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
-                                   item.rect.left, item.rect.top, item.rect.right - item.rect.left,
-                                   item.rect.bottom - item.rect.top, m_hWnd,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), nullptr,
-                                   nullptr);
+        HWND h = ::CreateWindowExA(
+            0, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, item.rect.left,
+            item.rect.top, item.rect.right - item.rect.left, item.rect.bottom - item.rect.top,
+            m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), nullptr, nullptr);
         if (!h)
         {
             DestroyWindow();

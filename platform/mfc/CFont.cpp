@@ -40,8 +40,8 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont)
 
 BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
                        BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet,
-                       BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
-                       BYTE nPitchAndFamily, LPCTSTR lpszFacename)
+                       BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality, BYTE nPitchAndFamily,
+                       LPCTSTR lpszFacename)
 {
     if (m_hObject)
         return FALSE;
@@ -70,7 +70,8 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC)
     if (!pDC)
         ::ReleaseDC(nullptr, dc);
     LOGFONT lf = *lpLogFont;
-    lf.lfHeight = -std::abs(static_cast<int>(static_cast<long long>(dpi) * lpLogFont->lfHeight / 720));
+    lf.lfHeight =
+        -std::abs(static_cast<int>(static_cast<long long>(dpi) * lpLogFont->lfHeight / 720));
     return CreateFontIndirect(&lf);
 }
 

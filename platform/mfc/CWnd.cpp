@@ -554,7 +554,8 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     ::GetWindowRect(m_hWnd, &me);
     int w = me.right - me.left;
     int h = me.bottom - me.top;
-    POINT pos{area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2};
+    POINT pos{area.left + (area.right - area.left - w) / 2,
+              area.top + (area.bottom - area.top - h) / 2};
     if (style & WS_CHILD)
         ::ScreenToClient(::GetParent(m_hWnd), &pos);
     ::SetWindowPos(m_hWnd, nullptr, pos.x, pos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -57,6 +57,15 @@ void ResetClipboard()
 
 const bool g_resetHook = platform::test::AddResetHook(&ResetClipboard);
 
+// The calls that need the clipboard open fail with ERROR_CLIPBOARD_NOT_OPEN otherwise.
+bool RequireOpen()
+{
+    if (C().open)
+        return true;
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return false;
+}
+
 Entry* FindEntry(UINT format)
 {
     for (Entry& e : C().entries)
@@ -155,11 +164,8 @@ extern "C"
     WINAPI_EXPORT BOOL WINAPI CloseClipboard(void)
     {
         Clipboard& c = C();
-        if (!c.open)
-        {
-            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        if (!RequireOpen())
             return FALSE;
-        }
         c.open = false;
         c.openedBy = nullptr;
         return TRUE;
@@ -168,11 +174,8 @@ extern "C"
     WINAPI_EXPORT BOOL WINAPI EmptyClipboard(void)
     {
         Clipboard& c = C();
-        if (!c.open)
-        {
-            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        if (!RequireOpen())
             return FALSE;
-        }
         FreeEntries(c);
         c.owner = c.openedBy;
         ++c.sequence;
@@ -182,11 +185,8 @@ extern "C"
     WINAPI_EXPORT HANDLE WINAPI SetClipboardData(UINT uFormat, HANDLE hMem)
     {
         Clipboard& c = C();
-        if (!c.open)
-        {
-            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        if (!RequireOpen())
             return nullptr;
-        }
         if (uFormat == 0 || (hMem && GlobalSize(static_cast<HGLOBAL>(hMem)) == 0))
         {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -218,11 +218,8 @@ extern "C"
     WINAPI_EXPORT HANDLE WINAPI GetClipboardData(UINT uFormat)
     {
         Clipboard& c = C();
-        if (!c.open)
-        {
-            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        if (!RequireOpen())
             return nullptr;
-        }
         Entry* e = FindEntry(uFormat);
         if (e && e->data)
             return e->data;
@@ -294,11 +291,8 @@ extern "C"
     WINAPI_EXPORT UINT WINAPI EnumClipboardFormats(UINT format)
     {
         Clipboard& c = C();
-        if (!c.open)
-        {
-            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        if (!RequireOpen())
             return 0;
-        }
         SetLastError(0);
         bool seen = format == 0;
         for (const Entry& e : c.entries)

@@ -49,7 +49,8 @@ extern "C"
             return 0;
         switch (Msg)
         {
-        case WM_NCCREATE: {
+        case WM_NCCREATE:
+        {
             auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
             if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
                 w->text = cs->lpszName;
@@ -58,11 +59,12 @@ extern "C"
         case WM_SETTEXT:
             w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
             return TRUE;
-        case WM_GETTEXT: {
+        case WM_GETTEXT:
+        {
             if (wParam == 0 || !lParam)
                 return 0;
             auto* buf = reinterpret_cast<char*>(lParam);
-            size_t n = std::min(w->text.size(), static_cast<size_t>(wParam - 1));
+            size_t n = FitBytes(w->text, static_cast<size_t>(wParam - 1));
             memcpy(buf, w->text.data(), n);
             buf[n] = '\0';
             return static_cast<LRESULT>(n);
@@ -76,13 +78,15 @@ extern "C"
             if ((wParam & 0xFFF0) == SC_CLOSE)
                 SendMessageA(hWnd, WM_CLOSE, 0, 0);
             return 0;
-        case WM_PAINT: {
+        case WM_PAINT:
+        {
             PAINTSTRUCT ps;
             if (BeginPaint(hWnd, &ps))
                 EndPaint(hWnd, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: {
+        case WM_ERASEBKGND:
+        {
             HBRUSH brush = w->cls->background;
             if (!brush)
                 return 0;
@@ -94,7 +98,8 @@ extern "C"
             FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
             return 1;
         }
-        case WM_SETCURSOR: {
+        case WM_SETCURSOR:
+        {
             // A parent may decide first; then the class cursor in the client area.
             if ((w->style & WS_CHILD) && w->parent &&
                 SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam))
@@ -130,17 +135,21 @@ extern "C"
         case WM_CONTEXTMENU:
             // Child windows hand these to their parent.
             if ((w->style & WS_CHILD) && w->parent)
-                return SendMessageA(w->parent, Msg, Msg == WM_CONTEXTMENU ? wParam : wParam, lParam);
+                return SendMessageA(w->parent, Msg, Msg == WM_CONTEXTMENU ? wParam : wParam,
+                                    lParam);
             return 0;
-        case WM_RBUTTONUP: {
+        case WM_RBUTTONUP:
+        {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ClientToScreen(hWnd, &p);
-            SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(p.x, p.y));
+            SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
+                         MAKELPARAM(p.x, p.y));
             return 0;
         }
         case WM_NCHITTEST:
             return HitTest(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        case WM_WINDOWPOSCHANGED: {
+        case WM_WINDOWPOSCHANGED:
+        {
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
             if (!wp)
                 return 0;
@@ -164,12 +173,14 @@ extern "C"
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC: {
+        case WM_CTLCOLORSTATIC:
+        {
             HDC dc = reinterpret_cast<HDC>(wParam);
             bool window = Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX;
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
             SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(
+                GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
         }
         case WM_QUERYENDSESSION:
             return TRUE;

@@ -17,9 +17,9 @@ namespace platform
 // One item of a popup menu as it was shown.
 struct MenuItemRecord
 {
-    UINT id = 0;          // command id; 0 for separators and submenus
-    std::string text;     // code-page text as appended
-    UINT state = 0;       // MF_GRAYED, MF_DISABLED, MF_CHECKED bits
+    UINT id = 0;      // command id; 0 for separators and submenus
+    std::string text; // code-page text as appended
+    UINT state = 0;   // MF_GRAYED, MF_DISABLED, MF_CHECKED bits
     bool separator = false;
     bool popup = false;
     bool Grayed() const { return (state & 0x3) != 0; } // MF_GRAYED or MF_DISABLED
@@ -37,13 +37,13 @@ struct MenuRequest
 struct FileDialogRequest
 {
     HWND owner = nullptr;
-    bool open = true;        // Open, or Save As
-    std::string title;       // empty: the system's title
-    std::string filter;      // "rtf files(*.rtf)|*.rtf|" form, '|' separated
+    bool open = true;   // Open, or Save As
+    std::string title;  // empty: the system's title
+    std::string filter; // "rtf files(*.rtf)|*.rtf|" form, '|' separated
     std::string defaultExt;
-    std::string fileName;    // initial file name
+    std::string fileName; // initial file name
     std::string initialDir;
-    DWORD flags = 0;         // OFN_ flags
+    DWORD flags = 0; // OFN_ flags
 };
 
 // A control of a modal dialog's template, as shown.
@@ -118,7 +118,10 @@ public:
 
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
     void QueueMenuChoice(UINT commandId) { m_menuChoices.push_back(commandId); }
-    void QueueFileChoice(std::optional<std::string> path) { m_fileChoices.push_back(std::move(path)); }
+    void QueueFileChoice(std::optional<std::string> path)
+    {
+        m_fileChoices.push_back(std::move(path));
+    }
     void QueueDialogAnswer(int buttonId) { m_dialogAnswers.push_back(buttonId); }
     const std::vector<DesktopEvent>& Journal() const { return m_journal; }
     void ClearJournal() { m_journal.clear(); }
@@ -194,6 +197,8 @@ bool InjectWheel(HWND hwnd, short delta, UINT keyFlags = 0, Delivery delivery = 
 // dispatched. Stops at WM_QUIT, which it leaves for the caller's loop (posted again). Returns
 // the number of messages handled. A message loop that never drains stops after 100000.
 int PumpMessages();
+// One message of the queue, the same way; false when the queue is empty or holds WM_QUIT.
+bool PumpMessage();
 // The class library installs its pre-translation here; true from the hook means "consumed".
 using PreTranslateHook = bool (*)(tagMSG* msg);
 void SetPreTranslateHook(PreTranslateHook hook);

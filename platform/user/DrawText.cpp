@@ -95,7 +95,7 @@ std::vector<std::u16string> Wrap(const Layout& layout, const std::u16string& lin
             if (blank(end))
                 lastBreak = end;
             int next = (line[end] == u'\t' && expand) ? (x / layout.tabWidth + 1) * layout.tabWidth
-                                                        : x + w[end];
+                                                      : x + w[end];
             if (next > width && !blank(end))
                 break;
             x = next;

@@ -81,13 +81,15 @@ BOOL Run(LPOPENFILENAMEA ofn, bool open)
         std::string folder = name > 0 ? path.substr(0, name - 1) : std::string();
         if ((ofn->Flags & OFN_PATHMUSTEXIST) && !folder.empty() && !Exists(folder, true))
         {
-            MessageBoxA(ofn->hwndOwner, (path + "\nPath does not exist.\nCheck the path and try again.").c_str(),
+            MessageBoxA(ofn->hwndOwner,
+                        (path + "\nPath does not exist.\nCheck the path and try again.").c_str(),
                         open ? "Open" : "Save As", MB_OK | MB_ICONWARNING);
             continue;
         }
         if (open && (ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(path, false))
         {
-            MessageBoxA(ofn->hwndOwner, (path + "\nFile not found.\nCheck the file name and try again.").c_str(),
+            MessageBoxA(ofn->hwndOwner,
+                        (path + "\nFile not found.\nCheck the file name and try again.").c_str(),
                         "Open", MB_OK | MB_ICONWARNING);
             continue;
         }

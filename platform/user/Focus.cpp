@@ -29,7 +29,8 @@ void ReleaseFocusAndCapture(HWND hwnd)
 void TrackKeyState(const MSG& msg)
 {
     State& s = Ws();
-    auto set = [&s](UINT vk, bool down) {
+    auto set = [&s](UINT vk, bool down)
+    {
         if (vk > 0xFF)
             return;
         if (down)
@@ -116,12 +117,9 @@ extern "C"
             return previous;
         if (hWnd)
         {
-            Window* w = Find(hWnd);
+            Window* w = FindOrFail(hWnd);
             if (!w)
-            {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return nullptr;
-            }
             // A disabled or minimized window (or one inside such a window) cannot take it.
             for (Window* a = w; a; a = a->parent ? Find(a->parent) : nullptr)
                 if (a->style & (WS_DISABLED | WS_MINIMIZE))
@@ -157,12 +155,9 @@ extern "C"
         HWND previous = s.active;
         if (hWnd)
         {
-            Window* w = Find(hWnd);
+            Window* w = FindOrFail(hWnd);
             if (!w)
-            {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return nullptr;
-            }
             hWnd = GetAncestor(hWnd, GA_ROOT);
         }
         if (hWnd == previous)
@@ -293,7 +288,8 @@ extern "C"
     {
         if (hInstance || !IS_INTRESOURCE(lpIconName) || !lpIconName)
             return nullptr;
-        return reinterpret_cast<HICON>(kCursorBase + 0x10000 + reinterpret_cast<ULONG_PTR>(lpIconName));
+        return reinterpret_cast<HICON>(kCursorBase + 0x10000 +
+                                       reinterpret_cast<ULONG_PTR>(lpIconName));
     }
 
     WINAPI_EXPORT HCURSOR WINAPI SetCursor(HCURSOR hCursor)

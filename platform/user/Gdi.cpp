@@ -194,6 +194,23 @@ std::u16string Wide(LPCSTR s, int n)
     return platform::ToUtf16(std::string_view(s, static_cast<size_t>(n)));
 }
 
+// Sets one attribute of a DC's state and answers the old value (`failure` for a bad DC).
+template <class T> T Exchange(HDC hdc, T DcState::*field, T value, T failure)
+{
+    Dc* dc = FindDc(hdc);
+    if (!dc)
+        return failure;
+    T old = dc->state.*field;
+    dc->state.*field = value;
+    return old;
+}
+
+template <class T> T Read(HDC hdc, T DcState::*field, T failure)
+{
+    Dc* dc = FindDc(hdc);
+    return dc ? dc->state.*field : failure;
+}
+
 // Places a line of text by the DC's text alignment and draws it; moves the current position
 // when the alignment says TA_UPDATECP.
 void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes)
@@ -453,10 +470,11 @@ extern "C"
         case DKGRAY_BRUSH:
         case BLACK_BRUSH:
         case NULL_BRUSH:
-        case DC_BRUSH: {
+        case DC_BRUSH:
+        {
             static const COLORREF colors[] = {RGB(255, 255, 255), RGB(192, 192, 192),
-                                              RGB(128, 128, 128), RGB(64, 64, 64), RGB(0, 0, 0),
-                                              0};
+                                              RGB(128, 128, 128), RGB(64, 64, 64),
+                                              RGB(0, 0, 0),       0};
             o.type = OBJ_BRUSH;
             o.color = i == DC_BRUSH ? RGB(255, 255, 255) : colors[i];
             o.brushStyle = i == NULL_BRUSH ? BS_NULL : BS_SOLID;
@@ -546,66 +564,44 @@ extern "C"
 
     WINAPI_EXPORT COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color)
     {
-        Dc* dc = FindDc(hdc);
-        if (!dc)
-            return CLR_INVALID;
-        COLORREF old = dc->state.textColor;
-        dc->state.textColor = color;
-        return old;
+        return Exchange(hdc, &DcState::textColor, color, CLR_INVALID);
     }
 
     WINAPI_EXPORT COLORREF WINAPI GetTextColor(HDC hdc)
     {
-        Dc* dc = FindDc(hdc);
-        return dc ? dc->state.textColor : CLR_INVALID;
+        return Read(hdc, &DcState::textColor, CLR_INVALID);
     }
 
     WINAPI_EXPORT COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color)
     {
-        Dc* dc = FindDc(hdc);
-        if (!dc)
-            return CLR_INVALID;
-        COLORREF old = dc->state.bkColor;
-        dc->state.bkColor = color;
-        return old;
+        return Exchange(hdc, &DcState::bkColor, color, CLR_INVALID);
     }
 
     WINAPI_EXPORT COLORREF WINAPI GetBkColor(HDC hdc)
     {
-        Dc* dc = FindDc(hdc);
-        return dc ? dc->state.bkColor : CLR_INVALID;
+        return Read(hdc, &DcState::bkColor, CLR_INVALID);
     }
 
     WINAPI_EXPORT int WINAPI SetBkMode(HDC hdc, int mode)
     {
-        Dc* dc = FindDc(hdc);
-        if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
+        if (mode != OPAQUE && mode != TRANSPARENT)
             return 0;
-        int old = dc->state.bkMode;
-        dc->state.bkMode = mode;
-        return old;
+        return Exchange(hdc, &DcState::bkMode, mode, 0);
     }
 
     WINAPI_EXPORT int WINAPI GetBkMode(HDC hdc)
     {
-        Dc* dc = FindDc(hdc);
-        return dc ? dc->state.bkMode : 0;
+        return Read(hdc, &DcState::bkMode, 0);
     }
 
     WINAPI_EXPORT UINT WINAPI SetTextAlign(HDC hdc, UINT align)
     {
-        Dc* dc = FindDc(hdc);
-        if (!dc)
-            return GDI_ERROR;
-        UINT old = dc->state.textAlign;
-        dc->state.textAlign = align;
-        return old;
+        return Exchange(hdc, &DcState::textAlign, align, static_cast<UINT>(GDI_ERROR));
     }
 
     WINAPI_EXPORT UINT WINAPI GetTextAlign(HDC hdc)
     {
-        Dc* dc = FindDc(hdc);
-        return dc ? dc->state.textAlign : GDI_ERROR;
+        return Read(hdc, &DcState::textAlign, static_cast<UINT>(GDI_ERROR));
     }
 
     WINAPI_EXPORT BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
@@ -682,13 +678,13 @@ extern "C"
         return TRUE;
     }
 
-    WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c,
-                                                    LPSIZE psizl)
+    WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
     {
         Dc* dc = FindDc(hdc);
         if (!dc || !psizl || c < 0 || (c > 0 && !lpString))
             return FALSE;
-        std::vector<int> widths = Measure(*dc, std::u16string_view(lpString ? lpString : u"", static_cast<size_t>(c)));
+        std::vector<int> widths =
+            Measure(*dc, std::u16string_view(lpString ? lpString : u"", static_cast<size_t>(c)));
         LONG cx = 0;
         for (int w : widths)
             cx += w;
@@ -699,8 +695,7 @@ extern "C"
         return TRUE;
     }
 
-    WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c,
-                                                    LPSIZE psizl)
+    WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl)
     {
         if (c < 0 || (c > 0 && !lpString))
             return FALSE;

@@ -160,8 +160,13 @@ int HeadlessDevice::Caps(int index)
     }
 }
 
+// A long-running host paints without end: the journal keeps the newest records only.
+const size_t kJournalLimit = 100000;
+
 void HeadlessDevice::DrawText(const TextDraw& draw)
 {
+    if (m_journal.size() >= kJournalLimit)
+        m_journal.erase(m_journal.begin(), m_journal.begin() + kJournalLimit / 2);
     DrawRecord r;
     r.kind = DrawRecord::Kind::Text;
     r.text = draw;
@@ -170,6 +175,8 @@ void HeadlessDevice::DrawText(const TextDraw& draw)
 
 void HeadlessDevice::DrawShape(const ShapeDraw& draw)
 {
+    if (m_journal.size() >= kJournalLimit)
+        m_journal.erase(m_journal.begin(), m_journal.begin() + kJournalLimit / 2);
     DrawRecord r;
     r.kind = DrawRecord::Kind::Shape;
     r.shape = draw;

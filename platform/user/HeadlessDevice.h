@@ -6,13 +6,15 @@
 // - height h, ascent round(0.8 h), descent h - ascent, no internal or external leading;
 // - a single-byte (narrow) character is h / 2 pixels wide (rounded down, at least 1), or
 //   lfWidth when the font asks for a width;
-// - a double-byte (wide) character is h pixels wide (2 lfWidth with a width): code units U+1100..U+11FF (Hangul jamo),
+// - a double-byte (wide) character is h pixels wide (2 lfWidth with a width): code units
+// U+1100..U+11FF (Hangul jamo),
 //   U+2E80..U+A4CF (CJK, from U+3000 the CJK symbols), U+AC00..U+D7A3 (Hangul syllables),
 //   U+F900..U+FAFF, U+FE30..U+FE4F, U+FF00..U+FF60, U+FFE0..U+FFE6 and surrogate pairs;
 // - control characters (below U+0020) other than the tab are 0 wide; the tab is narrow;
 // - tmAveCharWidth is the narrow width, tmMaxCharWidth the wide one; tmWeight, tmItalic,
 //   tmUnderlined, tmStruckOut and tmCharSet come from the font.
 // The device is 96 dpi with the screen size of the platform settings and 32 bits per pixel.
+// The journal keeps the newest records: past 100000 the older half is dropped.
 #pragma once
 
 #include "platform/user/Device.h"

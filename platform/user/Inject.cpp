@@ -121,7 +121,8 @@ HWND MouseTarget(HWND hwnd, POINT clientPoint, POINT* targetPoint)
     POINT screen = clientPoint;
     ClientToScreen(hwnd, &screen);
     s.cursorPos = screen;
-    HWND target = (s.capture && user::Find(s.capture)) ? s.capture : DeepestChildAt(hwnd, clientPoint);
+    HWND target =
+        (s.capture && user::Find(s.capture)) ? s.capture : DeepestChildAt(hwnd, clientPoint);
     if (!target || !IsWindowEnabled(target))
         return nullptr;
     *targetPoint = screen;
@@ -155,12 +156,12 @@ bool Activate(HWND target, UINT downMsg)
         SetActiveWindow(top);
     if (!user::Find(target))
         return false;
-    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, downMsg));
+    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                 MAKELPARAM(HTCLIENT, downMsg));
     return user::Find(target) && answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
 }
 
-bool Button(HWND hwnd, POINT clientPoint, MouseButton button, bool down, bool dblclk,
-            UINT keyFlags)
+bool Button(HWND hwnd, POINT clientPoint, MouseButton button, bool down, bool dblclk, UINT keyFlags)
 {
     if (!user::Find(hwnd))
         return false;
@@ -236,8 +237,7 @@ bool InjectButton(HWND hwnd, POINT clientPoint, MouseButton button, bool down, U
     return ok;
 }
 
-bool InjectClick(HWND hwnd, POINT clientPoint, MouseButton button, UINT keyFlags,
-                 Delivery delivery)
+bool InjectClick(HWND hwnd, POINT clientPoint, MouseButton button, UINT keyFlags, Delivery delivery)
 {
     UINT pressed = PressModifiers(keyFlags);
     bool ok = Button(hwnd, clientPoint, button, true, false, keyFlags) &&
@@ -273,8 +273,8 @@ bool InjectMouseMove(HWND hwnd, POINT clientPoint, UINT keyFlags, Delivery deliv
         if (!user::Ws().capture)
             SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                          MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        ok = user::Find(target) &&
-             user::PostInput(target, WM_MOUSEMOVE, HeldFlags(keyFlags), MAKELPARAM(pt.x, pt.y), false);
+        ok = user::Find(target) && user::PostInput(target, WM_MOUSEMOVE, HeldFlags(keyFlags),
+                                                   MAKELPARAM(pt.x, pt.y), false);
     }
     Finish(delivery);
     return ok;
@@ -299,23 +299,29 @@ bool InjectWheel(HWND hwnd, short delta, UINT keyFlags, Delivery delivery)
     return ok;
 }
 
-int PumpMessages()
+bool PumpMessage()
 {
-    int handled = 0;
     MSG msg;
-    while (handled < 100000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (msg.message == WM_QUIT)
     {
-        if (msg.message == WM_QUIT)
-        {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        ++handled;
-        if (g_preTranslate && g_preTranslate(&msg))
-            continue;
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    if (!g_preTranslate || !g_preTranslate(&msg))
+    {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    return true;
+}
+
+int PumpMessages()
+{
+    int handled = 0;
+    while (handled < 100000 && PumpMessage())
+        ++handled;
     return handled;
 }
 

@@ -13,7 +13,7 @@ namespace
 {
 struct Item
 {
-    UINT flags = 0; // MF_ state and kind bits
+    UINT flags = 0;  // MF_ state and kind bits
     UINT_PTR id = 0; // command id, or the submenu for MF_POPUP
     std::string text;
 };
@@ -219,7 +219,8 @@ extern "C"
     WINAPI_EXPORT BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags)
     {
         Item* item = FindItem(hMenu, uPosition, uFlags);
-        HMENU sub = (item && (item->flags & MF_POPUP)) ? reinterpret_cast<HMENU>(item->id) : nullptr;
+        HMENU sub =
+            (item && (item->flags & MF_POPUP)) ? reinterpret_cast<HMENU>(item->id) : nullptr;
         if (!RemoveMenu(hMenu, uPosition, uFlags))
             return FALSE;
         if (sub)
@@ -233,7 +234,8 @@ extern "C"
         if (!item)
             return -1;
         UINT previous = item->flags & (MF_GRAYED | MF_DISABLED);
-        item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
+        item->flags =
+            (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
         return static_cast<BOOL>(previous);
     }
 
@@ -283,7 +285,8 @@ extern "C"
         int len = static_cast<int>(item->text.size());
         if (!lpString || cchMax <= 0)
             return len;
-        int n = std::min(len, cchMax - 1);
+        int n =
+            static_cast<int>(platform::user::FitBytes(item->text, static_cast<size_t>(cchMax - 1)));
         memcpy(lpString, item->text.data(), static_cast<size_t>(n));
         lpString[n] = '\0';
         return n;
@@ -294,8 +297,8 @@ extern "C"
         Item* item = FindItem(hMenu, uId, uFlags);
         if (!item)
             return static_cast<UINT>(-1);
-        UINT state = item->flags & (kStateBits | MF_SEPARATOR | MF_POPUP | MF_BITMAP | MF_OWNERDRAW |
-                                    MF_MENUBREAK | MF_MENUBARBREAK);
+        UINT state = item->flags & (kStateBits | MF_SEPARATOR | MF_POPUP | MF_BITMAP |
+                                    MF_OWNERDRAW | MF_MENUBREAK | MF_MENUBARBREAK);
         if (item->flags & MF_POPUP)
         {
             // A submenu reports its item count in the high byte.
@@ -326,8 +329,8 @@ extern "C"
     // answer. With TPM_RETURNCMD the chosen id is returned (0 when dismissed) and no WM_COMMAND
     // is generated; otherwise a chosen command is posted to the owner as WM_COMMAND, as the
     // menu loop does, and the result is TRUE.
-    WINAPI_EXPORT BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int,
-                                             HWND hWnd, const RECT*)
+    WINAPI_EXPORT BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd,
+                                             const RECT*)
     {
         if (!FindMenu(hMenu))
         {
@@ -343,7 +346,8 @@ extern "C"
         if (notify)
         {
             SendMessageA(hWnd, WM_ENTERMENULOOP, TRUE, 0);
-            SendMessageA(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(0, FALSE));
+            SendMessageA(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu),
+                         MAKELPARAM(0, FALSE));
         }
         if (!FindMenu(hMenu))
             return FALSE;

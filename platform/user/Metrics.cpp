@@ -19,15 +19,15 @@ struct Metric
 
 // Values of a Windows 7 desktop at 96 dpi with the classic frame sizes.
 const Metric kMetrics[] = {
-    {SM_CXVSCROLL, 17},  {SM_CYHSCROLL, 17},   {SM_CYCAPTION, 22},  {SM_CXBORDER, 1},
-    {SM_CYBORDER, 1},    {SM_CXDLGFRAME, 3},   {SM_CYDLGFRAME, 3},  {SM_CYVTHUMB, 17},
-    {SM_CXHTHUMB, 17},   {SM_CXICON, 32},      {SM_CYICON, 32},     {SM_CXCURSOR, 32},
-    {SM_CYCURSOR, 32},   {SM_CYMENU, 20},      {SM_CYVSCROLL, 17},  {SM_CXHSCROLL, 17},
-    {SM_CXMIN, 132},     {SM_CYMIN, 38},       {SM_CXFRAME, 4},     {SM_CYFRAME, 4},
-    {SM_CXDOUBLECLK, 4}, {SM_CYDOUBLECLK, 4},  {SM_CXEDGE, 2},      {SM_CYEDGE, 2},
-    {SM_CXSMICON, 16},   {SM_CYSMICON, 16},    {SM_CYSMCAPTION, 18}, {SM_CMOUSEBUTTONS, 3},
-    {SM_MOUSEWHEELPRESENT, 1}, {SM_CMONITORS, 1}, {SM_DBCSENABLED, 1}, {SM_IMMENABLED, 1},
-    {SM_XVIRTUALSCREEN, 0}, {SM_YVIRTUALSCREEN, 0}, {SM_REMOTESESSION, 0},
+    {SM_CXVSCROLL, 17},        {SM_CYHSCROLL, 17},     {SM_CYCAPTION, 22},    {SM_CXBORDER, 1},
+    {SM_CYBORDER, 1},          {SM_CXDLGFRAME, 3},     {SM_CYDLGFRAME, 3},    {SM_CYVTHUMB, 17},
+    {SM_CXHTHUMB, 17},         {SM_CXICON, 32},        {SM_CYICON, 32},       {SM_CXCURSOR, 32},
+    {SM_CYCURSOR, 32},         {SM_CYMENU, 20},        {SM_CYVSCROLL, 17},    {SM_CXHSCROLL, 17},
+    {SM_CXMIN, 132},           {SM_CYMIN, 38},         {SM_CXFRAME, 4},       {SM_CYFRAME, 4},
+    {SM_CXDOUBLECLK, 4},       {SM_CYDOUBLECLK, 4},    {SM_CXEDGE, 2},        {SM_CYEDGE, 2},
+    {SM_CXSMICON, 16},         {SM_CYSMICON, 16},      {SM_CYSMCAPTION, 18},  {SM_CMOUSEBUTTONS, 3},
+    {SM_MOUSEWHEELPRESENT, 1}, {SM_CMONITORS, 1},      {SM_DBCSENABLED, 1},   {SM_IMMENABLED, 1},
+    {SM_XVIRTUALSCREEN, 0},    {SM_YVIRTUALSCREEN, 0}, {SM_REMOTESESSION, 0},
 };
 
 struct SysColor
@@ -118,7 +118,8 @@ extern "C"
     {
         switch (uiAction)
         {
-        case SPI_GETNONCLIENTMETRICS: {
+        case SPI_GETNONCLIENTMETRICS:
+        {
             auto* ncm = static_cast<NONCLIENTMETRICSA*>(pvParam);
             // The record without iPaddedBorderWidth (340 bytes) and the full one are accepted.
             const UINT small = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
@@ -149,7 +150,8 @@ extern "C"
             memcpy(ncm, &m, size);
             return TRUE;
         }
-        case SPI_GETWORKAREA: {
+        case SPI_GETWORKAREA:
+        {
             auto* r = static_cast<RECT*>(pvParam);
             if (!r)
                 return FALSE;
@@ -157,7 +159,8 @@ extern "C"
             *r = RECT{0, 0, platform::ScreenWidth(), platform::ScreenHeight() - 40};
             return TRUE;
         }
-        case SPI_GETICONTITLELOGFONT: {
+        case SPI_GETICONTITLELOGFONT:
+        {
             auto* lf = static_cast<LOGFONTA*>(pvParam);
             if (!lf || (uiParam != 0 && uiParam != sizeof(LOGFONTA)))
                 return FALSE;
@@ -166,7 +169,8 @@ extern "C"
         }
         case SPI_GETWHEELSCROLLLINES:
         case SPI_GETKEYBOARDDELAY:
-        case SPI_GETFLATMENU: {
+        case SPI_GETFLATMENU:
+        {
             auto* v = static_cast<UINT*>(pvParam);
             if (!v)
                 return FALSE;

@@ -71,7 +71,8 @@ extern "C"
         lpPaint->rcPaint = invalid;
         lpPaint->fErase = TRUE;
         if (erase && !IsRectEmpty(&invalid))
-            lpPaint->fErase = SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+            lpPaint->fErase =
+                SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
         return dc;
     }
 
@@ -100,7 +101,8 @@ extern "C"
         Object* b = FindObject(brush);
         if (!dc || !lprc || !b)
             return 0;
-        // The frame is drawn with the brush, one pixel wide: recorded with the brush's colour as pen.
+        // The frame is drawn with the brush, one pixel wide: recorded with the brush's colour as
+        // pen.
         HPEN pen = CreatePen(PS_SOLID, 1, b->color);
         Draw(*dc, platform::ShapeDraw::Kind::Frame, *lprc, GetStockObject(NULL_BRUSH), pen);
         DeleteObject(pen);

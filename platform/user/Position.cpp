@@ -77,12 +77,9 @@ extern "C"
     WINAPI_EXPORT BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx,
                                            int cy, UINT uFlags)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
-        }
         if (cx < 0)
             cx = 0;
         if (cy < 0)
@@ -152,12 +149,9 @@ extern "C"
 
     WINAPI_EXPORT BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
-        }
         BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
         bool show = nCmdShow != SW_HIDE;
         bool activate = !(w->style & WS_CHILD) && nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNA &&
@@ -221,12 +215,9 @@ extern "C"
 
     WINAPI_EXPORT BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
-        }
         BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
         if (static_cast<bool>(bEnable) == !wasDisabled)
             return wasDisabled;
@@ -378,12 +369,9 @@ extern "C"
                 InvalidateAll(h, bErase != FALSE);
             return TRUE;
         }
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
-        }
         RECT c = ClientRect(*w);
         RECT r = c;
         if (lpRect && !IntersectRect(&r, lpRect, &c))
@@ -418,7 +406,8 @@ extern "C"
         if (bErase && w->eraseNeeded && !IsRectEmpty(&w->invalid))
         {
             HDC dc = GetDC(hWnd);
-            w->eraseNeeded = SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+            w->eraseNeeded =
+                SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
             ReleaseDC(hWnd, dc);
             if (!(w = Find(hWnd)))
                 return FALSE;
@@ -428,12 +417,9 @@ extern "C"
 
     WINAPI_EXPORT BOOL WINAPI UpdateWindow(HWND hWnd)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
-        }
         if (!IsRectEmpty(&w->invalid) && IsWindowVisible(hWnd))
         {
             SendMessageA(hWnd, WM_PAINT, 0, 0);

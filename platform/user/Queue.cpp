@@ -127,18 +127,15 @@ ThreadQueue& MyQueue()
     return Queue(platform::CurrentThreadId());
 }
 
-static bool PostTo(std::deque<QueuedMessage> ThreadQueue::*list, HWND hwnd, UINT msg,
-                   WPARAM wParam, LPARAM lParam, bool unicode)
+static bool PostTo(std::deque<QueuedMessage> ThreadQueue::*list, HWND hwnd, UINT msg, WPARAM wParam,
+                   LPARAM lParam, bool unicode)
 {
     DWORD thread = platform::CurrentThreadId();
     if (hwnd)
     {
-        Window* w = Find(hwnd);
+        Window* w = FindOrFail(hwnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
-        }
         thread = w->thread;
     }
     QueuedMessage qm;
@@ -288,24 +285,15 @@ extern "C"
 {
     WINAPI_EXPORT LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     {
-        Window* w = Find(hWnd);
-        if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        return CallProc(w->proc, hWnd, Msg, wParam, lParam, false);
+        Window* w = FindOrFail(hWnd);
+        return w ? CallProc(w->proc, hWnd, Msg, wParam, lParam, false) : 0;
     }
 
+    // The same call, marked as carrying UTF-16 (MessageIsUnicode) for the window procedure.
     WINAPI_EXPORT LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     {
-        Window* w = Find(hWnd);
-        if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        return CallProc(w->proc, hWnd, Msg, wParam, lParam, true);
+        Window* w = FindOrFail(hWnd);
+        return w ? CallProc(w->proc, hWnd, Msg, wParam, lParam, true) : 0;
     }
 
     WINAPI_EXPORT BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
@@ -446,8 +434,8 @@ extern "C"
         bool unicode = Ws().retrievedUnicode && last.hwnd == lpMsg->hwnd &&
                        last.message == lpMsg->message && last.wParam == lpMsg->wParam &&
                        last.lParam == lpMsg->lParam;
-        LRESULT r = CallProc(w->proc, lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam,
-                             unicode);
+        LRESULT r =
+            CallProc(w->proc, lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, unicode);
         if (lpMsg->message == WM_PAINT)
         {
             // A window procedure that did not paint is validated, so that WM_PAINT does not
@@ -542,9 +530,9 @@ extern "C"
     {
         for (auto& [thread, q] : Ws().queues)
         {
-            auto it = std::find_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) {
-                return t.hwnd == hWnd && t.id == uIDEvent;
-            });
+            auto it =
+                std::find_if(q.timers.begin(), q.timers.end(),
+                             [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
             if (it == q.timers.end())
                 continue;
             q.timers.erase(it);
@@ -552,8 +540,7 @@ extern "C"
             q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),
                                           [&](const QueuedMessage& m) {
                                               return m.msg.message == WM_TIMER &&
-                                                     m.msg.hwnd == hWnd &&
-                                                     m.msg.wParam == uIDEvent;
+                                                     m.msg.hwnd == hWnd && m.msg.wParam == uIDEvent;
                                           }),
                            q.posted.end());
             return TRUE;

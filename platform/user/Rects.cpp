@@ -95,10 +95,10 @@ extern "C"
             *lprcDst = *lprcSrc1;
             return TRUE;
         }
-        *lprcDst = RECT{std::min(lprcSrc1->left, lprcSrc2->left),
-                        std::min(lprcSrc1->top, lprcSrc2->top),
-                        std::max(lprcSrc1->right, lprcSrc2->right),
-                        std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
+        *lprcDst =
+            RECT{std::min(lprcSrc1->left, lprcSrc2->left), std::min(lprcSrc1->top, lprcSrc2->top),
+                 std::max(lprcSrc1->right, lprcSrc2->right),
+                 std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
         return TRUE;
     }
 

@@ -69,7 +69,8 @@ LRESULT CommonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         return 0;
     case WM_GETFONT:
         return Get(hwnd, kFont);
-    case WM_SETTEXT: {
+    case WM_SETTEXT:
+    {
         LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
@@ -90,7 +91,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (handled)
         return r;
     DWORD kind = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)) & 0x0F;
-    auto click = [hwnd, kind]() {
+    auto click = [hwnd, kind]()
+    {
         if (kind == BS_AUTOCHECKBOX)
             Set(hwnd, kSlot1, Get(hwnd, kSlot1) ? BST_UNCHECKED : BST_CHECKED);
         else if (kind == BS_AUTORADIOBUTTON)
@@ -105,7 +107,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SetCapture(hwnd);
         SetFocus(hwnd);
         return 0;
-    case WM_LBUTTONUP: {
+    case WM_LBUTTONUP:
+    {
         bool pressed = Get(hwnd, kSlot2) != 0;
         Set(hwnd, kSlot2, 0);
         if (GetCapture() == hwnd)
@@ -151,7 +154,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST:
         // A static lets clicks through to its parent unless it asks for notifications.
         return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_PAINT: {
+    case WM_PAINT:
+    {
         UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
         switch (style & 0x1F)
         {
@@ -195,7 +199,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
         return 0;
-    case WM_CHAR: {
+    case WM_CHAR:
+    {
         if (GetWindowLongPtrA(hwnd, GWL_STYLE) & ES_READONLY)
             return 0;
         Window* w = Find(hwnd);
@@ -261,7 +266,8 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     LONG upper = static_cast<LONG>(Get(hwnd, kSlot2));
     LONG pos = static_cast<LONG>(Get(hwnd, kSlot3));
     LONG step = static_cast<LONG>(Get(hwnd, kSlot4));
-    auto setPos = [&](LONG p) {
+    auto setPos = [&](LONG p)
+    {
         LONG lo = std::min(lower, upper);
         LONG hi = std::max(lower, upper);
         Set(hwnd, kSlot3, std::clamp(p, lo, hi));
@@ -303,14 +309,16 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case PBM_SETSTEP:
         Set(hwnd, kSlot4, static_cast<LONG>(static_cast<int>(wParam)));
         return step;
-    case PBM_STEPIT: {
+    case PBM_STEPIT:
+    {
         // Past the end the bar starts again from the beginning, as documented.
         LONG next = pos + step;
         if (next > std::max(lower, upper))
             next = std::min(lower, upper) + (next - std::max(lower, upper));
         return setPos(next);
     }
-    case WM_PAINT: {
+    case WM_PAINT:
+    {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         if (dc)

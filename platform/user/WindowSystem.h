@@ -1,5 +1,6 @@
 // The window system's state inside the platform: classes, the window table, the message queue,
 // timers, focus, capture and cursor. Not for module code; the Win32 functions read and write it.
+// The window system belongs to the user-interface thread: it takes no locks.
 #pragma once
 
 #include "platform/user/winuser.h"
@@ -36,9 +37,9 @@ struct Window
     std::shared_ptr<WindowClass> cls;
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect{};          // window rectangle in the parent's client coordinates (screen for top level)
-    HWND parent = nullptr; // child windows only
-    HWND owner = nullptr;  // popups and top-level windows
+    RECT rect{}; // window rectangle in the parent's client coordinates (screen for top level)
+    HWND parent = nullptr;      // child windows only
+    HWND owner = nullptr;       // popups and top-level windows
     std::vector<HWND> children; // z-order, topmost first
     UINT_PTR id = 0;
     HMENU menu = nullptr;
@@ -48,7 +49,7 @@ struct Window
     HINSTANCE instance = nullptr;
     std::vector<BYTE> extra;
     std::map<std::string, HANDLE> props;
-    RECT invalid{};       // client coordinates; empty when nothing needs painting
+    RECT invalid{}; // client coordinates; empty when nothing needs painting
     bool eraseNeeded = false;
     bool destroying = false;
     DWORD thread = 0;
@@ -96,14 +97,14 @@ struct State
     HCURSOR cursor = nullptr;
     int cursorShowCount = 0;
     POINT cursorPos{};
-    UINT_PTR nextTimerId = 0x7FFF0000; // ids made for timers set without a window
-    BYTE keyState[256]{};             // bit 0x80 down, bit 0x01 toggled
-    BYTE asyncKeyState[256]{};        // as injected, before the messages are read
+    UINT_PTR nextTimerId = 0x7FFF0000;   // ids made for timers set without a window
+    BYTE keyState[256]{};                // bit 0x80 down, bit 0x01 toggled
+    BYTE asyncKeyState[256]{};           // as injected, before the messages are read
     std::map<BYTE, WCHAR> injectedChars; // scan-code slot -> character for TranslateMessage
     BYTE nextInjectSlot = 1;
     int sendDepth = 0;
-    bool messageUnicode = false; // the message being handled was sent or posted as UTF-16
-    MSG retrieved{};              // the last message taken off the queue ...
+    bool messageUnicode = false;   // the message being handled was sent or posted as UTF-16
+    MSG retrieved{};               // the last message taken off the queue ...
     bool retrievedUnicode = false; // ... and whether it was queued as UTF-16
 };
 
@@ -112,11 +113,16 @@ void ResetWindowSystem();
 
 // Looks a window up; nullptr for a handle that is not (or no longer) a window.
 Window* Find(HWND hwnd);
+// The same, setting ERROR_INVALID_WINDOW_HANDLE when there is no such window.
+Window* FindOrFail(HWND hwnd);
 ThreadQueue& Queue(DWORD thread);
 ThreadQueue& MyQueue();
 
 // Lower-case ASCII copy, for case-insensitive class and property names.
 std::string Lower(const std::string& s);
+// How many bytes of `text` fit in `room` bytes without splitting a double-byte character of
+// the ANSI code page (a cut never leaves a lone lead byte).
+size_t FitBytes(const std::string& text, size_t room);
 
 // Registers a class; system classes may be replaced by an application class of the same name.
 ATOM RegisterClassImpl(const WNDCLASSEXA& wc, bool system);

@@ -154,6 +154,14 @@ Window* Find(HWND hwnd)
     return it == windows.end() ? nullptr : it->second.get();
 }
 
+Window* FindOrFail(HWND hwnd)
+{
+    Window* w = Find(hwnd);
+    if (!w)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
 std::string Lower(const std::string& s)
 {
     std::string out = s;
@@ -161,6 +169,21 @@ std::string Lower(const std::string& s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+size_t FitBytes(const std::string& text, size_t room)
+{
+    if (text.size() <= room)
+        return text.size();
+    size_t i = 0;
+    while (i < room)
+    {
+        size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        if (i + step > room)
+            break;
+        i += step;
+    }
+    return i;
 }
 
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
@@ -220,7 +243,8 @@ ATOM RegisterClassImpl(const WNDCLASSEXA& wc, bool system)
 RECT NonClientInsets(DWORD style, DWORD exStyle)
 {
     RECT r{0, 0, 0, 0};
-    auto grow = [&r](int x, int y) {
+    auto grow = [&r](int x, int y)
+    {
         r.left += x;
         r.right += x;
         r.top += y;
@@ -393,12 +417,9 @@ extern "C"
 
     WINAPI_EXPORT ULONG_PTR WINAPI GetClassLongPtrA(HWND hWnd, int nIndex)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
-        }
         switch (nIndex)
         {
         case GCLP_HCURSOR:
@@ -410,7 +431,8 @@ extern "C"
         case GCL_STYLE:
             return w->cls->style;
         default:
-            if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(ULONG_PTR) <= w->cls->extra.size())
+            if (nIndex >= 0 &&
+                static_cast<size_t>(nIndex) + sizeof(ULONG_PTR) <= w->cls->extra.size())
             {
                 ULONG_PTR v;
                 memcpy(&v, w->cls->extra.data() + nIndex, sizeof(v));
@@ -423,8 +445,8 @@ extern "C"
 
     WINAPI_EXPORT HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName,
                                               LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                                              int nWidth, int nHeight, HWND hWndParent,
-                                              HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
+                                              int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                                              HINSTANCE hInstance, LPVOID lpParam)
     {
         State& s = Ws();
         std::shared_ptr<WindowClass> cls = FindClass(lpClassName);
@@ -551,10 +573,9 @@ extern "C"
         return Find(hwnd) ? hwnd : nullptr;
     }
 
-    WINAPI_EXPORT HWND WINAPI CreateWindowA(LPCSTR lpClassName, LPCSTR lpWindowName,
-                                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                                            LPVOID lpParam)
+    WINAPI_EXPORT HWND WINAPI CreateWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                                            int X, int Y, int nWidth, int nHeight, HWND hWndParent,
+                                            HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
     {
         return CreateWindowExA(0, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight,
                                hWndParent, hMenu, hInstance, lpParam);
@@ -563,12 +584,9 @@ extern "C"
     WINAPI_EXPORT BOOL WINAPI DestroyWindow(HWND hWnd)
     {
         State& s = Ws();
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
-        }
         if (w->destroying)
             return TRUE;
         w->destroying = true;
@@ -612,12 +630,9 @@ extern "C"
 
     WINAPI_EXPORT HWND WINAPI GetParent(HWND hWnd)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
-        }
         if (w->style & WS_CHILD)
             return w->parent;
         // A popup's "parent" is its owner, as GetParent documents.
@@ -674,12 +689,9 @@ extern "C"
     WINAPI_EXPORT HWND WINAPI GetWindow(HWND hWnd, UINT uCmd)
     {
         State& s = Ws();
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
-        }
         if (uCmd == GW_CHILD)
             return w->children.empty() ? nullptr : w->children.front();
         if (uCmd == GW_OWNER)
@@ -762,23 +774,17 @@ extern "C"
 
     WINAPI_EXPORT int WINAPI GetDlgCtrlID(HWND hWnd)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
-        }
         return (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
     }
 
     WINAPI_EXPORT HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
     {
-        Window* w = Find(hDlg);
+        Window* w = FindOrFail(hDlg);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
-        }
         for (HWND c : w->children)
             if (Window* cw = Find(c); cw && static_cast<int>(cw->id) == nIDDlgItem)
                 return c;
@@ -788,12 +794,9 @@ extern "C"
 
     WINAPI_EXPORT LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
-        }
         switch (nIndex)
         {
         case GWLP_WNDPROC:
@@ -824,12 +827,9 @@ extern "C"
 
     WINAPI_EXPORT LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
     {
-        Window* w = Find(hWnd);
+        Window* w = FindOrFail(hWnd);
         if (!w)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
-        }
         LONG_PTR old = GetWindowLongPtrA(hWnd, nIndex);
         switch (nIndex)
         {
@@ -855,9 +855,11 @@ extern "C"
             w->id = static_cast<UINT_PTR>(dwNewLong);
             return old;
         case GWL_STYLE:
-        case GWL_EXSTYLE: {
+        case GWL_EXSTYLE:
+        {
             STYLESTRUCT ss{static_cast<DWORD>(old), static_cast<DWORD>(dwNewLong)};
-            Send(hWnd, WM_STYLECHANGING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&ss));
+            Send(hWnd, WM_STYLECHANGING, static_cast<WPARAM>(nIndex),
+                 reinterpret_cast<LPARAM>(&ss));
             if (!(w = Find(hWnd)))
                 return old;
             if (nIndex == GWL_STYLE)
@@ -923,8 +925,8 @@ extern "C"
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
-        return static_cast<int>(
-            Send(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+        return static_cast<int>(Send(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
+                                     reinterpret_cast<LPARAM>(lpString)));
     }
 
     WINAPI_EXPORT int WINAPI GetWindowTextLengthA(HWND hWnd)

@@ -816,10 +816,9 @@ extern "C"
     // Windows.
     HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
                                 DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                                HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                                LPVOID lpParam);
-    HWND WINAPI CreateWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
-                              int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                                HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+    HWND WINAPI CreateWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                              int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                               HINSTANCE hInstance, LPVOID lpParam);
     BOOL WINAPI DestroyWindow(HWND hWnd);
     BOOL WINAPI IsWindow(HWND hWnd);
@@ -943,12 +942,11 @@ extern "C"
     DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
     int WINAPI GetMenuItemCount(HMENU hMenu);
     UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
-    int WINAPI GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax,
-                              UINT flags);
+    int WINAPI GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
     UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
     HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos);
-    BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved,
-                               HWND hWnd, const RECT* prcRect);
+    BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                               const RECT* prcRect);
     BOOL WINAPI DestroyMenu(HMENU hMenu);
     BOOL WINAPI IsMenu(HMENU hMenu);
 

@@ -138,12 +138,14 @@ TEST_F(CWndTest, CreateAttachesBeforeNcCreateAndSubclassesTheClassProcedure)
 {
     Original().clear();
     CDerivedWnd w;
-    ASSERT_TRUE(w.Create(kOriginalClass, "w", WS_VISIBLE, CRect(0, 0, 100, 50), CWnd::FromHandle(parent), 5));
+    ASSERT_TRUE(w.Create(kOriginalClass, "w", WS_VISIBLE, CRect(0, 0, 100, 50),
+                         CWnd::FromHandle(parent), 5));
     EXPECT_EQ(w.calls, (std::vector<std::string>{"PreSubclassWindow", "OnCreate"}));
     EXPECT_TRUE(w.preSubclassBeforeCreate);
     EXPECT_EQ(w.createdHwnd, w.m_hWnd);
     EXPECT_EQ(CWnd::FromHandlePermanent(w.m_hWnd), &w);
-    EXPECT_EQ(GetWindowLongPtrA(w.m_hWnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&CWnd::AfxWndProc));
+    EXPECT_EQ(GetWindowLongPtrA(w.m_hWnd, GWLP_WNDPROC),
+              reinterpret_cast<LONG_PTR>(&CWnd::AfxWndProc));
     EXPECT_EQ(w.m_pfnSuper, &OriginalProc);
     EXPECT_TRUE(Saw(WM_CREATE)) << "OnCreate passed WM_CREATE on with Default()";
     EXPECT_EQ(w.GetDlgCtrlID(), 5);
@@ -154,7 +156,8 @@ TEST_F(CWndTest, CreateAttachesBeforeNcCreateAndSubclassesTheClassProcedure)
 TEST_F(CWndTest, MapLookupFallsThroughToBaseClassesAndDefaultReachesTheOriginal)
 {
     CDerivedWnd w;
-    ASSERT_TRUE(w.Create(kOriginalClass, "w", WS_VISIBLE, CRect(0, 0, 100, 50), CWnd::FromHandle(parent), 5));
+    ASSERT_TRUE(w.Create(kOriginalClass, "w", WS_VISIBLE, CRect(0, 0, 100, 50),
+                         CWnd::FromHandle(parent), 5));
     Original().clear();
     w.SendMessage(WM_CHAR, 'x', 1);
     EXPECT_EQ(w.lastChar, static_cast<UINT>('x')) << "the base class's entry handled it";
@@ -167,7 +170,9 @@ TEST_F(CWndTest, MapLookupFallsThroughToBaseClassesAndDefaultReachesTheOriginal)
 
     w.wheelResult = TRUE;
     Original().clear();
-    EXPECT_EQ(w.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), MAKELPARAM(7, 8)), TRUE);
+    EXPECT_EQ(w.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)),
+                            MAKELPARAM(7, 8)),
+              TRUE);
     EXPECT_EQ(w.wheelFlags, static_cast<UINT>(MK_CONTROL));
     EXPECT_EQ(w.wheelDelta, -120);
     EXPECT_EQ(w.wheelPoint, CPoint(7, 8));
@@ -188,7 +193,8 @@ TEST_F(CWndTest, TimersReachOnTimerThroughThePump)
 
 TEST_F(CWndTest, SubclassWindowAndDetach)
 {
-    HWND h = CreateWindowExA(0, kOriginalClass, "", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowExA(0, kOriginalClass, "", WS_CHILD, 0, 0, 10, 10, parent, nullptr,
+                             nullptr, nullptr);
     CBaseWnd w;
     ASSERT_TRUE(w.SubclassWindow(h));
     EXPECT_EQ(w.calls, (std::vector<std::string>{"PreSubclassWindow"}));
@@ -211,7 +217,8 @@ TEST_F(CWndTest, DeletingTheObjectDestroysTheWindowAndPostNcDestroyMayDeleteIt)
     HWND h;
     {
         CBaseWnd w;
-        ASSERT_TRUE(w.Create(kOriginalClass, "", 0, CRect(0, 0, 5, 5), CWnd::FromHandle(parent), 1));
+        ASSERT_TRUE(
+            w.Create(kOriginalClass, "", 0, CRect(0, 0, 5, 5), CWnd::FromHandle(parent), 1));
         h = w.m_hWnd;
     }
     EXPECT_FALSE(IsWindow(h));
@@ -288,7 +295,8 @@ END_MESSAGE_MAP()
 TEST_F(CWndTest, PreTranslationWalksFromTheChildUpThroughItsParents)
 {
     CKeyParent outer;
-    ASSERT_TRUE(outer.CreateEx(0, nullptr, "outer", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+    ASSERT_TRUE(outer.CreateEx(0, nullptr, "outer", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                               nullptr));
     CKeyChild child;
     ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 50, 50), &outer, 3));
     child.SetFocus();
@@ -337,19 +345,21 @@ END_MESSAGE_MAP()
 TEST_F(CWndTest, NotificationsAreReflectedCommandsRoutedByIdAndCode)
 {
     CCommandParent p;
-    ASSERT_TRUE(p.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        p.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
     CReflecting reflecting;
     ASSERT_TRUE(reflecting.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 10, 10), &p, 8));
     HWND plain = CreateWindowExA(0, kOriginalClass, "", WS_CHILD, 0, 0, 5, 5, p.m_hWnd,
                                  reinterpret_cast<HMENU>(9), nullptr, nullptr);
-    p.SendMessage(WM_COMMAND, MAKEWPARAM(8, EN_CHANGE), reinterpret_cast<LPARAM>(reflecting.m_hWnd));
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(8, EN_CHANGE),
+                  reinterpret_cast<LPARAM>(reflecting.m_hWnd));
     EXPECT_EQ(reflecting.changes, 1);
     EXPECT_EQ(p.changes, 0) << "the control took its own notification";
     p.SendMessage(WM_COMMAND, MAKEWPARAM(9, EN_CHANGE), reinterpret_cast<LPARAM>(plain));
     EXPECT_EQ(p.changes, 1) << "no object for that control: the parent's map";
 
-    HWND button = CreateWindowExA(0, "Button", "OK", WS_CHILD | WS_VISIBLE, 50, 50, 40, 20, p.m_hWnd,
-                                  reinterpret_cast<HMENU>(10), nullptr, nullptr);
+    HWND button = CreateWindowExA(0, "Button", "OK", WS_CHILD | WS_VISIBLE, 50, 50, 40, 20,
+                                  p.m_hWnd, reinterpret_cast<HMENU>(10), nullptr, nullptr);
     ASSERT_TRUE(button);
     platform::InjectClick(p.m_hWnd, POINT{60, 60});
     EXPECT_EQ(p.clicks, 1);

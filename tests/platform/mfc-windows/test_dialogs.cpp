@@ -29,8 +29,16 @@ DialogTemplate AboutTemplate()
     DialogTemplate t;
     t.caption = "About Quillaret Control";
     t.rect = {34, 22, 34 + 411, 22 + 91};
-    t.items = {{"Static", "Quillaret Control, Version 1.0.2.71", -1, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, {57, 16, 312, 29}},
-               {"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, {351, 11, 399, 34}},
+    t.items = {{"Static",
+                "Quillaret Control, Version 1.0.2.71",
+                -1,
+                WS_CHILD | WS_VISIBLE | SS_NOPREFIX,
+                {57, 16, 312, 29}},
+               {"Button",
+                "OK",
+                IDOK,
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                {351, 11, 399, 34}},
                {"Button", "Again", 50, WS_CHILD | WS_VISIBLE, {351, 40, 399, 60}}};
     return t;
 }
@@ -70,7 +78,7 @@ protected:
 TEST_F(Dialogs, DoModalRunsUntilAButtonEndsTheDialog)
 {
     CAboutDlg dlg;
-    Desktop().QueueDialogAnswer(50);   // a button that does not end the dialog
+    Desktop().QueueDialogAnswer(50); // a button that does not end the dialog
     Desktop().QueueDialogAnswer(IDOK);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.inits, 1);
@@ -97,7 +105,8 @@ TEST_F(Dialogs, DoModalRunsUntilAButtonEndsTheDialog)
 TEST_F(Dialogs, EmptyQueueCancelsAndTheOwnerIsEnabledAgain)
 {
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                               nullptr));
     CAboutDlg dlg;
     dlg.m_pParentWnd = &owner;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -140,7 +149,8 @@ protected:
 
 TEST_F(FileDialogs, SaveAsAddsTheDefaultExtensionAndPassesTheFilter)
 {
-    CFileDialog dlg(FALSE, "rtf", nullptr, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, "rtf files(*.rtf)|*.rtf|");
+    CFileDialog dlg(FALSE, "rtf", nullptr, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                    "rtf files(*.rtf)|*.rtf|");
     Desktop().QueueFileChoice(std::string("C:\\Windows\\report"));
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_STREQ(dlg.GetPathName(), "C:\\Windows\\report.rtf");
@@ -158,7 +168,8 @@ TEST_F(FileDialogs, ChecksAsTheDialogDoes)
 {
     // An existing file asks before it is replaced; "No" asks for another name.
     std::ofstream(platform::MapPath("C:\\Windows\\old.rtf")) << "x";
-    CFileDialog dlg(FALSE, "rtf", nullptr, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, "rtf files(*.rtf)|*.rtf|");
+    CFileDialog dlg(FALSE, "rtf", nullptr, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                    "rtf files(*.rtf)|*.rtf|");
     Desktop().QueueFileChoice(std::string("C:\\Windows\\old.rtf"));
     Desktop().QueueAnswer(IDNO);
     Desktop().QueueFileChoice(std::string("C:\\NoSuchFolder\\x.rtf"));

@@ -64,8 +64,10 @@ TEST_F(Clipboard, AnotherWindowCannotOpenItWhileOpen)
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "ClipOwner";
     RegisterClassA(&wc);
-    HWND a = CreateWindowExA(0, "ClipOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    HWND b = CreateWindowExA(0, "ClipOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND a = CreateWindowExA(0, "ClipOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                             nullptr);
+    HWND b = CreateWindowExA(0, "ClipOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                             nullptr);
     ASSERT_TRUE(OpenClipboard(a));
     EXPECT_FALSE(OpenClipboard(b));
     EXPECT_TRUE(EmptyClipboard());
@@ -125,8 +127,10 @@ TEST_F(Clipboard, KoreanTextIsConvertedBetweenTheTextFormats)
     EXPECT_EQ(Bytes(GetClipboardData(CF_TEXT)), std::string(hangul, sizeof(hangul)));
     EmptyClipboard();
     SetClipboardData(CF_UNICODETEXT, Block(text, sizeof(text)));
-    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))))),
-              "\xB0\xA1" "b");
+    EXPECT_EQ(std::string(static_cast<const char*>(
+                  GlobalLock(static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))))),
+              "\xB0\xA1"
+              "b");
     GlobalUnlock(static_cast<HGLOBAL>(GetClipboardData(CF_TEXT)));
     CloseClipboard();
 }

@@ -54,9 +54,9 @@ TEST_F(Gdi, MetricsModel)
         {"", 0},
         {"M", 6},
         {"abc", 18},
-        {"\xC7\xD1\xB1\xDB", 24},    // two Hangul syllables (949): 12 each
+        {"\xC7\xD1\xB1\xDB", 24},     // two Hangul syllables (949): 12 each
         {"a\xC7\xD1 b", 6 + 12 + 12}, // narrow, wide, space, narrow
-        {"\x01", 0},                 // control characters take no room
+        {"\x01", 0},                  // control characters take no room
     };
     for (const Case& c : cases)
     {
@@ -84,7 +84,11 @@ TEST_F(Gdi, DrawTextCalcRect)
     };
     const Case cases[] = {
         // Four lines of "M", as a progress window measures its message area.
-        {"M\nM\nM\nM", DT_CALCRECT | DT_NOCLIP | DT_NOPREFIX, {10, 10, 370, 120}, {10, 10, 16, 58}, 48},
+        {"M\nM\nM\nM",
+         DT_CALCRECT | DT_NOCLIP | DT_NOPREFIX,
+         {10, 10, 370, 120},
+         {10, 10, 16, 58},
+         48},
         {"ab\r\ncdef", DT_CALCRECT, {0, 0, 100, 100}, {0, 0, 24, 24}, 24},
         {"one line", DT_CALCRECT | DT_SINGLELINE, {5, 5, 6, 6}, {5, 5, 53, 17}, 12},
         // Word wrap at 60 pixels (10 narrow characters).
@@ -200,8 +204,14 @@ TEST(Rects, HelpersAndMulDiv)
     {
         int n, num, den, expected;
     };
-    const Case cases[] = {{9, 96, 72, 12},  {10, 96, 72, 13}, {-10, 96, 72, -13}, {5, 1, 2, 3},
-                          {-5, 1, 2, -3},   {1, 1, 0, -1},    {0x7FFFFFFF, 2, 1, -1}, {0x40000000, 4, 2, -1},
+    const Case cases[] = {{9, 96, 72, 12},
+                          {10, 96, 72, 13},
+                          {-10, 96, 72, -13},
+                          {5, 1, 2, 3},
+                          {-5, 1, 2, -3},
+                          {1, 1, 0, -1},
+                          {0x7FFFFFFF, 2, 1, -1},
+                          {0x40000000, 4, 2, -1},
                           {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}};
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.n, c.num, c.den), c.expected) << c.n << "*" << c.num << "/" << c.den;

@@ -33,10 +33,10 @@ protected:
         RegisterClassA(&wc);
         top = CreateWindowExA(0, RecorderClass(), "top", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200,
                               nullptr, nullptr, nullptr, nullptr);
-        panel = CreateWindowExA(0, RecorderClass(), "panel", WS_CHILD | WS_VISIBLE, 10, 10, 200, 150,
-                                top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-        editor = CreateWindowExA(0, "FocusOnClick", "", WS_CHILD | WS_VISIBLE, 20, 30, 100, 50, panel,
-                                 reinterpret_cast<HMENU>(2), nullptr, nullptr);
+        panel = CreateWindowExA(0, RecorderClass(), "panel", WS_CHILD | WS_VISIBLE, 10, 10, 200,
+                                150, top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+        editor = CreateWindowExA(0, "FocusOnClick", "", WS_CHILD | WS_VISIBLE, 20, 30, 100, 50,
+                                 panel, reinterpret_cast<HMENU>(2), nullptr, nullptr);
         platform::PumpMessages();
         Log().clear();
     }
@@ -52,8 +52,10 @@ TEST_F(Input, ClickGoesToTheDeepestChildUnderThePointWhichTakesTheFocus)
     Ignored().push_back(WM_MOUSEACTIVATE);
     // (35, 45) in the top window is (25, 35) in the panel and (5, 5) in the editor.
     ASSERT_TRUE(platform::InjectClick(top, POINT{35, 45}));
-    std::erase_if(Log(), [](const Received& r) { return r.message == WM_SETFOCUS || r.message == WM_KILLFOCUS; });
-    ExpectSequence({{editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)}, {editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)}},
+    std::erase_if(Log(), [](const Received& r)
+                  { return r.message == WM_SETFOCUS || r.message == WM_KILLFOCUS; });
+    ExpectSequence({{editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)},
+                    {editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)}},
                    "click on the editor");
     EXPECT_EQ(GetFocus(), editor);
     EXPECT_EQ(GetActiveWindow(), top);
@@ -96,7 +98,8 @@ TEST_F(Input, MouseActivateAnsweredWithEatKeepsTheClickFromTheWindow)
 
 TEST_F(Input, RightClickWithControlHeld)
 {
-    ASSERT_TRUE(platform::InjectClick(top, POINT{35, 45}, platform::MouseButton::Right, MK_CONTROL));
+    ASSERT_TRUE(
+        platform::InjectClick(top, POINT{35, 45}, platform::MouseButton::Right, MK_CONTROL));
     bool found = false;
     for (const Received& r : Log())
         if (r.hwnd == editor && r.message == WM_RBUTTONDOWN)
@@ -113,7 +116,8 @@ TEST_F(Input, KoreanTextArrivesAsCodePageBytesOrUtf16)
     SetFocus(editor);
     Log().clear();
     // "한" (U+D55C) is C7 D1 in code page 949.
-    const std::string hangul = "\xC7\xD1" "a";
+    const std::string hangul = "\xC7\xD1"
+                               "a";
     ASSERT_TRUE(platform::InjectText(hangul));
     ExpectSequence({{editor, WM_CHAR, 0xC7}, {editor, WM_CHAR, 0xD1}, {editor, WM_CHAR, 'a'}},
                    "code page 949 bytes, lead byte first");

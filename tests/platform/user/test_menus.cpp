@@ -68,7 +68,8 @@ TEST_F(Menus, ReturnCmdGivesTheDesktopsChoiceAndTheJournalShowsTheMenu)
 {
     EnableMenuItem(menu, 101, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     Desktop().QueueMenuChoice(102);
-    EXPECT_EQ(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, 50, 60, 0, owner, nullptr), 102);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, 50, 60, 0, owner, nullptr),
+              102);
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE))
         << "TPM_RETURNCMD generates no WM_COMMAND";
@@ -103,7 +104,8 @@ TEST_F(Menus, ReturnCmdGivesTheDesktopsChoiceAndTheJournalShowsTheMenu)
 TEST_F(Menus, DismissedGreyOrUnknownChoicesGiveZero)
 {
     EnableMenuItem(menu, 101, MF_BYCOMMAND | MF_GRAYED);
-    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr), 0) << "empty queue dismisses";
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr), 0)
+        << "empty queue dismisses";
     Desktop().QueueMenuChoice(101);
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr), 0) << "grey item";
     Desktop().QueueMenuChoice(555);
@@ -142,7 +144,8 @@ TEST_F(Menus, SubmenusAndDestruction)
     EXPECT_EQ(GetSubMenu(menu, 4), sub);
     EXPECT_EQ(GetMenuItemID(menu, 4), static_cast<UINT>(-1));
     EXPECT_EQ(GetMenuState(menu, 4, MF_BYPOSITION) >> 8, 1u) << "submenu item count";
-    EXPECT_EQ(EnableMenuItem(menu, 200, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED) << "found in the submenu";
+    EXPECT_EQ(EnableMenuItem(menu, 200, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED)
+        << "found in the submenu";
     EXPECT_TRUE(DestroyMenu(menu));
     EXPECT_FALSE(IsMenu(sub)) << "destroyed with its parent menu";
     EXPECT_FALSE(DestroyMenu(menu));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace testing_user;
 
 namespace
@@ -43,16 +45,19 @@ TEST_F(Messages, CreationSendsNcCreateCreateThenSize)
     Log().clear();
     HWND top = Top(WS_POPUP, 200, 100);
     ASSERT_TRUE(top);
-    ExpectSequence({{top, WM_NCCREATE, 0}, {top, WM_CREATE, 0}, {top, WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 100)}},
+    ExpectSequence({{top, WM_NCCREATE, 0},
+                    {top, WM_CREATE, 0},
+                    {top, WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 100)}},
                    "popup creation");
 
     HWND child = Child(top, 7, {5, 5, 55, 25});
-    ExpectSequence({{child, WM_NCCREATE},
-                    {child, WM_CREATE},
-                    {child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(50, 20)},
-                    {top, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 7), reinterpret_cast<LPARAM>(child)},
-                    {child, WM_SHOWWINDOW, TRUE, 0}},
-                   "visible child creation");
+    ExpectSequence(
+        {{child, WM_NCCREATE},
+         {child, WM_CREATE},
+         {child, WM_SIZE, SIZE_RESTORED, MAKELPARAM(50, 20)},
+         {top, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 7), reinterpret_cast<LPARAM>(child)},
+         {child, WM_SHOWWINDOW, TRUE, 0}},
+        "visible child creation");
     EXPECT_EQ(GetParent(child), top);
     EXPECT_EQ(GetDlgCtrlID(child), 7);
     EXPECT_EQ(GetDlgItem(top, 7), child);
@@ -107,8 +112,9 @@ TEST_F(Messages, MinusOneFromCreateFailsAndDestroysTheWindow)
     EXPECT_EQ(h, nullptr);
     ASSERT_EQ(Log().size(), 4u) << Describe(Log());
     HWND made = Log()[0].hwnd;
-    ExpectSequence({{made, WM_NCCREATE}, {made, WM_CREATE}, {made, WM_DESTROY}, {made, WM_NCDESTROY}},
-                   "failed creation");
+    ExpectSequence(
+        {{made, WM_NCCREATE}, {made, WM_CREATE}, {made, WM_DESTROY}, {made, WM_NCDESTROY}},
+        "failed creation");
     EXPECT_FALSE(IsWindow(made));
 }
 
@@ -124,10 +130,12 @@ TEST_F(Messages, FalseFromNcCreateFailsWithoutCreate)
 
 TEST_F(Messages, CreationErrors)
 {
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                              nullptr),
               nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
-    EXPECT_EQ(CreateWindowExA(0, RecorderClass(), "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExA(0, RecorderClass(), "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr,
+                              nullptr, nullptr),
               nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
     // Class names are case-insensitive, and a name cannot be registered twice.
@@ -152,9 +160,11 @@ TEST_F(Messages, DestructionGoesParentFirstThenNcDestroyChildrenFirst)
     Log().clear();
     EXPECT_TRUE(DestroyWindow(top));
     // Focus left the destroyed windows before the destroy messages.
-    std::erase_if(Log(), [](const Received& r) {
-        return r.message == WM_KILLFOCUS || r.message == WM_SETFOCUS || r.message == WM_ACTIVATE;
-    });
+    std::erase_if(Log(),
+                  [](const Received& r) {
+                      return r.message == WM_KILLFOCUS || r.message == WM_SETFOCUS ||
+                             r.message == WM_ACTIVATE;
+                  });
     ExpectSequence({{top, WM_DESTROY},
                     {child, WM_DESTROY},
                     {grandchild, WM_DESTROY},
@@ -271,16 +281,17 @@ TEST_F(Messages, LoopTranslatesKeyDownIntoChar)
 {
     struct Case
     {
-        std::vector<UINT> held; // keys down before the key (and its state as TranslateMessage sees it)
+        std::vector<UINT>
+            held; // keys down before the key (and its state as TranslateMessage sees it)
         UINT vk;
         WPARAM expected; // 0: no WM_CHAR
     };
     const Case cases[] = {
-        {{}, 'A', 'a'},          {{VK_SHIFT}, 'A', 'A'},  {{VK_CONTROL}, 'A', 1},
-        {{}, VK_RETURN, 13},     {{VK_CONTROL}, VK_RETURN, 10}, {{}, VK_TAB, 9},
-        {{}, VK_BACK, 8},        {{}, VK_ESCAPE, 27},     {{}, '1', '1'},
-        {{VK_SHIFT}, '1', '!'},  {{}, VK_SPACE, ' '},     {{}, VK_LEFT, 0},
-        {{}, VK_F5, 0},          {{VK_SHIFT}, VK_OEM_2, '?'},
+        {{}, 'A', 'a'},         {{VK_SHIFT}, 'A', 'A'},        {{VK_CONTROL}, 'A', 1},
+        {{}, VK_RETURN, 13},    {{VK_CONTROL}, VK_RETURN, 10}, {{}, VK_TAB, 9},
+        {{}, VK_BACK, 8},       {{}, VK_ESCAPE, 27},           {{}, '1', '1'},
+        {{VK_SHIFT}, '1', '!'}, {{}, VK_SPACE, ' '},           {{}, VK_LEFT, 0},
+        {{}, VK_F5, 0},         {{VK_SHIFT}, VK_OEM_2, '?'},
     };
     HWND top = Top();
     SetFocus(top);
@@ -302,9 +313,9 @@ TEST_F(Messages, LoopTranslatesKeyDownIntoChar)
         if (c.expected)
             expected.push_back({top, WM_CHAR, static_cast<LPARAM>(c.expected)});
         expected.push_back({top, WM_KEYUP, c.vk});
-        std::erase_if(Log(), [&](const Received& r) {
-            return (r.message == WM_KEYDOWN || r.message == WM_KEYUP) && r.wParam != c.vk;
-        });
+        std::erase_if(
+            Log(), [&](const Received& r)
+            { return (r.message == WM_KEYDOWN || r.message == WM_KEYUP) && r.wParam != c.vk; });
         ExpectSequence(expected, ("key " + std::to_string(c.vk)).c_str());
     }
 }
@@ -317,7 +328,10 @@ TEST_F(Messages, AltMakesSystemKeys)
     Log().clear();
     platform::InjectKey('F');
     platform::InjectKeyUp(VK_MENU);
-    ExpectSequence({{top, WM_SYSKEYDOWN, 'F'}, {top, WM_SYSCHAR, 'f'}, {top, WM_SYSKEYUP, 'F'}, {top, WM_SYSKEYUP, VK_MENU}},
+    ExpectSequence({{top, WM_SYSKEYDOWN, 'F'},
+                    {top, WM_SYSCHAR, 'f'},
+                    {top, WM_SYSKEYUP, 'F'},
+                    {top, WM_SYSKEYUP, VK_MENU}},
                    "Alt+F (Alt let go alone is a system key too)");
 }
 
@@ -371,7 +385,8 @@ TEST_F(Messages, WindowLongsAndExtraBytes)
     wc.cbWndExtra = 16;
     wc.lpszClassName = "WithExtra";
     ASSERT_TRUE(RegisterClassA(&wc));
-    HWND h = CreateWindowExA(0, "WithExtra", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowExA(0, "WithExtra", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
     EXPECT_EQ(SetWindowLongPtrA(h, 8, 1234), 0);
     EXPECT_EQ(GetWindowLongPtrA(h, 8), 1234);
     EXPECT_EQ(GetWindowLongPtrA(h, 9), 0) << "past the extra bytes";
@@ -379,6 +394,27 @@ TEST_F(Messages, WindowLongsAndExtraBytes)
     SetWindowLongPtrA(h, GWLP_USERDATA, 99);
     EXPECT_EQ(GetWindowLongPtrA(h, GWLP_USERDATA), 99);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrA(h, GWL_STYLE)), static_cast<DWORD>(WS_POPUP));
+}
+
+TEST_F(Messages, TextIsCutWithoutSplittingADoubleByteCharacter)
+{
+    HWND top = Top();
+    SetWindowTextA(top, "a\xC7\xD1\xB1\xDB"); // "a한글" in code page 949
+    EXPECT_EQ(GetWindowTextLengthA(top), 5);
+    char buf[8];
+    struct Case
+    {
+        int room;
+        const char* expected;
+    };
+    const Case cases[] = {{1, ""},          {2, "a"},         {3, "a"},
+                          {4, "a\xC7\xD1"}, {5, "a\xC7\xD1"}, {6, "a\xC7\xD1\xB1\xDB"}};
+    for (const Case& c : cases)
+    {
+        memset(buf, 'x', sizeof(buf));
+        EXPECT_EQ(GetWindowTextA(top, buf, c.room), static_cast<int>(strlen(c.expected))) << c.room;
+        EXPECT_STREQ(buf, c.expected) << c.room;
+    }
 }
 
 TEST_F(Messages, TimersFireOnTheTestClock)
