@@ -98,3 +98,69 @@ TEST_F(RichEditCtrlTest, MembersSendTheirMessages)
     EXPECT_TRUE(back.dwEffects & CFE_BOLD);
     ctrl.DestroyWindow();
 }
+
+namespace
+{
+// A callback that only counts its references.
+struct CountingCallback : IRichEditOleCallback
+{
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    HRESULT STDMETHODCALLTYPE GetNewStorage(IStorage**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetInPlaceContext(LPOLEINPLACEFRAME*, LPOLEINPLACEUIWINDOW*,
+                                                LPOLEINPLACEFRAMEINFO) override
+    {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ShowContainerUI(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE QueryInsertObject(CLSID*, IStorage*, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DeleteObject(LPOLEOBJECT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE QueryAcceptData(LPDATAOBJECT, CLIPFORMAT*, DWORD, BOOL, HGLOBAL) override
+    {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetClipboardData(CHARRANGE*, DWORD, LPDATAOBJECT*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDragDropEffect(BOOL, DWORD, LPDWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetContextMenu(WORD, LPOLEOBJECT, CHARRANGE*, HMENU*) override
+    {
+        return S_OK;
+    }
+    ULONG refs = 0;
+};
+
+// Installs the callback as the editor does: at subclassing, then again after creation.
+class SubclassingCtrl : public CRichEditCtrl
+{
+public:
+    CountingCallback callback;
+    BOOL atSubclass = TRUE;
+
+protected:
+    void PreSubclassWindow() override
+    {
+        CRichEditCtrl::PreSubclassWindow();
+        atSubclass = SetOLECallback(&callback);
+    }
+};
+} // namespace
+
+TEST_F(RichEditCtrlTest, CallbackSentDuringCreationWaitsForTheWindow)
+{
+    SubclassingCtrl ctrl;
+    ASSERT_TRUE(ctrl.Create(WS_CHILD | ES_MULTILINE, RECT{0, 0, 200, 100}, &parentWnd, 8));
+    EXPECT_FALSE(ctrl.atSubclass);
+    EXPECT_EQ(ctrl.callback.refs, 0u);
+    EXPECT_TRUE(ctrl.SetOLECallback(&ctrl.callback));
+    EXPECT_EQ(ctrl.callback.refs, 1u);
+    ctrl.DestroyWindow(); // the window gives its reference back
+    EXPECT_EQ(ctrl.callback.refs, 0u);
+}
