@@ -194,6 +194,11 @@ CHARRANGE RichEditEngine::Selection() const
     return {std::min(m_anchor, m_caret), std::max(m_anchor, m_caret)};
 }
 
+bool RichEditEngine::SelectionShown()
+{
+    return !m_hideSelection && (m_focus || (m_host.Style() & ES_NOHIDESEL));
+}
+
 bool RichEditEngine::ReadOnly() const
 {
     return (m_host.Style() & ES_READONLY) != 0;

@@ -39,6 +39,13 @@ public:
     CHARRANGE Selection() const;
     LONG Caret() const { return m_caret; }
     bool HasFocus() const { return m_focus; }
+    // Whether the selection is drawn: with the focus or ES_NOHIDESEL, unless EM_HIDESELECTION.
+    bool SelectionShown();
+    // The background set with EM_SETBKGNDCOLOR, or nothing for the system's window colour.
+    std::optional<COLORREF> Background() const
+    {
+        return m_systemBackground ? std::nullopt : std::optional<COLORREF>(m_background);
+    }
     // The character position under a point in client coordinates.
     LONG CharFromPoint(POINT pt);
     // The top-left corner, in client coordinates, of the character at pos.

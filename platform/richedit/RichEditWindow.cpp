@@ -237,7 +237,14 @@ void Paint(HWND hwnd, WindowState& state)
     const RECT rect = engine.FormatRect();
     const auto& text = doc.Text();
     const auto& runs = doc.Rich().runs;
-    SetBkMode(dc, TRANSPARENT);
+    const CHARRANGE sel = engine.SelectionShown() ? engine.Selection() : CHARRANGE{0, 0};
+
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HBRUSH background = CreateSolidBrush(engine.Background().value_or(GetSysColor(COLOR_WINDOW)));
+    FillRect(dc, &client, background);
+    ::DeleteObject(background);
+
     int y = rect.top;
     for (LONG i = engine.FirstVisibleLine(); i < layout.LineCount() && y < rect.bottom; ++i)
     {
@@ -245,22 +252,36 @@ void Paint(HWND hwnd, WindowState& state)
         LONG pos = line.start;
         const LONG end = line.start + line.TextLength();
         int x = rect.left;
-        // One TextOut per run piece on the line.
+        // One TextOut per piece of the line in one run and one selection state.
         while (pos < end)
         {
             const size_t run = doc.RunIndexAt(pos);
-            const LONG runEnd =
-                std::min<LONG>(end, run + 1 < runs.size() ? runs[run + 1].start : end);
+            LONG pieceEnd = std::min<LONG>(end, run + 1 < runs.size() ? runs[run + 1].start : end);
+            const bool selected = pos >= sel.cpMin && pos < sel.cpMax;
+            if (selected)
+                pieceEnd = std::min(pieceEnd, sel.cpMax);
+            else if (sel.cpMin > pos)
+                pieceEnd = std::min(pieceEnd, sel.cpMin);
             const CharFormat& format = runs[run].format;
             SelectObject(dc, state.measurer.FontFor(format));
-            SetTextColor(dc, format.autoColor ? RGB(0, 0, 0) : format.color);
-            std::u16string piece = text.substr(pos, runEnd - pos);
+            if (selected)
+            {
+                SetBkMode(dc, OPAQUE);
+                SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            }
+            else
+            {
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, format.autoColor ? RGB(0, 0, 0) : format.color);
+            }
+            std::u16string piece = text.substr(pos, pieceEnd - pos);
             for (auto& ch : piece)
                 if (ch == kTab || ch == kObject)
                     ch = u' ';
             TextOutW(dc, x, y, piece.c_str(), static_cast<int>(piece.size()));
-            x += layout.Measure(doc, pos, runEnd);
-            pos = runEnd;
+            x += layout.Measure(doc, pos, pieceEnd);
+            pos = pieceEnd;
         }
         y += line.height;
     }

@@ -144,6 +144,22 @@ TEST_F(RichEditWindow, PaintDrawsTheVisibleLines)
     for (const auto& draw : platform::DrawnTexts(edit))
         texts.push_back(draw.text);
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"first", u"second"}));
+    // With the focus the selection is drawn on its own, on the highlight colour.
+    SetFocus(edit);
+    Send(EM_SETSEL, 1, 3);
+    platform::Headless().ClearJournal();
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);
+    texts.clear();
+    bool highlighted = false;
+    for (const auto& draw : platform::DrawnTexts(edit))
+    {
+        texts.push_back(draw.text);
+        if (draw.text == u"ir")
+            highlighted = draw.opaque && draw.background == GetSysColor(COLOR_HIGHLIGHT);
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"f", u"ir", u"st", u"second"}));
+    EXPECT_TRUE(highlighted);
 }
 
 TEST_F(RichEditWindow, LinesWrapAtTheWindowWidthWithTheDeviceMetrics)
