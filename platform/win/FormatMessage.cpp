@@ -67,10 +67,10 @@ private:
     std::vector<ULONG_PTR> m_read;
 };
 
-// Formats one insert with its printf-style specification ("s" when none was given).
-bool FormatInsert(const std::string& spec, ULONG_PTR value, std::string& out)
+// Formats one insert with its printf-style conversion ("s" when none was given).
+bool FormatInsert(const std::string& conversion, ULONG_PTR value, std::string& out)
 {
-    if (spec == "s")
+    if (conversion == "s")
     {
         const char* s = reinterpret_cast<const char*>(value);
         out += s ? s : "(null)";
@@ -79,11 +79,11 @@ bool FormatInsert(const std::string& spec, ULONG_PTR value, std::string& out)
     static const char* const kIntegerSpecs[] = {"d", "i",  "u",  "x",  "X",  "o",
                                                 "c", "ld", "li", "lu", "lx", "lX"};
     for (const char* allowed : kIntegerSpecs)
-        if (spec == allowed)
+        if (conversion == allowed)
         {
             char buffer[64];
-            std::string format = "%" + spec;
-            if (spec[0] == 'l')
+            std::string format = "%" + conversion;
+            if (conversion[0] == 'l')
                 std::snprintf(buffer, sizeof buffer, format.c_str(), static_cast<long>(value));
             else
                 std::snprintf(buffer, sizeof buffer, format.c_str(),
@@ -123,7 +123,7 @@ bool Expand(const std::string& text, bool ignoreInserts, Arguments& args, DWORD 
             i += 2;
             if (i < text.size() && text[i] >= '0' && text[i] <= '9')
                 index = index * 10 + static_cast<unsigned>(text[i++] - '0');
-            std::string spec = "s";
+            std::string conversion = "s";
             if (i < text.size() && text[i] == '!')
             {
                 size_t close = text.find('!', i + 1);
@@ -132,7 +132,7 @@ bool Expand(const std::string& text, bool ignoreInserts, Arguments& args, DWORD 
                     SetLastError(ERROR_INVALID_PARAMETER);
                     return false;
                 }
-                spec = text.substr(i + 1, close - i - 1);
+                conversion = text.substr(i + 1, close - i - 1);
                 i = close + 1;
             }
             --i; // the loop's ++i moves past the insert
@@ -142,7 +142,7 @@ bool Expand(const std::string& text, bool ignoreInserts, Arguments& args, DWORD 
                 continue;
             }
             ULONG_PTR value = 0;
-            if (!args.Get(index, value) || !FormatInsert(spec, value, out))
+            if (!args.Get(index, value) || !FormatInsert(conversion, value, out))
             {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return false;
