@@ -218,7 +218,29 @@ struct WindowState
     DeviceTextMeasurer measurer;
     WindowHost host;
     RichEditEngine engine;
+    HFONT font = nullptr; // the last WM_SETFONT
 };
+
+// WM_SETFONT: the font becomes the default character format (pixels to twips at 96 dpi).
+void SetFont(WindowState& state, HFONT font)
+{
+    LOGFONTA lf{};
+    if (!font || GetObjectA(font, sizeof lf, &lf) != static_cast<int>(sizeof lf))
+        return;
+    state.font = font;
+    CHARFORMAT2A cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_CHARSET;
+    cf.yHeight = (lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight) * 15;
+    if (cf.yHeight == 0)
+        cf.yHeight = 200;
+    cf.dwEffects = (lf.lfWeight >= FW_BOLD ? CFE_BOLD : 0) | (lf.lfItalic ? CFE_ITALIC : 0) |
+                   (lf.lfUnderline ? CFE_UNDERLINE : 0) | (lf.lfStrikeOut ? CFE_STRIKEOUT : 0);
+    cf.bCharSet = lf.lfCharSet;
+    std::memcpy(cf.szFaceName, lf.lfFaceName, LF_FACESIZE);
+    cf.szFaceName[LF_FACESIZE - 1] = 0;
+    state.engine.HandleMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
+}
 
 WindowState* StateOf(HWND hwnd)
 {
@@ -338,6 +360,13 @@ LRESULT CALLBACK RichEditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_SETFONT:
+        SetFont(*state, reinterpret_cast<HFONT>(wParam));
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state->font);
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT)
         {

@@ -162,6 +162,28 @@ TEST_F(RichEditWindow, PaintDrawsTheVisibleLines)
     EXPECT_TRUE(highlighted);
 }
 
+TEST_F(RichEditWindow, SetFontBecomesTheDefaultFormat)
+{
+    SetWindowTextA(edit, "text");
+    LOGFONTA lf{};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    std::strcpy(lf.lfFaceName, "Courier");
+    HFONT font = CreateFontIndirectA(&lf);
+    Send(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(Send(WM_GETFONT)), font);
+    CHARFORMATA cf{};
+    cf.cbSize = sizeof cf;
+    Send(EM_SETSEL, 0, 4);
+    Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_STREQ(cf.szFaceName, "Courier");
+    EXPECT_EQ(cf.yHeight, 240);
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+    DestroyWindow(edit);
+    edit = nullptr;
+    DeleteObject(font);
+}
+
 TEST_F(RichEditWindow, LinesWrapAtTheWindowWidthWithTheDeviceMetrics)
 {
     // The default font is 10 points: 13 pixels high, 6 pixels a narrow character, so a
