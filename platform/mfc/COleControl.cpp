@@ -18,6 +18,10 @@ template <> struct platform::InterfaceIds<IEnumConnections>
 {
     static constexpr const IID* ids[] = {&IID_IEnumConnections};
 };
+template <> struct platform::InterfaceIds<IEnumConnectionPoints>
+{
+    static constexpr const IID* ids[] = {&IID_IEnumConnectionPoints};
+};
 
 namespace
 {
@@ -89,6 +93,59 @@ public:
 
 private:
     std::vector<CONNECTDATA> m_items;
+    size_t m_pos = 0;
+};
+
+// A snapshot of the control's connection points (the event point).
+class PointEnum final : public platform::ComObject<PointEnum, IEnumConnectionPoints>
+{
+public:
+    explicit PointEnum(std::vector<IConnectionPoint*> points) : m_points(std::move(points))
+    {
+        for (IConnectionPoint* p : m_points)
+            p->AddRef();
+    }
+    ~PointEnum()
+    {
+        for (IConnectionPoint* p : m_points)
+            p->Release();
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** out, ULONG* pcFetched) override
+    {
+        if (!out)
+            return E_POINTER;
+        ULONG n = 0;
+        for (; n < count && m_pos < m_points.size(); ++n)
+        {
+            out[n] = m_points[m_pos++];
+            out[n]->AddRef();
+        }
+        if (pcFetched)
+            *pcFetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
+    {
+        m_pos = std::min(m_points.size(), m_pos + count);
+        return m_pos < m_points.size() ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override
+    {
+        m_pos = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** ppEnum) override
+    {
+        if (!ppEnum)
+            return E_POINTER;
+        auto* copy = new PointEnum(m_points);
+        copy->m_pos = m_pos;
+        *ppEnum = copy;
+        return S_OK;
+    }
+
+private:
+    std::vector<IConnectionPoint*> m_points;
     size_t m_pos = 0;
 };
 
@@ -243,12 +300,7 @@ class COleControl::XConnPtContainer : public NestedInterface<IConnectionPointCon
 {
 public:
     XConnPtContainer(COleControl* c) : NestedInterface(c), m_c(c) {}
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override
-    {
-        if (ppEnum)
-            *ppEnum = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
     COleControl* m_c;
 };
@@ -708,6 +760,18 @@ COleControl::XEventConnPt::GetConnectionPointContainer(IConnectionPointContainer
         return E_POINTER;
     *pp = &m_c->m_pInterfaces->points;
     (*pp)->AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE
+COleControl::XConnPtContainer::EnumConnectionPoints(IEnumConnectionPoints** ppEnum)
+{
+    if (!ppEnum)
+        return E_POINTER;
+    std::vector<IConnectionPoint*> points;
+    if (m_c->m_piidEvents)
+        points.push_back(&m_c->m_pInterfaces->eventPoint);
+    *ppEnum = new PointEnum(std::move(points));
     return S_OK;
 }
 

@@ -79,7 +79,8 @@ HRESULT AfxDispatchInvoke(OleObjectRoot* self, const DispatchTable& table, DISPI
         return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     DISPPARAMS* params = pDispParams ? pDispParams : &none;
-    if (params->cArgs > 0 && !params->rgvarg)
+    if ((params->cArgs > 0 && !params->rgvarg) ||
+        (params->cNamedArgs > 0 && !params->rgdispidNamedArgs) || params->cNamedArgs > params->cArgs)
         return E_INVALIDARG;
 
     // The call kind, and the arguments it takes.

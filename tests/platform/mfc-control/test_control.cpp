@@ -263,6 +263,21 @@ TEST_F(ControlTest, StandardErrorsOfInvoke)
             EXPECT_EQ(argErr, c.argErr) << c.what;
         }
     }
+    // Malformed parameter blocks are refused, not followed.
+    OleVariant value = OleVariant::I4(1);
+    DISPPARAMS noArgs = {nullptr, nullptr, 2, 0};
+    DISPPARAMS noNames = {&value, nullptr, 1, 1};
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS moreNamesThanArgs = {&value, &named, 1, 2};
+    for (DISPPARAMS* bad : {&noArgs, &noNames, &moreNamesThanArgs})
+        EXPECT_EQ(d->Invoke(DISPID_TEST_SIZE, IID_NULL, 0, DISPATCH_PROPERTYPUT, bad, nullptr,
+                            nullptr, nullptr),
+                  E_INVALIDARG);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    EXPECT_EQ(d->Invoke(DISPID_TEST_PING, IID_IDispatch, 0, DISPATCH_METHOD, &none, nullptr,
+                        nullptr, nullptr),
+              DISP_E_UNKNOWNINTERFACE);
+
     LPOLESTR name = const_cast<LPOLESTR>(u"NoSuchMember");
     DISPID id = 0;
     EXPECT_EQ(d->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), DISP_E_UNKNOWNNAME);
@@ -510,12 +525,31 @@ TEST_F(ControlTest, EventsReachEverySinkAdvisedOnTheConnectionPoint)
     IDispatch* d = NewControl();
     IConnectionPointContainer* points =
         Query<IConnectionPointContainer>(d, IID_IConnectionPointContainer);
+    IEnumConnectionPoints* all = nullptr;
+    ASSERT_EQ(points->EnumConnectionPoints(&all), S_OK);
+    IConnectionPoint* listed[2] = {};
+    ULONG count = 0;
+    EXPECT_EQ(all->Next(2, listed, &count), S_FALSE);
+    ASSERT_EQ(count, 1u);
+    IID listedIid{};
+    listed[0]->GetConnectionInterface(&listedIid);
+    EXPECT_TRUE(IsEqualIID(listedIid, IID_DTestCtrlEvents));
+    listed[0]->Release();
+    all->Release();
+
     IConnectionPoint* point = nullptr;
     EXPECT_EQ(points->FindConnectionPoint(IID_DTestCtrl, &point), CONNECT_E_NOCONNECTION);
     ASSERT_EQ(points->FindConnectionPoint(IID_DTestCtrlEvents, &point), S_OK);
     IID iid{};
     point->GetConnectionInterface(&iid);
     EXPECT_TRUE(IsEqualIID(iid, IID_DTestCtrlEvents));
+
+    IStream* notASink = nullptr;
+    CreateStreamOnHGlobal(nullptr, TRUE, &notASink);
+    DWORD refused = 7;
+    EXPECT_EQ(point->Advise(notASink, &refused), CONNECT_E_CANNOTCONNECT);
+    EXPECT_EQ(refused, 0u);
+    notASink->Release();
 
     Sink first, second;
     DWORD c1 = 0, c2 = 0;
