@@ -20,8 +20,11 @@ int FirstButton(UINT type)
 
 Desktop* g_desktop = nullptr;
 
+// Each test starts with the scripted desktop, empty: a desktop a test installed does not
+// outlive it.
 void ResetDesktop()
 {
+    g_desktop = nullptr;
     DefaultScriptedDesktop().Reset();
 }
 

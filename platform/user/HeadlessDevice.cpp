@@ -17,8 +17,10 @@ std::unique_ptr<Device>& Installed()
     return device;
 }
 
+// Each test starts on the headless device with an empty journal.
 void ResetDevices()
 {
+    Installed().reset();
     Headless().ClearJournal();
 }
 

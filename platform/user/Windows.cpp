@@ -141,8 +141,15 @@ State& Ws()
 void ResetWindowSystem()
 {
     // Windows of an earlier test are dropped without messages: their objects may be gone.
+    // Classes stay registered, as they do for a process (modules register theirs once).
     State& s = Ws();
+    auto classes = std::move(s.classes);
+    ATOM nextAtom = s.nextAtom;
+    uintptr_t nextHandle = s.nextHandle;
     s = State();
+    s.classes = std::move(classes);
+    s.nextAtom = nextAtom;
+    s.nextHandle = nextHandle; // handles are never given out twice
 }
 
 Window* Find(HWND hwnd)

@@ -237,3 +237,47 @@ TEST(SystemMetrics, ValuesAndNonClientMetrics)
     EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), GetSysColorBrush(COLOR_BTNFACE));
 }
 } // namespace
+
+namespace
+{
+// A device of its own: every character 10 wide, 20 high; nothing drawn is kept.
+class FixedDevice : public platform::Device
+{
+public:
+    int drawn = 0;
+    void GetTextMetrics(const LOGFONTA&, TEXTMETRICA* tm) override
+    {
+        *tm = TEXTMETRICA{};
+        tm->tmHeight = 20;
+        tm->tmAveCharWidth = 10;
+    }
+    void MeasureText(const LOGFONTA&, std::u16string_view text, int* widths) override
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+            widths[i] = 10;
+    }
+    int Caps(int) override { return 120; }
+    void DrawText(const platform::TextDraw&) override { ++drawn; }
+    void DrawShape(const platform::ShapeDraw&) override {}
+};
+
+TEST(Devices, AnInstalledDeviceMeasuresAndDraws)
+{
+    platform::ScopedTestRoot root;
+    auto device = std::make_unique<FixedDevice>();
+    FixedDevice* raw = device.get();
+    platform::SetDevice(std::move(device));
+    HDC dc = GetDC(nullptr);
+    SIZE size;
+    GetTextExtentPoint32A(dc, "abc", 3, &size);
+    EXPECT_EQ(size.cx, 30);
+    EXPECT_EQ(size.cy, 20);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 120);
+    RECT r{0, 0, 100, 100};
+    EXPECT_EQ(DrawTextA(dc, "a\nb", -1, &r, 0), 40);
+    EXPECT_EQ(raw->drawn, 2);
+    EXPECT_TRUE(platform::DrawnTexts().empty()) << "the headless journal was not used";
+    ReleaseDC(nullptr, dc);
+    platform::SetDevice(nullptr);
+}
+} // namespace
