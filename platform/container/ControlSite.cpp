@@ -617,6 +617,9 @@ HRESULT STDMETHODCALLTYPE ControlSite::Invoke(DISPID dispIdMember, REFIID, LCID,
         case DISPID_AMBIENT_DISPLAYNAME:
             value = OleVariant::Text(u"Control");
             break;
+        case DISPID_AMBIENT_FONT:
+            value = OleVariant::Dispatch(m_pContainer->GetAmbientFont());
+            break;
         case DISPID_AMBIENT_BACKCOLOR:
             value = OleVariant::I4(static_cast<LONG>(0x80000005)); // COLOR_WINDOW
             break;

@@ -2,6 +2,7 @@
 #include "platform/container/OleContainer.h"
 
 #include "platform/user/winuser.h"
+#include "platform/win/codepage.h"
 
 #include <algorithm>
 
@@ -39,6 +40,20 @@ OleContainer::~OleContainer()
         DestroyControl(m_sites.back());
     if (m_hWnd && IsWindow(m_hWnd))
         DestroyWindow(m_hWnd);
+    if (m_pAmbientFont)
+        m_pAmbientFont->ExternalRelease();
+}
+
+IDispatch* OleContainer::GetAmbientFont()
+{
+    if (!m_pAmbientFont)
+    {
+        m_pAmbientFont = new CStockFont;
+        m_pAmbientFont->m_strName = platform::Utf8ToAnsi("굴림").c_str();
+        m_pAmbientFont->SetSizePoints(9);
+        m_pAmbientFont->m_sCharset = 129; // HANGUL_CHARSET
+    }
+    return m_pAmbientFont->GetFontDispatch();
 }
 
 ControlSite* OleContainer::CreateControl(const char16_t* progId, const RECT& rc, HRESULT* phr,

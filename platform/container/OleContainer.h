@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/container/ControlSite.h"
+#include "platform/mfc/CStockFont.h"
 
 #include <memory>
 #include <vector>
@@ -51,8 +52,11 @@ public:
 
     LCID m_lcid = 0x0412; // Korean
     BOOL m_bUserMode = TRUE;
+    // The ambient font the sites hand out ("굴림", 9 points, as a Korean desktop has it).
+    IDispatch* GetAmbientFont();
 
 private:
+    CStockFont* m_pAmbientFont = nullptr;
     HWND m_hWnd = nullptr;
     std::vector<ControlSite*> m_sites;
     ControlSite* m_pActiveSite = nullptr;

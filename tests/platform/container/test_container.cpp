@@ -115,6 +115,18 @@ TEST_F(ContainerTest, AmbientPropertiesReachTheControl)
     EXPECT_EQ(v.boolVal, VARIANT_FALSE);
     site->Get(u"LastAmbient", &v);
     EXPECT_EQ(v.lVal, DISPID_AMBIENT_USERMODE);
+
+    // The ambient dispatch answers as a container's does.
+    IDispatch* ambient = nullptr;
+    ASSERT_EQ(site->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&ambient)), S_OK);
+    OleVariant lcid = Get(ambient, DISPID_AMBIENT_LOCALEID);
+    EXPECT_EQ(lcid.lVal, 0x0412);
+    OleVariant font = Get(ambient, DISPID_AMBIENT_FONT);
+    ASSERT_EQ(font.vt, VT_DISPATCH);
+    EXPECT_EQ(Get(font.pdispVal, DISPID_FONT_NAME).AsText(), u"굴림");
+    OleVariant none;
+    EXPECT_EQ(Invoke(ambient, 12345, DISPATCH_PROPERTYGET, {}, &none), DISP_E_MEMBERNOTFOUND);
+    ambient->Release();
 }
 
 TEST_F(ContainerTest, KeysForTheActiveControlPassItsPreTranslationFirst)
