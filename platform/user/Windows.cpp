@@ -309,6 +309,43 @@ void InvalidateAll(HWND hwnd, bool erase)
     UnionRect(&w->invalid, &w->invalid, &c);
     w->eraseNeeded = w->eraseNeeded || erase;
 }
+// The creation messages of CreateWindowExA after the window is in the table, in the documented
+// order; null when the window refused or was destroyed on the way.
+HWND FinishCreate(HWND hwnd, CREATESTRUCTA& cs, bool child, HWND hWndParent, DWORD dwExStyle,
+                  DWORD dwStyle)
+{
+    if (!Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)))
+    {
+        if (Find(hwnd))
+            SendNcDestroyAndFree(hwnd);
+        return nullptr;
+    }
+    if (!Find(hwnd))
+        return nullptr;
+    if (Send(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
+    {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    Window* w = Find(hwnd);
+    if (!w)
+        return nullptr;
+    RECT client = ClientRect(*w);
+    Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    if (!(w = Find(hwnd)))
+        return nullptr;
+    Send(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
+    if (!(w = Find(hwnd)))
+        return nullptr;
+    if (child && !(dwExStyle & WS_EX_NOPARENTNOTIFY))
+        Send(hWndParent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id),
+             reinterpret_cast<LPARAM>(hwnd));
+    if (!Find(hwnd))
+        return nullptr;
+    if (dwStyle & WS_VISIBLE)
+        ShowWindow(hwnd, child ? SW_SHOWNOACTIVATE : SW_SHOW);
+    return Find(hwnd) ? hwnd : nullptr;
+}
 } // namespace platform::user
 
 using namespace platform::user;
@@ -544,40 +581,33 @@ extern "C"
         cs.dwExStyle = dwExStyle;
 
         if (platform::g_createHook)
-            platform::g_createHook(hwnd);
+        {
+            try
+            {
+                platform::g_createHook(hwnd);
+            }
+            catch (...)
+            {
+                // A window object that could not be attached: the half-made window goes, the
+                // error goes on to whoever created it.
+                if (Find(hwnd))
+                    SendNcDestroyAndFree(hwnd);
+                throw;
+            }
+        }
         if (!Find(hwnd))
             return nullptr;
-        if (!Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)))
+        try
         {
+            return FinishCreate(hwnd, cs, child, hWndParent, dwExStyle, dwStyle);
+        }
+        catch (...)
+        {
+            // An exception out of a creation message leaves no half-created window behind.
             if (Find(hwnd))
-                SendNcDestroyAndFree(hwnd);
-            return nullptr;
+                DestroyWindow(hwnd);
+            throw;
         }
-        if (!Find(hwnd))
-            return nullptr;
-        if (Send(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
-        {
-            DestroyWindow(hwnd);
-            return nullptr;
-        }
-        Window* w = Find(hwnd);
-        if (!w)
-            return nullptr;
-        RECT client = ClientRect(*w);
-        Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-        if (!(w = Find(hwnd)))
-            return nullptr;
-        Send(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
-        if (!(w = Find(hwnd)))
-            return nullptr;
-        if (child && !(dwExStyle & WS_EX_NOPARENTNOTIFY))
-            Send(hWndParent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id),
-                 reinterpret_cast<LPARAM>(hwnd));
-        if (!Find(hwnd))
-            return nullptr;
-        if (dwStyle & WS_VISIBLE)
-            ShowWindow(hwnd, child ? SW_SHOWNOACTIVATE : SW_SHOW);
-        return Find(hwnd) ? hwnd : nullptr;
     }
 
     WINAPI_EXPORT HWND WINAPI CreateWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,

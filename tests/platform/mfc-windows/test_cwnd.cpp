@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,29 @@ TEST_F(CWndTest, FailedCreationLeavesTheObjectWithoutAWindow)
     CWnd plain;
     EXPECT_FALSE(plain.CreateEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
     EXPECT_EQ(plain.m_hWnd, nullptr);
+}
+
+class CThrowsWhenAttached : public CWnd
+{
+public:
+    int ncDestroyed = 0;
+    void PreSubclassWindow() override { throw std::runtime_error("no storage"); }
+    void PostNcDestroy() override { ++ncDestroyed; }
+};
+
+TEST_F(CWndTest, AnExceptionWhileAttachingLeavesNoWindowBehind)
+{
+    CThrowsWhenAttached w;
+    EXPECT_THROW(
+        w.Create(kOriginalClass, "", WS_VISIBLE, CRect(0, 0, 5, 5), CWnd::FromHandle(parent), 4),
+        std::runtime_error);
+    EXPECT_EQ(w.m_hWnd, nullptr);
+    EXPECT_EQ(w.ncDestroyed, 1);
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr) << "the half-made child is gone";
+    // The next creation is not attached to the object that failed.
+    CBaseWnd next;
+    ASSERT_TRUE(next.Create(kOriginalClass, "", 0, CRect(0, 0, 5, 5), CWnd::FromHandle(parent), 5));
+    EXPECT_EQ(CWnd::FromHandlePermanent(next.m_hWnd), &next);
 }
 
 // The parent of a control handles its key before the control sees it (the control's Tab rule).
