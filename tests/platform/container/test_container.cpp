@@ -134,6 +134,8 @@ TEST_F(ContainerTest, KeysForTheActiveControlPassItsPreTranslationFirst)
     OleContainer host;
     ControlSite* site = Create(host, OleContainer::Activation::UI);
     ASSERT_TRUE(site->GetActiveObject()) << "UI activation names the active object";
+    EXPECT_TRUE(site->IsUIActive());
+    EXPECT_GE(site->FocusNotifications(), 1) << "the control took the focus and told its site";
     HWND hwnd = site->GetControlWindow();
     PostMessageA(hwnd, WM_KEYDOWN, VK_TAB, 0);
     PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);

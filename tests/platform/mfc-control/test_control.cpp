@@ -6,6 +6,7 @@
 
 #include "platform/com/TypeLibrary.h"
 #include "platform/container/MemoryPropertyBag.h"
+#include "platform/mfc/OleRegistration.h"
 #include "platform/user/Desktop.h"
 #include "platform/win/codepage.h"
 
@@ -516,8 +517,12 @@ TEST_F(ControlTest, RegisteredLibraryIsFoundAndAnUnregisteredOneIsNot)
     lib->Release();
     EXPECT_EQ(LoadRegTypeLib(LIBID_TestCtrlLib, 2, 0, 0, &lib), TYPE_E_LIBNOTREGISTERED);
     EXPECT_EQ(LoadTypeLib(u"C:\\no\\such.ocx", &lib), TYPE_E_CANTLOADLIBRARY);
-    ASSERT_EQ(unregisterServer(), S_OK);
+    // Without a version, unregistration finds the registered one.
+    EXPECT_TRUE(AfxOleUnregisterTypeLib(LIBID_TestCtrlLib));
     EXPECT_EQ(LoadRegTypeLib(LIBID_TestCtrlLib, 1, 0, 0, &lib), TYPE_E_LIBNOTREGISTERED);
+    EXPECT_FALSE(RegKeyExists(kLibKey));
+    EXPECT_FALSE(RegKeyExists(kIfaceKey));
+    EXPECT_FALSE(AfxOleUnregisterTypeLib(LIBID_TestCtrlLib)) << "nothing left to remove";
 }
 
 TEST_F(ControlTest, EventsReachEverySinkAdvisedOnTheConnectionPoint)
