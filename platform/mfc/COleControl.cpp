@@ -41,84 +41,41 @@ template <typename T> void ReleaseInto(T*& p)
     }
 }
 
-// A snapshot of the connections of the event point.
-class ConnectionEnum final : public platform::ComObject<ConnectionEnum, IEnumConnections>
+// The interface an enumerator item holds.
+IUnknown* UnknownOf(const CONNECTDATA& c)
+{
+    return c.pUnk;
+}
+IUnknown* UnknownOf(IConnectionPoint* p)
+{
+    return p;
+}
+
+// An enumerator over a snapshot of items (connections, connection points), each held with a
+// reference while the enumerator lives and handed out with one more.
+template <typename Interface, typename Item>
+class SnapshotEnum final : public platform::ComObject<SnapshotEnum<Interface, Item>, Interface>
 {
 public:
-    explicit ConnectionEnum(std::vector<CONNECTDATA> items) : m_items(std::move(items))
+    explicit SnapshotEnum(std::vector<Item> items) : m_items(std::move(items))
     {
-        for (auto& c : m_items)
-            c.pUnk->AddRef();
+        for (const Item& item : m_items)
+            UnknownOf(item)->AddRef();
     }
-    ~ConnectionEnum()
+    ~SnapshotEnum()
     {
-        for (auto& c : m_items)
-            c.pUnk->Release();
+        for (const Item& item : m_items)
+            UnknownOf(item)->Release();
     }
-    HRESULT STDMETHODCALLTYPE Next(ULONG cConnections, CONNECTDATA* rgcd,
-                                   ULONG* pcFetched) override
-    {
-        if (!rgcd)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < cConnections && m_pos < m_items.size())
-        {
-            rgcd[n] = m_items[m_pos++];
-            rgcd[n].pUnk->AddRef();
-            ++n;
-        }
-        if (pcFetched)
-            *pcFetched = n;
-        return n == cConnections ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG cConnections) override
-    {
-        m_pos = std::min(m_items.size(), m_pos + cConnections);
-        return m_pos < m_items.size() ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        m_pos = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumConnections** ppEnum) override
-    {
-        if (!ppEnum)
-            return E_POINTER;
-        auto* copy = new ConnectionEnum(m_items);
-        copy->m_pos = m_pos;
-        *ppEnum = copy;
-        return S_OK;
-    }
-
-private:
-    std::vector<CONNECTDATA> m_items;
-    size_t m_pos = 0;
-};
-
-// A snapshot of the control's connection points (the event point).
-class PointEnum final : public platform::ComObject<PointEnum, IEnumConnectionPoints>
-{
-public:
-    explicit PointEnum(std::vector<IConnectionPoint*> points) : m_points(std::move(points))
-    {
-        for (IConnectionPoint* p : m_points)
-            p->AddRef();
-    }
-    ~PointEnum()
-    {
-        for (IConnectionPoint* p : m_points)
-            p->Release();
-    }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** out, ULONG* pcFetched) override
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, Item* out, ULONG* pcFetched) override
     {
         if (!out)
             return E_POINTER;
         ULONG n = 0;
-        for (; n < count && m_pos < m_points.size(); ++n)
+        for (; n < count && m_pos < m_items.size(); ++n)
         {
-            out[n] = m_points[m_pos++];
-            out[n]->AddRef();
+            out[n] = m_items[m_pos++];
+            UnknownOf(out[n])->AddRef();
         }
         if (pcFetched)
             *pcFetched = n;
@@ -126,28 +83,30 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
     {
-        m_pos = std::min(m_points.size(), m_pos + count);
-        return m_pos < m_points.size() ? S_OK : S_FALSE;
+        m_pos = std::min(m_items.size(), m_pos + count);
+        return m_pos < m_items.size() ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Reset() override
     {
         m_pos = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** ppEnum) override
+    HRESULT STDMETHODCALLTYPE Clone(Interface** ppEnum) override
     {
         if (!ppEnum)
             return E_POINTER;
-        auto* copy = new PointEnum(m_points);
+        auto* copy = new SnapshotEnum(m_items);
         copy->m_pos = m_pos;
         *ppEnum = copy;
         return S_OK;
     }
 
 private:
-    std::vector<IConnectionPoint*> m_points;
+    std::vector<Item> m_items;
     size_t m_pos = 0;
 };
+using ConnectionEnum = SnapshotEnum<IEnumConnections, CONNECTDATA>;
+using PointEnum = SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*>;
 
 void FontChanged(void* context)
 {
