@@ -3,29 +3,9 @@
 
 #include "platform/user/winuser.h"
 
-#include <map>
-#include <memory>
-
-namespace
-{
-struct TempBrush : CBrush
-{
-    TempBrush() { m_bOwned = false; }
-};
-} // namespace
-
 CBrush* CBrush::FromHandle(HBRUSH hBrush)
 {
-    if (!hBrush)
-        return nullptr;
-    static std::map<HBRUSH, std::unique_ptr<TempBrush>> temps;
-    auto& slot = temps[hBrush];
-    if (!slot)
-    {
-        slot = std::make_unique<TempBrush>();
-        slot->m_hObject = hBrush;
-    }
-    return slot.get();
+    return TemporaryFor<CBrush>(hBrush);
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF crColor)

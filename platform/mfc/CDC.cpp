@@ -15,11 +15,6 @@ std::map<HDC, std::unique_ptr<CDC>>& Temps()
     static std::map<HDC, std::unique_ptr<CDC>> temps;
     return temps;
 }
-
-struct TempStock : CGdiObject
-{
-    TempStock() { m_bOwned = false; }
-};
 } // namespace
 
 CDC::~CDC()
@@ -107,17 +102,7 @@ CBrush* CDC::SelectObject(CBrush* pBrush)
 
 CGdiObject* CDC::SelectStockObject(int nIndex)
 {
-    HGDIOBJ old = ::SelectObject(m_hDC, ::GetStockObject(nIndex));
-    if (!old)
-        return nullptr;
-    static std::map<HGDIOBJ, std::unique_ptr<TempStock>> temps;
-    auto& slot = temps[old];
-    if (!slot)
-    {
-        slot = std::make_unique<TempStock>();
-        slot->m_hObject = old;
-    }
-    return slot.get();
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(nIndex)));
 }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)

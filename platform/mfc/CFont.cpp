@@ -5,29 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
-
-namespace
-{
-struct TempFont : CFont
-{
-    TempFont() { m_bOwned = false; }
-};
-} // namespace
 
 CFont* CFont::FromHandle(HFONT hFont)
 {
-    if (!hFont)
-        return nullptr;
-    static std::map<HFONT, std::unique_ptr<TempFont>> temps;
-    auto& slot = temps[hFont];
-    if (!slot)
-    {
-        slot = std::make_unique<TempFont>();
-        slot->m_hObject = hFont;
-    }
-    return slot.get();
+    return TemporaryFor<CFont>(hFont);
 }
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont)

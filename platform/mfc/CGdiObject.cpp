@@ -7,6 +7,11 @@ CGdiObject::~CGdiObject()
         DeleteObject();
 }
 
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
+{
+    return TemporaryFor<CGdiObject>(hObject);
+}
+
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
 {
     if (!hObject || m_hObject)

@@ -4,6 +4,9 @@
 #include "platform/mfc/CObject.h"
 #include "platform/user/wingdi.h"
 
+#include <map>
+#include <memory>
+
 class CGdiObject : public CObject
 {
 public:
@@ -14,6 +17,8 @@ public:
     operator HGDIOBJ() const { return m_hObject; }
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
 
+    // A wrapper that does not own the handle; it lives for the process.
+    static CGdiObject* FromHandle(HGDIOBJ hObject);
     BOOL Attach(HGDIOBJ hObject);
     HGDIOBJ Detach();
     BOOL DeleteObject();
@@ -21,6 +26,24 @@ public:
     BOOL CreateStockObject(int nIndex);
 
 protected:
-    // Temporary wrappers (FromHandle) do not own their handle.
+    // The process-lifetime wrapper of a handle nobody here owns, one per handle (FromHandle).
+    template <class T> static T* TemporaryFor(HGDIOBJ hObject);
+
+    // Temporary wrappers do not own their handle.
     bool m_bOwned = true;
 };
+
+template <class T> T* CGdiObject::TemporaryFor(HGDIOBJ hObject)
+{
+    if (!hObject)
+        return nullptr;
+    static std::map<HGDIOBJ, std::unique_ptr<T>> temps;
+    std::unique_ptr<T>& slot = temps[hObject];
+    if (!slot)
+    {
+        slot = std::make_unique<T>();
+        slot->m_bOwned = false;
+        slot->m_hObject = hObject;
+    }
+    return slot.get();
+}
