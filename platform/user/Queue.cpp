@@ -75,19 +75,12 @@ HWND WindowToPaint(HWND filter)
 bool NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove)
 {
     ThreadQueue& q = MyQueue();
-    PostDueTimers(q);
     bool unicode = false;
     if (TakeFrom(q.posted, msg, &unicode, filter, first, last, remove) ||
         TakeFrom(q.input, msg, &unicode, filter, first, last, remove))
     {
         if (remove)
-        {
-            if (msg->message == WM_TIMER)
-                for (Timer& t : q.timers)
-                    if (t.hwnd == msg->hwnd && t.id == msg->wParam)
-                        t.posted = false;
             TrackKeyState(*msg);
-        }
         Ws().retrieved = *msg;
         Ws().retrievedUnicode = unicode;
         q.lastTime = msg->time;
@@ -111,6 +104,20 @@ bool NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove)
             msg->hwnd = h;
             msg->message = WM_PAINT;
             Stamp(*msg);
+            return true;
+        }
+    if ((first == 0 && last == 0) || (first <= WM_TIMER && last >= WM_TIMER))
+        if (Timer* t = DueTimer(q, filter))
+        {
+            *msg = MSG{};
+            msg->hwnd = t->hwnd;
+            msg->message = WM_TIMER;
+            msg->wParam = t->id;
+            msg->lParam = reinterpret_cast<LPARAM>(t->proc);
+            Stamp(*msg);
+            // The next period starts now: a timer that fell behind does not pile up.
+            if (remove)
+                t->due = GetTickCount64() + t->elapse;
             return true;
         }
     return false;
@@ -173,25 +180,22 @@ void ForgetWindowMessages(HWND hwnd)
     }
 }
 
-void PostDueTimers(ThreadQueue& q)
+Timer* DueTimer(ThreadQueue& q, HWND filter)
 {
     ULONGLONG now = GetTickCount64();
+    Timer* best = nullptr;
     for (Timer& t : q.timers)
     {
-        if (t.posted || now < t.due)
+        if (now < t.due)
             continue;
-        t.posted = true;
-        // The next period starts now: a timer that fell behind does not queue up a backlog.
-        t.due = now + t.elapse;
-        QueuedMessage qm;
-        qm.msg.hwnd = t.hwnd;
-        qm.msg.message = WM_TIMER;
-        qm.msg.wParam = t.id;
-        qm.msg.lParam = reinterpret_cast<LPARAM>(t.proc);
-        qm.msg.time = static_cast<DWORD>(now);
-        qm.msg.pt = Ws().cursorPos;
-        q.posted.push_back(qm);
+        if (filter == reinterpret_cast<HWND>(-1)
+                ? t.hwnd != nullptr
+                : (filter && t.hwnd != filter && !IsChild(filter, t.hwnd)))
+            continue;
+        if (!best || t.due < best->due)
+            best = &t;
     }
+    return best;
 }
 
 long long NextTimerWait(const ThreadQueue& q)
@@ -200,8 +204,6 @@ long long NextTimerWait(const ThreadQueue& q)
     ULONGLONG now = GetTickCount64();
     for (const Timer& t : q.timers)
     {
-        if (t.posted)
-            return 0;
         long long wait = t.due > now ? static_cast<long long>(t.due - now) : 0;
         if (best < 0 || wait < best)
             best = wait;
@@ -449,10 +451,11 @@ extern "C"
     WINAPI_EXPORT DWORD WINAPI GetQueueStatus(UINT flags)
     {
         ThreadQueue& q = MyQueue();
-        PostDueTimers(q);
         DWORD status = 0;
-        for (const QueuedMessage& m : q.posted)
-            status |= m.msg.message == WM_TIMER ? QS_TIMER : QS_POSTMESSAGE;
+        if (!q.posted.empty())
+            status |= QS_POSTMESSAGE;
+        if (DueTimer(q, nullptr))
+            status |= QS_TIMER;
         for (const QueuedMessage& m : q.input)
         {
             if (m.msg.message >= WM_KEYFIRST && m.msg.message <= WM_KEYLAST)
@@ -536,13 +539,6 @@ extern "C"
             if (it == q.timers.end())
                 continue;
             q.timers.erase(it);
-            // A WM_TIMER already waiting for it is taken back.
-            q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),
-                                          [&](const QueuedMessage& m) {
-                                              return m.msg.message == WM_TIMER &&
-                                                     m.msg.hwnd == hWnd && m.msg.wParam == uIDEvent;
-                                          }),
-                           q.posted.end());
             return TRUE;
         }
         SetLastError(ERROR_INVALID_PARAMETER);

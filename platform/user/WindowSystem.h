@@ -68,7 +68,6 @@ struct Timer
     UINT elapse = 0;
     ULONGLONG due = 0;
     TIMERPROC proc = nullptr;
-    bool posted = false; // a WM_TIMER for it waits in the queue
 };
 
 struct ThreadQueue
@@ -152,8 +151,9 @@ bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode);
 bool PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode);
 // Key state as seen by GetKeyState: updated when a key or button message is taken off the queue.
 void TrackKeyState(const MSG& msg);
-// Posts WM_TIMER for due timers of this queue (at most one waiting per timer).
-void PostDueTimers(ThreadQueue& q);
+// The due timer (earliest first) whose window passes the filter; WM_TIMER is made from it when
+// nothing else waits, as the lowest-priority message.
+Timer* DueTimer(ThreadQueue& q, HWND filter);
 // Milliseconds until the next timer of the queue is due; -1 without timers.
 long long NextTimerWait(const ThreadQueue& q);
 

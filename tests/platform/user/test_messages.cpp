@@ -466,18 +466,25 @@ TEST_F(Messages, TimerProcIsCalledByDispatch)
     KillTimer(nullptr, id);
 }
 
-TEST_F(Messages, PaintComesAfterPostedMessagesAndOnlyWhileInvalid)
+TEST_F(Messages, QueueOrderIsPostedInputPaintTimer)
 {
+    platform::test::SetClock(2000000);
     HWND top = Top(WS_POPUP | WS_VISIBLE);
-    Ignored().clear();
-    Ignored() = {WM_ERASEBKGND, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS};
+    Ignored() = {WM_ERASEBKGND,       WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                 WM_KILLFOCUS,        WM_SETCURSOR,  WM_KEYUP,    WM_WINDOWPOSCHANGING,
+                 WM_WINDOWPOSCHANGED, WM_MOVE};
     platform::PumpMessages();
-    Log().clear();
-    PostMessageA(top, WM_USER, 0, 0);
+    SetTimer(top, 3, 10, nullptr);
+    platform::test::AdvanceClock(10);
     InvalidateRect(top, nullptr, FALSE);
-    EXPECT_EQ(platform::PumpMessages(), 2);
-    ExpectSequence({{top, WM_USER}, {top, WM_PAINT}}, "posted before paint");
-    EXPECT_EQ(platform::PumpMessages(), 0);
+    platform::InjectKey(VK_F5, 0, platform::Delivery::Queue);
+    PostMessageA(top, WM_USER, 0, 0);
+    Log().clear();
+    platform::PumpMessages();
+    ExpectSequence({{top, WM_USER}, {top, WM_KEYDOWN, VK_F5}, {top, WM_PAINT}, {top, WM_TIMER, 3}},
+                   "queue order");
+    EXPECT_EQ(platform::PumpMessages(), 0) << "painted, and the timer's next period not due";
+    KillTimer(top, 3);
 }
 
 TEST_F(Messages, ShowWindowAndGeometry)
