@@ -10,6 +10,9 @@
 #include "platform/mfc/CRect.h"
 #include "platform/win/codepage.h"
 
+#include <algorithm>
+#include <climits>
+
 // The default face "굴림" (Gulim), kept in UTF-8 here and held in the ANSI code page.
 static const char* const kDefaultFontNameUtf8 = "\xEA\xB5\xB4\xEB\xA6\xBC";
 static const LONG kDefaultFontSize = 9;
@@ -407,7 +410,10 @@ short CQuillaretCtrl::GetLineCount()
     if (m_pEdit == nullptr)
         return 0;
     int lines = static_cast<int>(m_pEdit->SendMessage(EM_GETLINECOUNT, 0, 0));
-    return static_cast<short>(m_pEdit->CountHardLineEnds(lines));
+    int hard = m_pEdit->CountHardLineEnds(lines);
+    // The 16-bit result cannot hold more: a larger count reads as the largest, never wraps to
+    // a negative or small number.
+    return static_cast<short>(std::min(hard, static_cast<int>(SHRT_MAX)));
 }
 
 void CQuillaretCtrl::SetFocus()

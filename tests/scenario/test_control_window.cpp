@@ -3,6 +3,8 @@
 // the Focused event and destruction.
 #include "tests/scenario/QuillaretHost.h"
 
+#include "platform/richedit/RichEditWindow.h"
+
 #include <cstring>
 
 namespace
@@ -298,6 +300,60 @@ TEST_F(ControlWindowTest, AClickIntoTheEditorFiresFocusedAndTheControlsOwnFocusD
     ASSERT_EQ(site->Call(u"SetFocus", nullptr), S_OK);
     EXPECT_EQ(GetFocus(), editor);
     EXPECT_EQ(site->Events().size(), 2u) << "SetFocus gives the editor the focus";
+}
+
+TEST_F(ControlWindowTest, InPlaceActivationBecomesUIActivationOnceTheEditorExists)
+{
+    ControlSite* site = Create(OleContainer::Activation::InPlace);
+    ASSERT_NE(Editor(site), nullptr);
+    EXPECT_TRUE(site->IsUIActive());
+}
+
+TEST_F(ControlWindowTest, WithoutTheRichEditLibraryTheControlIsShownWithoutAnEditor)
+{
+    auto registerLibrary = [](bool loads) {
+        platform::RegisterBuiltinModule(
+            "MSFTEDIT.DLL", [loads] { return loads && richedit::RegisterRichEditClass(); }, {}, {});
+    };
+    registerLibrary(false);
+    ControlSite* site = Create(OleContainer::Activation::InPlace);
+    ASSERT_NE(site, nullptr);
+    EXPECT_TRUE(IsWindow(site->GetControlWindow()));
+    EXPECT_EQ(Editor(site), nullptr);
+    EXPECT_FALSE(site->IsUIActive()) << "not UI-activated without an editor";
+
+    // Members and notifications find no window to act on and do no harm.
+    EXPECT_EQ(site->Put(u"FontSize", OleVariant::I4(12)), S_OK);
+    EXPECT_EQ(site->Put(u"ReadOnly", OleVariant::Bool(true)), S_OK);
+    EXPECT_EQ(site->Put(u"RtfMode", OleVariant::Bool(false)), S_OK);
+    EXPECT_EQ(site->Put(u"ScrollEnabled", OleVariant::Bool(false)), S_OK);
+    EXPECT_EQ(site->Call(u"SetString", nullptr, OleVariant::Text(u"text")), S_OK);
+    OleVariant v;
+    EXPECT_EQ(site->Call(u"GetString", &v), S_OK);
+    EXPECT_EQ(v.AsText(), u"");
+    EXPECT_EQ(site->Call(u"GetLineCount", &v), S_OK);
+    EXPECT_EQ(v.iVal, 0);
+    EXPECT_EQ(site->Call(u"SetFocus", nullptr), S_OK);
+    EXPECT_EQ(Editor(site), nullptr);
+
+    // Once the library loads again, the next re-creation brings the editor.
+    registerLibrary(true);
+    ASSERT_EQ(site->Put(u"FrameStyle", OleVariant::I2(1)), S_OK);
+    HWND editor = Editor(site);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Style(editor), 0x50810004u | ES_READONLY) << "scrolling off, re-created, read-only";
+}
+
+TEST_F(ControlWindowTest, LineCountsAboveTheSixteenBitRangeReadAsTheLargest)
+{
+    ControlSite* site = Create();
+    std::u16string text;
+    for (int i = 0; i < 33000; ++i)
+        text += u"a\n";
+    ASSERT_EQ(site->Call(u"SetString", nullptr, OleVariant::Text(text.c_str())), S_OK);
+    OleVariant v;
+    ASSERT_EQ(site->Call(u"GetLineCount", &v), S_OK);
+    EXPECT_EQ(v.iVal, 32767);
 }
 
 TEST_F(ControlWindowTest, DeactivatingAndDestroyingTakeTheEditorWindow)
