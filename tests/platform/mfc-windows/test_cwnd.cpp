@@ -417,6 +417,32 @@ TEST_F(CWndTest, WaitCursorIsCountedAndRestored)
     EXPECT_EQ(platform::SystemCursorId(wait), 32514u);
 }
 
+TEST_F(CWndTest, CenterWindowCentresOnTheOwnerOrTheWorkArea)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
+                               nullptr, nullptr));
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(WS_EX_DLGMODALFRAME, nullptr, "Progress", WS_POPUP | WS_CAPTION, 0,
+                               0, 200, 100, owner.m_hWnd, nullptr));
+    popup.CenterWindow();
+    CRect r;
+    popup.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(200, 200, 400, 300));
+    owner.ShowWindow(SW_HIDE);
+    popup.CenterWindow();
+    popup.GetWindowRect(&r);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(r.left, (work.right - 200) / 2) << "a hidden owner: the work area";
+    // The caption and the modal frame are non-client: the client area is smaller by them.
+    CRect client;
+    popup.GetClientRect(&client);
+    EXPECT_EQ(client.Width(), 200 - 2 * GetSystemMetrics(SM_CXDLGFRAME));
+    EXPECT_EQ(client.Height(),
+              100 - 2 * GetSystemMetrics(SM_CYDLGFRAME) - GetSystemMetrics(SM_CYCAPTION));
+}
+
 TEST_F(CWndTest, TextFontAndDcWrappers)
 {
     CWnd w;

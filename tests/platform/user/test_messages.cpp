@@ -351,6 +351,31 @@ TEST_F(Messages, GetMessageEndsOnQuitAndFailsWhenNothingCanCome)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
 }
 
+TEST_F(Messages, GetMessageWaitsOnTheDesktopForInput)
+{
+    // A desktop that has a person behind it: each wait brings one key.
+    struct Typing : platform::ScriptedDesktop
+    {
+        int waits = 0;
+        bool WaitForInput() override
+        {
+            if (++waits > 2)
+                return false;
+            return platform::InjectKey('A', 0, platform::Delivery::Queue);
+        }
+    } typing;
+    HWND top = Top();
+    SetFocus(top);
+    platform::SetDesktop(&typing);
+    MSG msg;
+    int keys = 0;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        keys += msg.message == WM_KEYDOWN;
+    platform::SetDesktop(nullptr);
+    EXPECT_EQ(keys, 2);
+    EXPECT_EQ(typing.waits, 3);
+}
+
 TEST_F(Messages, SubclassingChainsThroughCallWindowProc)
 {
     static WNDPROC previous;
