@@ -24,16 +24,20 @@ protected:
                 Get(site, u"ScrollEnabled").AsBool(), Get(site, u"RtfMode").AsBool(),
                 Get(site, u"ReadOnly").AsBool()};
     }
-    static void ExpectDefaults(ControlSite* site)
+    static void ExpectValues(ControlSite* site, const Values& expected)
     {
         Values v = Read(site);
-        EXPECT_EQ(v.fontName, u"굴림");
-        EXPECT_EQ(v.fontSize, 9);
-        EXPECT_EQ(v.fontColor, 0xFF0000);
-        EXPECT_EQ(v.frameStyle, 0);
-        EXPECT_TRUE(v.scrollEnabled);
-        EXPECT_TRUE(v.rtfMode);
-        EXPECT_FALSE(v.readOnly);
+        EXPECT_EQ(v.fontName, expected.fontName);
+        EXPECT_EQ(v.fontSize, expected.fontSize);
+        EXPECT_EQ(v.fontColor, expected.fontColor);
+        EXPECT_EQ(v.frameStyle, expected.frameStyle);
+        EXPECT_EQ(v.scrollEnabled, expected.scrollEnabled);
+        EXPECT_EQ(v.rtfMode, expected.rtfMode);
+        EXPECT_EQ(v.readOnly, expected.readOnly);
+    }
+    static void ExpectDefaults(ControlSite* site)
+    {
+        ExpectValues(site, {u"굴림", 9, 0xFF0000, 0, true, true, false});
     }
     // Types into the editor; whether the text changed.
     static bool Editable(HWND editor)
@@ -85,13 +89,7 @@ TEST_F(PropertiesTest, PropertiesComeBackFromABagAndAStream)
     host->DestroyControl(site);
 
     auto check = [](ControlSite* loaded) {
-        Values v = Read(loaded);
-        EXPECT_EQ(v.fontName, u"바탕");
-        EXPECT_EQ(v.fontSize, 14);
-        EXPECT_EQ(v.fontColor, 0x00FF00);
-        EXPECT_EQ(v.frameStyle, 3);
-        EXPECT_FALSE(v.scrollEnabled);
-        EXPECT_TRUE(v.rtfMode);
+        ExpectValues(loaded, {u"바탕", 14, 0x00FF00, 3, false, true, false});
         // Loaded values take effect when the window is made: a first creation without scroll.
         ASSERT_NE(Editor(loaded), nullptr);
         EXPECT_EQ(Style(Editor(loaded)), 0x50410044u);
@@ -142,46 +140,42 @@ TEST_F(PropertiesTest, ReadOnlyIsKeptThroughAReCreation)
 
 TEST_F(PropertiesTest, DamagedOrMissingDataIsRefusedWithoutACrash)
 {
-    // An empty stream.
+    // Loads a control from the stream from its start; the host gets a failure and no control.
+    auto expectRefused = [this](IStream* stream, const char* what) {
+        LARGE_INTEGER zero{};
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        HRESULT hr = S_OK;
+        EXPECT_EQ(host->CreateControl(u"QUILLARET.QuillaretCtrl.1", kRect, &hr,
+                                      OleContainer::Activation::None, InitFrom::Stream, nullptr,
+                                      stream),
+                  nullptr)
+            << what;
+        EXPECT_TRUE(FAILED(hr)) << what;
+        stream->Release();
+    };
+
     IStream* empty = nullptr;
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &empty), S_OK);
-    HRESULT hr = S_OK;
-    EXPECT_EQ(host->CreateControl(u"QUILLARET.QuillaretCtrl.1", kRect, &hr,
-                                  OleContainer::Activation::None, InitFrom::Stream, nullptr, empty),
-              nullptr);
-    EXPECT_TRUE(FAILED(hr));
-    empty->Release();
+    expectRefused(empty, "an empty stream");
 
-    // A saved stream cut short, and one of garbage bytes.
     ControlSite* site = Create(OleContainer::Activation::None);
-    IStream* whole = nullptr;
-    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &whole), S_OK);
-    ASSERT_EQ(site->SaveToStream(whole), S_OK);
+    IStream* cut = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &cut), S_OK);
+    ASSERT_EQ(site->SaveToStream(cut), S_OK);
     host->DestroyControl(site);
     STATSTG stat{};
-    whole->Stat(&stat, STATFLAG_NONAME);
+    cut->Stat(&stat, STATFLAG_NONAME);
     ASSERT_GT(stat.cbSize.QuadPart, 8u);
     ULARGE_INTEGER half;
     half.QuadPart = stat.cbSize.QuadPart / 2;
-    whole->SetSize(half);
-    LARGE_INTEGER zero{};
-    whole->Seek(zero, STREAM_SEEK_SET, nullptr);
-    EXPECT_EQ(host->CreateControl(u"QUILLARET.QuillaretCtrl.1", kRect, &hr,
-                                  OleContainer::Activation::None, InitFrom::Stream, nullptr, whole),
-              nullptr);
-    EXPECT_TRUE(FAILED(hr));
-    whole->Release();
+    cut->SetSize(half);
+    expectRefused(cut, "a saved stream cut short");
 
     IStream* garbage = nullptr;
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &garbage), S_OK);
     const unsigned char bytes[] = {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     garbage->Write(bytes, sizeof bytes, nullptr);
-    garbage->Seek(zero, STREAM_SEEK_SET, nullptr);
-    EXPECT_EQ(host->CreateControl(u"QUILLARET.QuillaretCtrl.1", kRect, &hr,
-                                  OleContainer::Activation::None, InitFrom::Stream, nullptr, garbage),
-              nullptr);
-    EXPECT_TRUE(FAILED(hr));
-    garbage->Release();
+    expectRefused(garbage, "garbage bytes");
     EXPECT_TRUE(host->Sites().empty());
 
     // A bag whose values have the wrong types: each falls back to its default.
