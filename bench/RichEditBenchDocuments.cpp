@@ -17,7 +17,7 @@ const unsigned char kKoreanPairs[][2] = {{0xC7, 0xD1}, {0xB1, 0xDB}, {0xB9, 0xAE
 void AppendKoreanWord(std::string& out, unsigned& seed)
 {
     const int syllables = 2 + static_cast<int>(seed % 3);
-    char hex[8];
+    char hex[16]; // "\\'hh\\'hh" and its terminator
     for (int i = 0; i < syllables; ++i)
     {
         seed = seed * 1103515245u + 12345u;

@@ -194,6 +194,7 @@ private:
     void Invalid();
     void SyncRun();
     void ForgetFormats();
+    void EmitRuns();
     CharFormat MakeFormat(const RunKey& key) const;
     RunKey CurrentKey();
 
@@ -204,7 +205,9 @@ private:
     void StartFont(int number);
     void FinishFont();
     void FinishColor();
-    const RtfCodePage* PageOfFont(int font) const;
+    const RtfCodePage* PageOfFont(int font);
+    const RtfCodePage* LookUpPageOfFont(int font) const;
+    void ForgetFontPages();
     void RecomputeCodePages();
     void SetAnsiCodePage(UINT codePage);
 
@@ -253,17 +256,29 @@ private:
     bool m_dirty = true;
     bool m_haveKey = false;
     RunKey m_lastKey;
-    // Formats made so far, each once, and which key gives which; a run then costs a lookup.
+    // Formats made so far, each once for the whole document, so equal formats have one id;
+    // and which key gives which (until fonts or colours change), so a run costs a lookup.
     std::unordered_map<RunKey, int, RunKeyHash> m_keyFormats;
     std::unordered_map<CharFormat, int, CharFormatHash> m_formatIds;
     std::vector<const CharFormat*> m_formats;
+    // The runs as (start, format id) while reading: small entries to grow, the formats are
+    // copied into m_out.runs once at the end.
+    struct RunStart
+    {
+        LONG start;
+        int format;
+    };
+    std::vector<RunStart> m_runs;
+    // Code pages of fonts 0-255 once looked up; nullptr: not yet (or font tables changed).
+    const RtfCodePage* m_fontPages[256] = {};
+    const RtfCodePage* m_defaultFontPage = nullptr;
     struct CachedKey
     {
         RunKey key;
         int format = -1;
     };
     CachedKey m_keyCache[64]; // in front of m_keyFormats, which divides to find a bucket
-    int m_lastFormat = -1;    // the format of the last run, when known
+    int m_lastFormat = -1;    // the format of the last run
     int m_firstSize = 0;
     LONG m_paragraphStart = 0;
     LONG m_cellTab = -1; // position of the tab the last \cell wrote
@@ -369,6 +384,7 @@ RtfReadResult Reader::Run()
     defaults.color = -1;
     defaults.linkField = -1;
     m_out.defaultFormat = MakeFormat(defaults);
+    EmitRuns();
     m_result.objects = m_out.objects.size();
     m_result.fields = m_fields.size();
     return m_result;
@@ -1115,26 +1131,30 @@ void Reader::SyncRun()
         cached.key = key;
         cached.format = id;
     }
+    // Equal formats share an id, so equal neighbours merge by comparing ids.
     if (id == m_lastFormat)
         return;
-    const CharFormat& format = *m_formats[id];
-    const bool same = m_lastFormat < 0 && !m_out.runs.empty() && m_out.runs.back().format == format;
     m_lastFormat = id;
-    if (!same)
-        m_out.runs.push_back({static_cast<LONG>(m_out.text.size()), format});
+    m_runs.push_back({static_cast<LONG>(m_out.text.size()), id});
 }
 
-// Fonts or colours changed: formats made before may no longer follow from their keys.
+// Fonts or colours changed: formats made before may no longer follow from their keys (the
+// formats themselves stay, they are values).
 void Reader::ForgetFormats()
 {
     m_keyFormats.clear();
     for (CachedKey& cached : m_keyCache)
         cached.format = -1;
-    m_formatIds.clear();
-    m_formats.clear();
-    m_lastFormat = -1;
     m_haveKey = false;
     m_dirty = true;
+}
+
+void Reader::EmitRuns()
+{
+    m_out.runs.reserve(m_runs.size());
+    for (const RunStart& run : m_runs)
+        m_out.runs.push_back({run.start, *m_formats[run.format]});
+    m_runs = {};
 }
 
 CharFormat Reader::MakeFormat(const RunKey& key) const
@@ -1214,6 +1234,7 @@ void Reader::FinishFont()
     m_fontPending = false;
     m_font.face = Trimmed(m_font.face);
     m_fonts.insert_or_assign(m_fontNumber, std::move(m_font));
+    ForgetFontPages();
     m_font = FontEntry{};
     ForgetFormats();
 }
@@ -1231,7 +1252,26 @@ void Reader::FinishColor()
     ForgetFormats();
 }
 
-const RtfCodePage* Reader::PageOfFont(int font) const
+const RtfCodePage* Reader::PageOfFont(int font)
+{
+    const RtfCodePage** slot = font < 0                                 ? &m_defaultFontPage
+                               : font < static_cast<int>(std::size(m_fontPages)) ? &m_fontPages[font]
+                                                                        : nullptr;
+    if (slot == nullptr)
+        return LookUpPageOfFont(font);
+    if (*slot == nullptr)
+        *slot = LookUpPageOfFont(font);
+    return *slot;
+}
+
+// What the page of a font follows from: the font table, \deff and \ansicpg.
+void Reader::ForgetFontPages()
+{
+    std::fill(std::begin(m_fontPages), std::end(m_fontPages), nullptr);
+    m_defaultFontPage = nullptr;
+}
+
+const RtfCodePage* Reader::LookUpPageOfFont(int font) const
 {
     auto found = m_fonts.find(font < 0 ? m_defaultFont : font);
     UINT codePage = m_ansiCodePage;
@@ -1245,6 +1285,7 @@ const RtfCodePage* Reader::PageOfFont(int font) const
 
 void Reader::RecomputeCodePages()
 {
+    ForgetFontPages();
     for (GroupState& s : m_stack)
         if (s.dest != Dest::FontTable)
             s.codePage = PageOfFont(s.font);
