@@ -34,16 +34,20 @@ static void LogInfo(const char* text)
 // ---- Tables -----------------------------------------------------------------------------------
 
 BEGIN_DISPATCH_MAP(CQuillaretCtrl)
-DispNotify<&CQuillaretCtrl::m_fontSize, &CQuillaretCtrl::OnFontSizeChanged>(
-    dispidFontSize, "FontSize", VT_I4, nullptr, "OnFontSizeChanged"),
+DispNotify<&CQuillaretCtrl::m_fontSize, &CQuillaretCtrl::OnFontSizeChanged>(dispidFontSize,
+                                                                            "FontSize", VT_I4,
+                                                                            nullptr,
+                                                                            "OnFontSizeChanged"),
     DispNotify<&CQuillaretCtrl::m_scrollEnabled, &CQuillaretCtrl::OnScrollEnabledChanged>(
         dispidScrollEnabled, "ScrollEnabled", VT_BOOL, nullptr, "OnScrollEnabledChanged"),
     DispNotify<&CQuillaretCtrl::m_frameStyle, &CQuillaretCtrl::OnFrameStyleChanged>(
         dispidFrameStyle, "FrameStyle", VT_I2, nullptr, "OnFrameStyleChanged"),
     DispNotify<&CQuillaretCtrl::m_fontColor, &CQuillaretCtrl::OnFontColorChanged>(
         dispidFontColor, "FontColor", VT_I4, "OLE_COLOR", "OnFontColorChanged"),
-    DispNotify<&CQuillaretCtrl::m_rtfMode, &CQuillaretCtrl::OnRtfModeChanged>(
-        dispidRtfMode, "RtfMode", VT_BOOL, nullptr, "OnRtfModeChanged"),
+    DispNotify<&CQuillaretCtrl::m_rtfMode, &CQuillaretCtrl::OnRtfModeChanged>(dispidRtfMode,
+                                                                              "RtfMode", VT_BOOL,
+                                                                              nullptr,
+                                                                              "OnRtfModeChanged"),
     DispNotify<&CQuillaretCtrl::m_fontName, &CQuillaretCtrl::OnFontNameChanged>(
         dispidFontName, "FontName", VT_BSTR, nullptr, "OnFontNameChanged"),
     DispGetPut<&CQuillaretCtrl::GetTextRtf, &CQuillaretCtrl::SetTextRtf>(dispidTextRtf, "TextRtf",
@@ -74,37 +78,27 @@ DispNotify<&CQuillaretCtrl::m_fontSize, &CQuillaretCtrl::OnFontSizeChanged>(
     DispMethod<&CQuillaretCtrl::GetFileName>(dispidGetFileName, "GetFileName", VT_BSTR),
     DispMethod<&CQuillaretCtrl::SaveRtfFileAs>(dispidSaveRtfFileAs, "SaveRtfFileAs", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::Reload>(dispidReload, "Reload", VT_EMPTY),
-    DispMethod<&CQuillaretCtrl::OpenProgressBar>(dispidOpenProgressBar, "OpenProgressBar",
-                                                 VT_EMPTY, {{"nMax", VT_I2}}),
+    DispMethod<&CQuillaretCtrl::OpenProgressBar>(dispidOpenProgressBar, "OpenProgressBar", VT_EMPTY,
+                                                 {{"nMax", VT_I2}}),
     DispMethod<&CQuillaretCtrl::CloseProgressBar>(dispidCloseProgressBar, "CloseProgressBar",
                                                   VT_EMPTY),
-    DispStockFont(),
-    DispMethod<&CQuillaretCtrl::Refresh>(DISPID_REFRESH, "Refresh", VT_EMPTY),
+    DispStockFont(), DispMethod<&CQuillaretCtrl::Refresh>(DISPID_REFRESH, "Refresh", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::AboutBox>(DISPID_ABOUTBOX, "AboutBox", VT_EMPTY),
-END_DISPATCH_MAP()
+    END_DISPATCH_MAP()
 
-BEGIN_EVENT_MAP(CQuillaretCtrl)
-{eventidFocused, "Focused", {}},
-END_EVENT_MAP()
+        BEGIN_EVENT_MAP(CQuillaretCtrl){eventidFocused, "Focused", {}},
+    END_EVENT_MAP()
 
-BEGIN_INTERFACE_MAP(CQuillaretCtrl)
-INTERFACE_PART(CQuillaretCtrl, IID_IObjectSafety, m_xObjectSafety)
-END_INTERFACE_MAP()
+        BEGIN_INTERFACE_MAP(CQuillaretCtrl)
+            INTERFACE_PART(CQuillaretCtrl, IID_IObjectSafety, m_xObjectSafety) END_INTERFACE_MAP()
 
-// The Properties verb (AFX_IDS_VERB_PROPERTIES) reaches COleControl::OnProperties through the
-// framework's IOleObject::DoVerb, which shows the property frame with the page listed below.
-BEGIN_MESSAGE_MAP(CQuillaretCtrl, COleControl)
-ON_WM_SETFOCUS()
-ON_WM_CREATE()
-ON_WM_DESTROY()
-ON_WM_ACTIVATE()
-ON_WM_ACTIVATEAPP()
-ON_WM_CLOSE()
-ON_WM_SIZE()
-ON_WM_SYSCOMMAND()
-END_MESSAGE_MAP()
+    // The Properties verb (AFX_IDS_VERB_PROPERTIES) reaches COleControl::OnProperties through the
+    // framework's IOleObject::DoVerb, which shows the property frame with the page listed below.
+    BEGIN_MESSAGE_MAP(CQuillaretCtrl, COleControl) ON_WM_SETFOCUS() ON_WM_CREATE() ON_WM_DESTROY()
+        ON_WM_ACTIVATE() ON_WM_ACTIVATEAPP() ON_WM_CLOSE() ON_WM_SIZE() ON_WM_SYSCOMMAND()
+            END_MESSAGE_MAP()
 
-const DispatchTable* QuillaretDispatchTable()
+                const DispatchTable* QuillaretDispatchTable()
 {
     return CQuillaretCtrl::ClassDispatchMap();
 }
@@ -139,13 +133,13 @@ END_PROPPAGEIDS(CQuillaretCtrl)
 // ---- Construction ------------------------------------------------------------------------------
 
 CQuillaretCtrl::CQuillaretCtrl()
-    : m_xObjectSafety(this), m_pEdit(nullptr),
-      m_pApp(static_cast<CQuillaretApp*>(AfxGetApp())), m_nHostProgressStep(0),
-      m_bHostProgress(FALSE), m_rcEdit{}, m_bReadOnly(FALSE), m_bReadOnlySet(FALSE),
-      m_dwEditStyle(0), m_bRtfModeApplied(TRUE), m_bScrollApplied(TRUE), m_pRawRtf(nullptr),
-      m_pProgressWnd(nullptr), m_nWordSelStart(0), m_nWordSelEnd(0), m_bOwnWord(FALSE),
-      m_fontSize(kDefaultFontSize), m_scrollEnabled(TRUE), m_frameStyle(kDefaultFrameStyle),
-      m_fontColor(kDefaultFontColor), m_rtfMode(TRUE), m_fontName(DefaultFontName())
+    : m_xObjectSafety(this), m_pEdit(nullptr), m_pApp(static_cast<CQuillaretApp*>(AfxGetApp())),
+      m_nHostProgressStep(0), m_bHostProgress(FALSE), m_rcEdit{}, m_bReadOnly(FALSE),
+      m_bReadOnlySet(FALSE), m_dwEditStyle(0), m_bRtfModeApplied(TRUE), m_bScrollApplied(TRUE),
+      m_pRawRtf(nullptr), m_pProgressWnd(nullptr), m_nWordSelStart(0), m_nWordSelEnd(0),
+      m_bOwnWord(FALSE), m_fontSize(kDefaultFontSize), m_scrollEnabled(TRUE),
+      m_frameStyle(kDefaultFrameStyle), m_fontColor(kDefaultFontColor), m_rtfMode(TRUE),
+      m_fontName(DefaultFontName())
 {
     InitializeIIDs(&IID__DQuillaret, &IID__DQuillaretEvents);
     m_pEdit = new CDocEdit(this);
@@ -161,7 +155,8 @@ CQuillaretCtrl::~CQuillaretCtrl()
     m_pRawRtf = nullptr;
 }
 
-// ---- Persistence ----------------------------------------------------------------------------------
+// ---- Persistence
+// ----------------------------------------------------------------------------------
 
 void CQuillaretCtrl::DoPropExchange(CPropExchange* pPX)
 {
@@ -286,7 +281,8 @@ BOOL CQuillaretCtrl::EditorHasWindow() const
     return m_pEdit != nullptr && m_pEdit->GetSafeHwnd() != nullptr;
 }
 
-// ---- ReadOnly --------------------------------------------------------------------------------------
+// ---- ReadOnly
+// --------------------------------------------------------------------------------------
 
 BOOL CQuillaretCtrl::GetReadOnly()
 {
@@ -301,7 +297,8 @@ void CQuillaretCtrl::SetReadOnly(BOOL bNewValue)
     SetModifiedFlag(TRUE);
 }
 
-// ---- Window --------------------------------------------------------------------------------------
+// ---- Window
+// --------------------------------------------------------------------------------------
 
 int CQuillaretCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
@@ -381,7 +378,8 @@ void CQuillaretCtrl::OnDraw(CDC*, const CRect&, const CRect&)
     // Nothing to draw: the editor window covers the client area.
 }
 
-// ---- Text and clipboard members ------------------------------------------------------------------
+// ---- Text and clipboard members
+// ------------------------------------------------------------------
 
 void CQuillaretCtrl::SetString(LPCTSTR string)
 {
@@ -440,6 +438,36 @@ void CQuillaretCtrl::Cut()
         m_pEdit->OnEditCut();
 }
 
+BOOL CQuillaretCtrl::Replace(LPCTSTR source, LPCTSTR target)
+{
+    // An empty source matches nowhere to be replaced; TRUE as for every other outcome.
+    if (m_pEdit == nullptr || source == nullptr || source[0] == '\0')
+        return TRUE;
+    CHARRANGE sel{};
+    m_pEdit->SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel));
+    FINDTEXTEX ft{};
+    ft.chrg = sel.cpMin != sel.cpMax ? sel : CHARRANGE{0, -1};
+    ft.lpstrText = source;
+    // The find (case-sensitive, no FR_DOWN) reports the last occurrence in the range. Searching
+    // on below each replaced occurrence, where the text has not moved, never finds the inserted
+    // text again: a target that contains the source would otherwise be replaced for ever.
+    for (;;)
+    {
+        LRESULT found =
+            m_pEdit->SendMessage(EM_FINDTEXTEX, FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft));
+        if (found < 0)
+            break;
+        CHARRANGE match = ft.chrgText;
+        m_pEdit->SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&match));
+        m_pEdit->SendMessage(EM_REPLACESEL, FALSE,
+                             reinterpret_cast<LPARAM>(target != nullptr ? target : ""));
+        ft.chrg.cpMax = match.cpMin;
+        if (ft.chrg.cpMax <= ft.chrg.cpMin)
+            break;
+    }
+    return TRUE;
+}
+
 BSTR CQuillaretCtrl::GetFileName()
 {
     return m_strFileName.AllocSysString();
@@ -458,22 +486,61 @@ void CQuillaretCtrl::NotBuilt(const char*)
     AfxThrowOleException(E_NOTIMPL);
 }
 
-BSTR CQuillaretCtrl::GetTextRtf() { NotBuilt("TextRtf"); }
-void CQuillaretCtrl::SetTextRtf(LPCTSTR) { NotBuilt("TextRtf"); }
-BOOL CQuillaretCtrl::OpenRtfFile(LPCTSTR) { NotBuilt("OpenRtfFile"); }
-void CQuillaretCtrl::Print() { NotBuilt("Print"); }
-void CQuillaretCtrl::Clear() { NotBuilt("Clear"); }
-void CQuillaretCtrl::SaveRtfFile() { NotBuilt("SaveRtfFile"); }
-BOOL CQuillaretCtrl::Replace(LPCTSTR, LPCTSTR) { NotBuilt("Replace"); }
-BOOL CQuillaretCtrl::ReplaceRtfCode(LPCTSTR, LPCTSTR) { NotBuilt("ReplaceRtfCode"); }
-void CQuillaretCtrl::ModifyWithWord(LPCTSTR) { NotBuilt("ModifyWithWord"); }
-void CQuillaretCtrl::SaveRtfFileAs() { NotBuilt("SaveRtfFileAs"); }
-void CQuillaretCtrl::Reload() { NotBuilt("Reload"); }
-void CQuillaretCtrl::OpenProgressBar(short) { NotBuilt("OpenProgressBar"); }
-void CQuillaretCtrl::CloseProgressBar() { NotBuilt("CloseProgressBar"); }
-void CQuillaretCtrl::Refresh() { NotBuilt("Refresh"); }
+BSTR CQuillaretCtrl::GetTextRtf()
+{
+    NotBuilt("TextRtf");
+}
+void CQuillaretCtrl::SetTextRtf(LPCTSTR)
+{
+    NotBuilt("TextRtf");
+}
+BOOL CQuillaretCtrl::OpenRtfFile(LPCTSTR)
+{
+    NotBuilt("OpenRtfFile");
+}
+void CQuillaretCtrl::Print()
+{
+    NotBuilt("Print");
+}
+void CQuillaretCtrl::Clear()
+{
+    NotBuilt("Clear");
+}
+void CQuillaretCtrl::SaveRtfFile()
+{
+    NotBuilt("SaveRtfFile");
+}
+BOOL CQuillaretCtrl::ReplaceRtfCode(LPCTSTR, LPCTSTR)
+{
+    NotBuilt("ReplaceRtfCode");
+}
+void CQuillaretCtrl::ModifyWithWord(LPCTSTR)
+{
+    NotBuilt("ModifyWithWord");
+}
+void CQuillaretCtrl::SaveRtfFileAs()
+{
+    NotBuilt("SaveRtfFileAs");
+}
+void CQuillaretCtrl::Reload()
+{
+    NotBuilt("Reload");
+}
+void CQuillaretCtrl::OpenProgressBar(short)
+{
+    NotBuilt("OpenProgressBar");
+}
+void CQuillaretCtrl::CloseProgressBar()
+{
+    NotBuilt("CloseProgressBar");
+}
+void CQuillaretCtrl::Refresh()
+{
+    NotBuilt("Refresh");
+}
 
-// ---- IObjectSafety ---------------------------------------------------------------------------------
+// ---- IObjectSafety
+// ---------------------------------------------------------------------------------
 
 // The platform keeps one module state per process, so the methods need not select one.
 HRESULT CQuillaretCtrl::XObjectSafety::GetInterfaceSafetyOptions(REFIID riid,
@@ -491,8 +558,7 @@ HRESULT CQuillaretCtrl::XObjectSafety::GetInterfaceSafetyOptions(REFIID riid,
     return hr;
 }
 
-HRESULT CQuillaretCtrl::XObjectSafety::SetInterfaceSafetyOptions(REFIID riid,
-                                                                 DWORD dwOptionSetMask,
+HRESULT CQuillaretCtrl::XObjectSafety::SetInterfaceSafetyOptions(REFIID riid, DWORD dwOptionSetMask,
                                                                  DWORD dwEnabledOptions)
 {
     void* pItf = nullptr;

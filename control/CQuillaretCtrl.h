@@ -125,7 +125,8 @@ public:
     // Creates and initialises the editor window in m_rcEdit with the given style.
     void CreateEditorWindow(DWORD dwStyle);
 
-    // ---- Fields, in order ------------------------------------------------------------------------
+    // ---- Fields, in order
+    // ------------------------------------------------------------------------
     class XObjectSafety : public NestedInterface<IObjectSafety>
     {
     public:

@@ -84,6 +84,7 @@ LONG CharHeightFor(LONG nFontSize)
 
 int LineCapFor(LONG nBottom, LONG nFontSize)
 {
-    double lines = static_cast<double>(nBottom) / EffectivePointSize(nFontSize) * kLinesPerPixelPoint;
+    double lines =
+        static_cast<double>(nBottom) / EffectivePointSize(nFontSize) * kLinesPerPixelPoint;
     return lines <= 0 ? 0 : static_cast<int>(lines);
 }

@@ -6,8 +6,9 @@
 #include "platform/mfc/OleRegistration.h"
 
 const GUID CQuillaretPropPage::guid = CLSID_QuillaretPropPage;
-CQuillaretPropPage::CQuillaretPropPageFactory CQuillaretPropPage::factory(
-    CLSID_QuillaretPropPage, &AfxCreateObject<CQuillaretPropPage>, FALSE, QUILLARET_PAGE_PROGID);
+CQuillaretPropPage::CQuillaretPropPageFactory
+    CQuillaretPropPage::factory(CLSID_QuillaretPropPage, &AfxCreateObject<CQuillaretPropPage>,
+                                FALSE, QUILLARET_PAGE_PROGID);
 
 HRESULT CQuillaretPropPage::GetClassID(LPCLSID pclsid)
 {

@@ -19,11 +19,20 @@ const StringResource kStrings[] = {
 
 const DialogItemResource kAboutItems[] = {
     {"Static", "#1", -1, WS_CHILD | WS_VISIBLE | SS_ICON, {10, 10, 20, 20}},
-    {"Static", "Quillaret Control, Version 1.0.2.71", IDC_ABOUT_VERSION,
-     WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, {38, 10, 170, 8}},
-    {"Static", "Copyright (C) 2026 Quillaret", IDC_ABOUT_COPYRIGHT, WS_CHILD | WS_VISIBLE | SS_LEFT,
+    {"Static",
+     "Quillaret Control, Version 1.0.2.71",
+     IDC_ABOUT_VERSION,
+     WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+     {38, 10, 170, 8}},
+    {"Static",
+     "Copyright (C) 2026 Quillaret",
+     IDC_ABOUT_COPYRIGHT,
+     WS_CHILD | WS_VISIBLE | SS_LEFT,
      {38, 25, 189, 8}},
-    {"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
+    {"Button",
+     "OK",
+     IDOK,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
      {234, 7, 32, 14}},
 };
 
@@ -84,7 +93,8 @@ RECT ToPixels(const RECT& dlu)
 // The strings converted to the ANSI code page once, when first asked for.
 const std::map<UINT, std::string>& AnsiStrings()
 {
-    static const std::map<UINT, std::string> strings = [] {
+    static const std::map<UINT, std::string> strings = []
+    {
         std::map<UINT, std::string> m;
         for (const StringResource& row : kStrings)
             m[row.id] = platform::Utf8ToAnsi(row.textUtf8);

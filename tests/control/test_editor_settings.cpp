@@ -118,8 +118,7 @@ TEST(LineCapFor, FollowsTheFiftyEightyNinthsRule)
     } cases[] = {
         {200, 10, 11}, // 11.2359...
         {300, 9, 18},  // 18.7265...
-        {178, 1, 100},
-        {0, 9, 0},
+        {178, 1, 100},   {0, 9, 0},
         {-50, 9, 0},   // a rectangle above its origin caps at no lines, not a negative count
         {300, 0, 168}, // FontSize 0 counts as 1 point: no division by zero
         {300, -12, 168},

@@ -23,16 +23,36 @@ struct NamedMember
 };
 
 const NamedMember kMembers[] = {
-    {u"FontSize", 1},        {u"ScrollEnabled", 2},   {u"FrameStyle", 3},
-    {u"FontColor", 4},       {u"RtfMode", 5},         {u"FontName", 6},
-    {u"TextRtf", 7},         {u"ReadOnly", 8},        {u"OpenRtfFile", 9},
-    {u"Print", 10},          {u"Clear", 11},          {u"SetString", 12},
-    {u"Copy", 13},           {u"Paste", 14},          {u"Cut", 15},
-    {u"SaveRtfFile", 16},    {u"GetString", 17},      {u"GetLineString", 18},
-    {u"GetLineCount", 19},   {u"SetFocus", 20},       {u"Replace", 21},
-    {u"ReplaceRtfCode", 22}, {u"ModifyWithWord", 23}, {u"GetFileName", 24},
-    {u"SaveRtfFileAs", 25},  {u"Reload", 26},         {u"OpenProgressBar", 27},
-    {u"CloseProgressBar", 28}, {u"Font", -512},       {u"Refresh", -550},
+    {u"FontSize", 1},
+    {u"ScrollEnabled", 2},
+    {u"FrameStyle", 3},
+    {u"FontColor", 4},
+    {u"RtfMode", 5},
+    {u"FontName", 6},
+    {u"TextRtf", 7},
+    {u"ReadOnly", 8},
+    {u"OpenRtfFile", 9},
+    {u"Print", 10},
+    {u"Clear", 11},
+    {u"SetString", 12},
+    {u"Copy", 13},
+    {u"Paste", 14},
+    {u"Cut", 15},
+    {u"SaveRtfFile", 16},
+    {u"GetString", 17},
+    {u"GetLineString", 18},
+    {u"GetLineCount", 19},
+    {u"SetFocus", 20},
+    {u"Replace", 21},
+    {u"ReplaceRtfCode", 22},
+    {u"ModifyWithWord", 23},
+    {u"GetFileName", 24},
+    {u"SaveRtfFileAs", 25},
+    {u"Reload", 26},
+    {u"OpenProgressBar", 27},
+    {u"CloseProgressBar", 28},
+    {u"Font", -512},
+    {u"Refresh", -550},
     {u"AboutBox", -552},
 };
 
@@ -52,8 +72,8 @@ TEST_F(AutomationTest, EveryMemberHasItsDispid)
         const char16_t* param;
         DISPID index;
     } params[] = {{u"OpenRtfFile", u"FileName", 0}, {u"Replace", u"target", 1},
-                  {u"GetLineString", u"nLine", 0}, {u"OpenProgressBar", u"nMax", 0},
-                  {u"SetString", u"string", 0},    {u"ReplaceRtfCode", u"source", 0}};
+                  {u"GetLineString", u"nLine", 0},  {u"OpenProgressBar", u"nMax", 0},
+                  {u"SetString", u"string", 0},     {u"ReplaceRtfCode", u"source", 0}};
     for (const auto& p : params)
     {
         LPOLESTR names[2] = {const_cast<LPOLESTR>(p.member), const_cast<LPOLESTR>(p.param)};
@@ -81,9 +101,9 @@ TEST_F(AutomationTest, BadCallsAreRefusedAndChangeNothing)
     const OleVariant none[1] = {};
     EXPECT_EQ(site->InvokeById(99, DISPATCH_METHOD, std::span<const OleVariant>(none, 0), &result),
               DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(site->InvokeById(0, DISPATCH_PROPERTYGET, std::span<const OleVariant>(none, 0),
-                               &result),
-              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(
+        site->InvokeById(0, DISPATCH_PROPERTYGET, std::span<const OleVariant>(none, 0), &result),
+        DISP_E_MEMBERNOTFOUND);
     EXPECT_NE(Editor(site), nullptr) << "the control carries on";
 }
 
@@ -99,7 +119,6 @@ TEST_F(AutomationTest, MembersNotBuiltYetAnswerENotImpl)
         {u"Print", {}},
         {u"Clear", {}},
         {u"SaveRtfFile", {}},
-        {u"Replace", {OleVariant::Text(u"a"), OleVariant::Text(u"b")}},
         {u"ReplaceRtfCode", {OleVariant::Text(u"a"), OleVariant::Text(u"b")}},
         {u"ModifyWithWord", {OleVariant::Text(u"C:\\a.rtf")}},
         {u"SaveRtfFileAs", {}},
@@ -132,7 +151,8 @@ TEST_F(AutomationTest, TextMembersWorkOnTheEditor)
 
     ASSERT_EQ(site->Call(u"SetString", nullptr, OleVariant::Text(u"첫째\n둘째\n셋째")), S_OK);
     ASSERT_EQ(site->Call(u"GetString", &v), S_OK);
-    EXPECT_EQ(v.AsText(), u"첫째\r\n둘째\r\n셋째") << "paragraphs end with CR LF in the window text";
+    EXPECT_EQ(v.AsText(), u"첫째\r\n둘째\r\n셋째")
+        << "paragraphs end with CR LF in the window text";
     ASSERT_EQ(site->Call(u"GetLineCount", &v), S_OK);
     EXPECT_EQ(v.vt, VT_I2);
     EXPECT_EQ(v.iVal, 2) << "two hard line ends";
@@ -156,13 +176,51 @@ TEST_F(AutomationTest, TextMembersWorkOnTheEditor)
     EXPECT_EQ(v.AsText(), u"\r\n둘째\r\n셋째첫째");
 }
 
+TEST_F(AutomationTest, ReplaceChangesEveryOccurrenceInTheSelectionOrTheWholeText)
+{
+    ControlSite* site = Create();
+    HWND editor = Editor(site);
+    struct
+    {
+        const char16_t* text;
+        LONG selStart, selEnd;
+        const char16_t* source;
+        const char16_t* target;
+        const char16_t* result;
+    } cases[] = {
+        {u"a b a b a", 0, 0, u"a", u"X", u"X b X b X"},
+        {u"a b a b a", 0, 0, u"A", u"X", u"a b a b a"}, // case-sensitive
+        {u"a b a b a", 0, 0, u"zz", u"X", u"a b a b a"},
+        {u"a b a b a", 2, 7, u"a", u"X", u"a b X b a"}, // the selection only
+        {u"a b a b a", 1, 5, u"b", u"bbb", u"a bbb a b a"},
+        {u"aa aa", 0, 0, u"a", u"aa", u"aaaa aaaa"}, // the target holds the source: it ends
+        {u"aa aa", 0, 0, u"aa", u"", u" "},
+        {u"한글 한글", 0, 0, u"글", u"국", u"한국 한국"},
+        {u"abc", 0, 0, u"", u"X", u"abc"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(site->Call(u"SetString", nullptr, OleVariant::Text(c.text)), S_OK);
+        SendMessageA(editor, EM_SETSEL, c.selStart, c.selEnd);
+        OleVariant result;
+        ASSERT_EQ(
+            site->Call(u"Replace", &result, OleVariant::Text(c.source), OleVariant::Text(c.target)),
+            S_OK);
+        EXPECT_EQ(result.vt, VT_BOOL);
+        EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+        OleVariant text;
+        ASSERT_EQ(site->Call(u"GetString", &text), S_OK);
+        EXPECT_EQ(text.AsText(), c.result);
+    }
+}
+
 TEST_F(AutomationTest, ObjectSafetyConfirmsBothOptionsAndNeverSwitchesThemOff)
 {
     ControlSite* site = Create(OleContainer::Activation::None);
     IObjectSafety* safety = nullptr;
-    ASSERT_EQ(site->GetControl()->QueryInterface(IID_IObjectSafety,
-                                                 reinterpret_cast<void**>(&safety)),
-              S_OK);
+    ASSERT_EQ(
+        site->GetControl()->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&safety)),
+        S_OK);
     DWORD supported = 0, enabled = 0;
     EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled), S_OK);
     EXPECT_EQ(supported, 3u);

@@ -55,10 +55,9 @@ struct FirstStyleCase
 };
 
 const FirstStyleCase kFirstStyles[] = {
-    {0, true, 0x50210044},  {1, true, 0x50A10044},  {2, true, 0x50250044},
-    {3, true, 0x50610044},  {4, true, 0x50214044},  {7, true, 0x50A10044},
-    {-1, true, 0x50A10044}, {0, false, 0x50010044}, {1, false, 0x50810044},
-    {2, false, 0x50050044}, {3, false, 0x50410044}, {4, false, 0x50014044},
+    {0, true, 0x50210044},  {1, true, 0x50A10044},   {2, true, 0x50250044},  {3, true, 0x50610044},
+    {4, true, 0x50214044},  {7, true, 0x50A10044},   {-1, true, 0x50A10044}, {0, false, 0x50010044},
+    {1, false, 0x50810044}, {2, false, 0x50050044},  {3, false, 0x50410044}, {4, false, 0x50014044},
     {7, false, 0x50810044}, {-1, false, 0x50810044},
 };
 
@@ -71,7 +70,8 @@ TEST_F(ControlWindowTest, EditorStyleAtFirstCreationForEveryFrameAndScrollCase)
         ASSERT_NE(site, nullptr);
         HWND editor = Editor(site);
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(Style(editor), c.style) << "FrameStyle " << c.frameStyle << " scroll " << c.scroll;
+        EXPECT_EQ(Style(editor), c.style)
+            << "FrameStyle " << c.frameStyle << " scroll " << c.scroll;
         host->DestroyControl(site);
     }
 }
@@ -94,8 +94,8 @@ TEST_F(ControlWindowTest, ChangingFrameStyleMakesANewEmptyEditorWithoutTheFirstS
     {
         short frameStyle;
         DWORD style;
-    } changes[] = {{0, 0x50210044}, {1, 0x50A10044}, {3, 0x50610044}, {4, 0x50214044},
-                   {7, 0x50A10044}, {-1, 0x50A10044}};
+    } changes[] = {{0, 0x50210044}, {1, 0x50A10044}, {3, 0x50610044},
+                   {4, 0x50214044}, {7, 0x50A10044}, {-1, 0x50A10044}};
     for (const auto& c : changes)
     {
         ASSERT_EQ(site->Put(u"FrameStyle", OleVariant::I2(c.frameStyle)), S_OK);
@@ -311,7 +311,8 @@ TEST_F(ControlWindowTest, InPlaceActivationBecomesUIActivationOnceTheEditorExist
 
 TEST_F(ControlWindowTest, WithoutTheRichEditLibraryTheControlIsShownWithoutAnEditor)
 {
-    auto registerLibrary = [](bool loads) {
+    auto registerLibrary = [](bool loads)
+    {
         platform::RegisterBuiltinModule(
             "MSFTEDIT.DLL", [loads] { return loads && richedit::RegisterRichEditClass(); }, {}, {});
     };

@@ -64,7 +64,8 @@ TEST_F(PropertiesTest, SavesTheSevenKeysAndTheVersionToABag)
     const char16_t* keys[] = {u"FontName",      u"FontSize", u"FontColor", u"FrameStyle",
                               u"ScrollEnabled", u"RtfMode",  u"ReadOnly"};
     for (const char16_t* key : keys)
-        EXPECT_TRUE(bag.Has(key)) << std::string(key, key + std::char_traits<char16_t>::length(key));
+        EXPECT_TRUE(bag.Has(key)) << std::string(key,
+                                                 key + std::char_traits<char16_t>::length(key));
     EXPECT_EQ(bag.Value(u"FontName").AsText(), u"굴림");
     EXPECT_EQ(bag.Value(u"FontSize").AsLong(), 9);
     EXPECT_EQ(bag.Value(u"FontColor").AsLong(), 0xFF0000);
@@ -88,7 +89,8 @@ TEST_F(PropertiesTest, PropertiesComeBackFromABagAndAStream)
     ASSERT_EQ(site->SaveToStream(stream), S_OK);
     host->DestroyControl(site);
 
-    auto check = [](ControlSite* loaded) {
+    auto check = [](ControlSite* loaded)
+    {
         ExpectValues(loaded, {u"바탕", 14, 0x00FF00, 3, false, true, false});
         // Loaded values take effect when the window is made: a first creation without scroll.
         ASSERT_NE(Editor(loaded), nullptr);
@@ -141,7 +143,8 @@ TEST_F(PropertiesTest, ReadOnlyIsKeptThroughAReCreation)
 TEST_F(PropertiesTest, DamagedOrMissingDataIsRefusedWithoutACrash)
 {
     // Loads a control from the stream from its start; the host gets a failure and no control.
-    auto expectRefused = [this](IStream* stream, const char* what) {
+    auto expectRefused = [this](IStream* stream, const char* what)
+    {
         LARGE_INTEGER zero{};
         stream->Seek(zero, STREAM_SEEK_SET, nullptr);
         HRESULT hr = S_OK;

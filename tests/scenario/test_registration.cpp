@@ -72,8 +72,9 @@ TEST_F(RegistrationTest, UnregisteringRemovesEverythingAndCanBeRepeatedAfterRegi
 TEST_F(RegistrationTest, TheTypeLibraryIsRemovedBeforeTheClasses)
 {
     // With the library's entries already gone its removal fails first, and the classes stay.
-    ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, ("TypeLib\\" + GuidText(LIBID_QUILLARETLib)).c_str()),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, ("TypeLib\\" + GuidText(LIBID_QUILLARETLib)).c_str()),
+        ERROR_SUCCESS);
     EXPECT_EQ(unregisterServer(), SELFREG_E_TYPELIB);
     EXPECT_TRUE(RegKeyExists(ClsidKey(CLSID_Quillaret)));
     EXPECT_TRUE(RegKeyExists(ClsidKey(CLSID_QuillaretPropPage)));
