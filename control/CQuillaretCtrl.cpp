@@ -14,7 +14,7 @@
 #include <climits>
 
 // The default face "굴림" (Gulim), kept in UTF-8 here and held in the ANSI code page.
-static const char* const kDefaultFontNameUtf8 = "\xEA\xB5\xB4\xEB\xA6\xBC";
+static const char* const kDefaultFontNameUtf8 = "굴림";
 static const LONG kDefaultFontSize = 9;
 static const OLE_COLOR kDefaultFontColor = 0xFF0000;
 static const short kDefaultFrameStyle = 0;

@@ -302,6 +302,27 @@ TEST_F(ControlWindowTest, AClickIntoTheEditorFiresFocusedAndTheControlsOwnFocusD
     EXPECT_EQ(site->Events().size(), 2u) << "SetFocus gives the editor the focus";
 }
 
+TEST_F(ControlWindowTest, PropertiesSetBeforeTheControlIsShownTakeEffectWhenItIs)
+{
+    ControlSite* site = Create(OleContainer::Activation::None);
+    ASSERT_EQ(site->Put(u"FrameStyle", OleVariant::I2(3)), S_OK);
+    ASSERT_EQ(site->Put(u"RtfMode", OleVariant::Bool(false)), S_OK);
+    ASSERT_EQ(site->Put(u"FontSize", OleVariant::I4(16)), S_OK);
+    ASSERT_EQ(site->Put(u"FontName", OleVariant::Text(u"Courier New")), S_OK);
+    ASSERT_EQ(site->Call(u"SetString", nullptr, OleVariant::Text(u"lost")), S_OK);
+    EXPECT_EQ(site->GetControlWindow(), nullptr);
+
+    ASSERT_EQ(site->UIActivate(), S_OK);
+    HWND editor = Editor(site);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Style(editor), 0x50610044u) << "a first creation with FrameStyle 3";
+    CHARFORMAT2A cf = DefaultFormat(editor);
+    EXPECT_STREQ(cf.szFaceName, "Courier New");
+    EXPECT_EQ(cf.yHeight, 320);
+    EXPECT_FALSE(Get(site, u"RtfMode").AsBool());
+    EXPECT_EQ(Text(editor), "") << "text given to the window-less editor has no window to go to";
+}
+
 TEST_F(ControlWindowTest, InPlaceActivationBecomesUIActivationOnceTheEditorExists)
 {
     ControlSite* site = Create(OleContainer::Activation::InPlace);
