@@ -32,15 +32,15 @@ LineLayout::LineLayout(TextMeasurer& measurer) : m_measurer(measurer) {}
 
 LineLayout::Widths& LineLayout::WidthsFor(const CharFormat& format)
 {
-    // Documents switch between a few fonts all the time: remember the last ones looked up.
-    for (auto& recent : m_recent)
-        if (recent.widths && recent.sizeTwips == format.sizeTwips && recent.bold == format.bold &&
-            recent.italic == format.italic && recent.charset == format.charset &&
-            recent.face == format.face)
-            return *recent.widths;
+    size_t hash = static_cast<size_t>(format.sizeTwips) * 0x9E37u ^ format.charset * 131u ^
+                  (format.bold ? 1u : 0u) ^ (format.italic ? 2u : 0u) ^ format.face.size() * 7919u;
+    if (!format.face.empty())
+        hash ^= format.face.front() * 31u + format.face.back() * 17u;
+    Recent& slot = m_recent[(hash * 0x9E3779B97F4A7C15ull) >> 60];
+    if (slot.widths && slot.sizeTwips == format.sizeTwips && slot.bold == format.bold &&
+        slot.italic == format.italic && slot.charset == format.charset && slot.face == format.face)
+        return *slot.widths;
     Widths& widths = Lookup(format);
-    Recent& slot = m_recent[m_nextRecent];
-    m_nextRecent = (m_nextRecent + 1) % std::size(m_recent);
     slot = {format.face, format.sizeTwips, format.bold, format.italic, format.charset, &widths};
     return widths;
 }

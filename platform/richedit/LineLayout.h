@@ -117,7 +117,8 @@ private:
         BYTE charset = 0;
         Widths* widths = nullptr; // map nodes stay put, so the pointer stays good
     };
-    Recent m_recent[4];
-    size_t m_nextRecent = 0;
+    // Documents switch between a handful of fonts all the time: the widths last looked up for
+    // each, in slots chosen by a cheap hash of the measuring fields.
+    Recent m_recent[16];
 };
 } // namespace richedit

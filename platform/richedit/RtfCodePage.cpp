@@ -50,7 +50,6 @@ constexpr CodePageName kCodePages[] = {
 
 constexpr UINT kSymbol = 42;
 constexpr UINT kUtf8 = 65001;
-constexpr char16_t kNone = 0xFFFF;
 
 // One conversion of a few bytes; the number of UTF-16 units, or -1 for an invalid sequence
 // and -2 for an incomplete one.
@@ -166,23 +165,8 @@ void RtfCodePage::BuildReverse()
             m_back[m_single[b]] = static_cast<WORD>(b);
 }
 
-char32_t RtfCodePage::Decode(const BYTE* bytes, int count) const
+char32_t RtfCodePage::DecodeUtf8(const BYTE* bytes, int count) const
 {
-    switch (m_type)
-    {
-    case Type::SingleByte:
-        return m_single[bytes[0]] == kNone ? kInvalid : m_single[bytes[0]];
-    case Type::DoubleByte:
-        if (count == 1)
-            return m_length[bytes[0]] == 1 && m_single[bytes[0]] != kNone ? m_single[bytes[0]]
-                                                                          : kInvalid;
-        {
-            char16_t unit = m_pairs[bytes[0] * 256 + bytes[1]];
-            return unit == kNone ? kInvalid : unit;
-        }
-    case Type::Utf8:
-        break;
-    }
     if (count == 1)
         return bytes[0] < 0x80 ? bytes[0] : kInvalid;
     char32_t cp = bytes[0] & (0x7F >> count);

@@ -25,7 +25,18 @@ public:
     int SequenceLength(BYTE first) const { return m_length[first]; }
     // Decodes one whole sequence (count bytes, count == SequenceLength(bytes[0])); kInvalid
     // when the code page has no character there.
-    char32_t Decode(const BYTE* bytes, int count) const;
+    char32_t Decode(const BYTE* bytes, int count) const
+    {
+        if (m_type == Type::SingleByte)
+            return m_single[bytes[0]] == kNone ? kInvalid : m_single[bytes[0]];
+        if (m_type == Type::DoubleByte)
+        {
+            const char16_t unit = count == 1 ? (m_length[bytes[0]] == 1 ? m_single[bytes[0]] : kNone)
+                                             : m_pairs[bytes[0] * 256 + bytes[1]];
+            return unit == kNone ? kInvalid : unit;
+        }
+        return DecodeUtf8(bytes, count);
+    }
     // Appends the bytes of one UTF-16 unit in this code page; false (and nothing appended)
     // when the code page has no such character. UTF-8 is not encoded here.
     bool Encode(char16_t ch, std::string& out) const;
@@ -40,7 +51,10 @@ private:
         DoubleByte,
         Utf8,
     };
+    static constexpr char16_t kNone = 0xFFFF;
+
     explicit RtfCodePage(UINT number) : m_number(number) {}
+    char32_t DecodeUtf8(const BYTE* bytes, int count) const;
     bool Build();
     void BuildReverse();
 

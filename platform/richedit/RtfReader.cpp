@@ -183,6 +183,7 @@ private:
     bool SkipToGroupEnd(EmbeddedObject* object);
     void CaptureObject(EmbeddedObject::Kind kind);
 
+    bool EscapedText();
     void LiteralChar(BYTE c);
     void Byte(BYTE b);
     void FlushSequence();
@@ -414,8 +415,10 @@ void Reader::Control()
     }
     if (c == '\'')
     {
-        ++m_p;
         m_ignorable = false;
+        if (EscapedText())
+            return;
+        ++m_p;
         int high = m_p < m_end ? HexValue(*m_p) : -1;
         int low = m_p + 1 < m_end ? HexValue(m_p[1]) : -1;
         if (m_skip > 0)
@@ -894,6 +897,57 @@ void Reader::CaptureObject(EmbeddedObject::Kind kind)
     EmitUnit(kObject);
     if (m_out.text.size() > before && m_out.text.back() == kObject)
         m_out.objects[static_cast<LONG>(m_out.text.size() - 1)] = std::move(object);
+}
+
+// A stretch of \'hh escapes that make whole characters of body text (the usual form of
+// non-ASCII text) goes straight into the text; m_p is at the quote of the first escape. Stops
+// before anything else: a broken escape, an undecodable byte, a lead byte whose trail is not
+// the next escape, a control character; the general path takes it from there. False when
+// nothing was taken.
+bool Reader::EscapedText()
+{
+    const GroupState& s = S();
+    if (m_skip != 0 || m_sequenceNeed != 0 || m_high != 0 || s.dest != Dest::Body || s.hidden)
+        return false;
+    const RtfCodePage* page = s.codePage != nullptr ? s.codePage : m_fallbackPage;
+    auto escaped = [this](const BYTE* at) {
+        if (m_end - at < 4 || at[0] != '\\' || at[1] != '\'')
+            return -1;
+        const int high = HexValue(at[2]);
+        const int low = HexValue(at[3]);
+        return high < 0 || low < 0 ? -1 : high * 16 + low;
+    };
+    const BYTE* p = m_p - 1;
+    const BYTE* const first = p;
+    while (true)
+    {
+        BYTE bytes[2];
+        const int b = escaped(p);
+        if (b < 0)
+            break;
+        bytes[0] = static_cast<BYTE>(b);
+        const int need = page->SequenceLength(bytes[0]);
+        if (need > 2)
+            break;
+        if (need == 2)
+        {
+            const int trail = escaped(p + 4);
+            if (trail < 0)
+                break;
+            bytes[1] = static_cast<BYTE>(trail);
+        }
+        const char32_t c = page->Decode(bytes, need);
+        if (c == RtfCodePage::kInvalid || c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c > 0xFFFF)
+            break; // invalid, a control, a surrogate or beyond: the general path decides
+        if (m_dirty)
+            SyncRun();
+        m_out.text.push_back(static_cast<char16_t>(c));
+        p += 4 * need;
+    }
+    if (p == first)
+        return false;
+    m_p = p;
+    return true;
 }
 
 void Reader::LiteralChar(BYTE c)

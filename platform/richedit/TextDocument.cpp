@@ -106,11 +106,16 @@ void TextDocument::Normalise(MergeRuns merge)
     auto& runs = m_rich.runs;
     const LONG length = Length();
     auto byStart = [](const RichText::Run& a, const RichText::Run& b) { return a.start < b.start; };
-    if (!std::is_sorted(runs.begin(), runs.end(), byStart))
+    // New content from the reader is normal already: starts strictly rising inside the text,
+    // the first at 0. Only that is checked then, in one pass that writes nothing.
+    bool normal = merge == MergeRuns::SamePlaceOnly && !runs.empty() && runs.front().start == 0;
+    for (size_t i = 1; normal && i < runs.size(); ++i)
+        normal = runs[i].start > runs[i - 1].start && runs[i].start < length;
+    if (!normal && !std::is_sorted(runs.begin(), runs.end(), byStart))
         std::stable_sort(runs.begin(), runs.end(), byStart);
     // One pass in place: a later run at the same place wins, equal neighbours merge.
-    size_t out = 0;
-    for (size_t i = 0; i < runs.size(); ++i)
+    size_t out = normal ? runs.size() : 0;
+    for (size_t i = out; i < runs.size(); ++i)
     {
         runs[i].start = Clamp(runs[i].start, length);
         if (out > 0 && runs[out - 1].start == runs[i].start)
