@@ -14,6 +14,9 @@
 #include "platform/win/codepage.h"
 #include "platform/win/libloader.h"
 
+#include "tests/support/ModuleExport.h"
+#include "tests/support/RegistryReading.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,10 +63,7 @@ protected:
         FreeLibrary(module);
         module = nullptr;
     }
-    template <typename F> F Export(const char* name)
-    {
-        return reinterpret_cast<F>(GetProcAddress(module, name));
-    }
+    template <typename F> F Export(const char* name) { return ModuleExport<F>(module, name); }
 
     // A control made by ProgID through the registry, sited in the host's window.
     ControlSite* Create(OleContainer::Activation activation = OleContainer::Activation::UI,
@@ -127,37 +127,6 @@ protected:
         return v;
     }
     static std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
-
-    static std::string RegValue(const std::string& key, const char* name = nullptr)
-    {
-        HKEY h = nullptr;
-        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-            return "<no key>";
-        char buffer[1024] = {};
-        DWORD size = sizeof(buffer), type = 0;
-        LSTATUS st =
-            RegQueryValueExA(h, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-        RegCloseKey(h);
-        return st == ERROR_SUCCESS ? std::string(buffer) : "<no value>";
-    }
-    static bool RegKeyExists(const std::string& key)
-    {
-        HKEY h = nullptr;
-        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(h);
-        return true;
-    }
-    static std::string GuidText(REFGUID g)
-    {
-        OLECHAR buffer[40];
-        StringFromGUID2(g, buffer, 40);
-        std::string s;
-        for (OLECHAR* p = buffer; *p; ++p)
-            s += static_cast<char>(*p);
-        return s;
-    }
-    static std::string ClsidKey(REFGUID g) { return "CLSID\\" + GuidText(g); }
 
     platform::ScopedTestRoot root;
     HMODULE module = nullptr;

@@ -7,6 +7,9 @@
 #include "platform/win/TestSupport.h"
 #include "platform/win/libloader.h"
 
+#include "tests/support/ModuleExport.h"
+#include "tests/support/RegistryReading.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,10 +41,7 @@ protected:
     }
 
     // An export of the test module, as the function type it has.
-    template <typename F> F Proc(const char* name)
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    }
+    template <typename F> F Proc(const char* name) { return ModuleExport<F>(module, name); }
 
     // A new control through the registry (ProgID -> CLSID -> class factory).
     IDispatch* NewControl()
@@ -97,36 +97,6 @@ protected:
     HRESULT Put(IDispatch* d, DISPID id, const OleVariant& value)
     {
         return Invoke(d, id, DISPATCH_PROPERTYPUT, {value});
-    }
-
-    static std::string RegValue(const std::string& key, const char* name = nullptr)
-    {
-        HKEY h = nullptr;
-        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-            return "<no key>";
-        char buffer[1024] = {};
-        DWORD size = sizeof(buffer), type = 0;
-        LSTATUS st = RegQueryValueExA(h, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
-                                      &size);
-        RegCloseKey(h);
-        return st == ERROR_SUCCESS ? std::string(buffer) : "<no value>";
-    }
-    static bool RegKeyExists(const std::string& key)
-    {
-        HKEY h = nullptr;
-        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(h);
-        return true;
-    }
-    static std::string GuidText(REFGUID g)
-    {
-        OLECHAR buffer[40];
-        StringFromGUID2(g, buffer, 40);
-        std::string s;
-        for (OLECHAR* p = buffer; *p; ++p)
-            s += static_cast<char>(*p);
-        return s;
     }
 
     platform::ScopedTestRoot root;
