@@ -57,6 +57,20 @@ bool IsValidVariantType(VARTYPE vt)
     return IsScalarType(base);
 }
 
+// Clears `dest` and moves `value` into it; when `dest` cannot be cleared, `value` is released
+// and `dest` is left as it was.
+HRESULT ReplaceVariant(VARIANT* dest, VARIANT& value)
+{
+    HRESULT hr = VariantClear(dest);
+    if (FAILED(hr))
+    {
+        VariantClear(&value);
+        return hr;
+    }
+    *dest = value;
+    return S_OK;
+}
+
 HRESULT CopyBstr(BSTR source, BSTR& out)
 {
     out = nullptr;
@@ -841,14 +855,7 @@ HRESULT ChangeType(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags, V
         VariantClear(&result);
         return hr;
     }
-    hr = VariantClear(dest);
-    if (FAILED(hr))
-    {
-        VariantClear(&result);
-        return hr;
-    }
-    *dest = result;
-    return S_OK;
+    return ReplaceVariant(dest, result);
 }
 } // namespace
 
@@ -915,14 +922,7 @@ extern "C"
             else if ((vt == VT_DISPATCH || vt == VT_UNKNOWN) && copy.punkVal)
                 copy.punkVal->AddRef();
         }
-        HRESULT hr = VariantClear(pvargDest);
-        if (FAILED(hr))
-        {
-            VariantClear(&copy);
-            return hr;
-        }
-        *pvargDest = copy;
-        return S_OK;
+        return ReplaceVariant(pvargDest, copy);
     }
 
     // Copies what a by-reference VARIANT points at; other VARIANTs are copied as they are.
@@ -1000,14 +1000,7 @@ extern "C"
         }
         if (FAILED(hr))
             return hr;
-        hr = VariantClear(pvarDest);
-        if (FAILED(hr))
-        {
-            VariantClear(&value);
-            return hr;
-        }
-        *pvarDest = value;
-        return S_OK;
+        return ReplaceVariant(pvarDest, value);
     }
 
     WINAPI_EXPORT HRESULT STDAPICALLTYPE VariantChangeTypeEx(VARIANTARG* pvargDest,
