@@ -404,8 +404,9 @@ void RichEditEngine::DetectUrls(LONG start, LONG end)
     std::vector<std::pair<LONG, LONG>> urls;
     for (LONG i = start; i < end; ++i)
     {
-        const char16_t c = FoldCase(text[i]);
-        if (c != u'h' && c != u'w' && c != u'm' && c != u'f')
+        // Only ASCII letters fold to a prefix's first letter.
+        const char16_t c = text[i] | 0x20;
+        if (text[i] >= 0x80 || (c != u'h' && c != u'w' && c != u'm' && c != u'f'))
             continue;
         if (i > 0 && IsWordChar(text[i - 1]))
             continue;

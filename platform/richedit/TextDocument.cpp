@@ -319,12 +319,19 @@ void TextDocument::MarkDetectedLinks(LONG start, LONG end,
     end = Clamp(end, length);
     if (start >= end)
         return;
-    // Cut points: the range ends, the URL ends and the run starts in between.
-    const auto& old = m_rich.runs;
+    // Cut points: the range ends, the URL ends and the run starts in between. The old runs
+    // are moved into the new list (a run cut in pieces is copied for all but its last piece).
+    auto& old = m_rich.runs;
     std::vector<RichText::Run> runs;
     runs.reserve(old.size() + 2 * urls.size() + 2);
     const size_t first = RunIndexAt(start);
-    runs.insert(runs.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(first));
+    const size_t last = RunIndexAt(end);
+    CharFormat afterEnd = end < length ? old[last].format : CharFormat();
+    runs.insert(runs.end(), std::make_move_iterator(old.begin()),
+                std::make_move_iterator(old.begin() + static_cast<std::ptrdiff_t>(first)));
+    // The run holding start may begin before it: that part keeps its format.
+    if (old[first].start < start)
+        runs.push_back(old[first]);
     size_t run = first;
     size_t url = 0;
     LONG pos = start;
@@ -335,22 +342,24 @@ void TextDocument::MarkDetectedLinks(LONG start, LONG end,
         while (url < urls.size() && urls[url].second <= pos)
             ++url;
         const bool inUrl = url < urls.size() && urls[url].first <= pos;
-        LONG next = end;
-        if (run + 1 < old.size())
-            next = std::min(next, old[run + 1].start);
+        const LONG runEnd = run + 1 < old.size() ? old[run + 1].start : length;
+        LONG next = std::min(end, runEnd);
         if (url < urls.size())
             next = std::min(next, inUrl ? urls[url].second : urls[url].first);
-        CharFormat format = old[run].format;
-        if (format.linkTarget.empty())
-            format.link = inUrl;
-        runs.push_back({pos, std::move(format)});
+        if (next >= std::min(end, runEnd))
+            runs.push_back(std::move(old[run])); // its last piece
+        else
+            runs.push_back(old[run]);
+        runs.back().start = pos;
+        if (runs.back().format.linkTarget.empty())
+            runs.back().format.link = inUrl;
         pos = next;
     }
     if (end < length)
     {
-        runs.push_back({end, FormatAt(end)});
-        for (size_t i = RunIndexAt(end) + 1; i < old.size(); ++i)
-            runs.push_back(old[i]);
+        runs.push_back({end, std::move(afterEnd)});
+        runs.insert(runs.end(), std::make_move_iterator(old.begin() + static_cast<std::ptrdiff_t>(last) + 1),
+                    std::make_move_iterator(old.end()));
     }
     m_rich.runs = std::move(runs);
     Normalise();

@@ -27,7 +27,9 @@ char16_t FoldCase(char16_t ch)
 {
     if (ch < 0x80)
         return (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + 32) : ch;
-    if (ch >= 0xD800 && ch <= 0xDFFF)
+    // Surrogates, kana, CJK ideographs and Hangul syllables have no case.
+    if ((ch >= 0xD800 && ch <= 0xDFFF) || (ch >= 0x3040 && ch <= 0x9FFF) ||
+        (ch >= 0xAC00 && ch <= 0xD7A3))
         return ch;
     return static_cast<char16_t>(std::towlower(static_cast<wint_t>(ch)));
 }

@@ -71,6 +71,33 @@ TEST(TextDocument, SliceAndReplaceRoundTripObjectsAndRuns)
     EXPECT_TRUE(doc.FormatAt(1).bold);
 }
 
+// A scan for URLs covers whole paragraphs; a run that began before the scanned paragraph
+// keeps its format for the characters before it.
+TEST(TextDocument, MarkedLinksKeepTheRunsBeforeTheScannedRange)
+{
+    TextDocument doc;
+    doc.Replace(0, 0, u"ab cd\rwww.x.kr ef", CharFormat());
+    FormatChange bold;
+    bold.mask = CFM_BOLD;
+    bold.effects = CFE_BOLD;
+    doc.ApplyFormat(2, 9, bold); // "cd\rwww" bold
+    doc.MarkDetectedLinks(6, 17, {{6, 14}});
+    for (LONG pos = 0; pos < doc.Length(); ++pos)
+    {
+        const CharFormat f = doc.FormatAt(pos);
+        EXPECT_EQ(f.bold, pos >= 2 && pos < 9) << pos;
+        EXPECT_EQ(f.link, pos >= 6 && pos < 14) << pos;
+    }
+    // Marking again with no URL takes the links off and leaves the rest as it was.
+    doc.MarkDetectedLinks(6, 17, {});
+    for (LONG pos = 0; pos < doc.Length(); ++pos)
+    {
+        EXPECT_EQ(doc.FormatAt(pos).bold, pos >= 2 && pos < 9) << pos;
+        EXPECT_FALSE(doc.FormatAt(pos).link) << pos;
+    }
+    EXPECT_EQ(doc.Rich().runs.size(), 3u); // plain, bold, plain: the pieces merged again
+}
+
 struct WrapCase
 {
     const char16_t* text;
