@@ -1,0 +1,457 @@
+// The command language of the terminal host.
+#include "host/CommandInterpreter.h"
+
+#include "host/KeyNames.h"
+#include "host/PropertyBagFile.h"
+#include "host/ValueText.h"
+#include "platform/richedit/richedit.h"
+#include "platform/user/winuser.h"
+#include "platform/win/codepage.h"
+#include "platform/win/paths.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+namespace host
+{
+struct CommandInterpreter::Command
+{
+    const char* name;
+    const char* usage;
+    const char* summary;
+    bool (CommandInterpreter::*run)(const std::string& rest);
+    bool input; // injects input: allowed while the control waits for input
+};
+
+const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
+    {"get", "get NAME", "print a property", &CommandInterpreter::Get, false},
+    {"put", "put NAME VALUE", "set a property", &CommandInterpreter::Put, false},
+    {"call", "call NAME [ARGS...]", "call a method and print its result",
+     &CommandInterpreter::Call, false},
+    {"type", "type TEXT", "type the text into the focus window as keys", &CommandInterpreter::Type,
+     true},
+    {"key", "key NAME [COUNT]", "press a key (Enter, Tab, Ctrl+End, ...)",
+     &CommandInterpreter::Key, true},
+    {"click", "click [X Y]", "left click into the editor (default 10 10)",
+     &CommandInterpreter::Click, true},
+    {"rclick", "rclick [X Y]", "right click into the editor: its context menu",
+     &CommandInterpreter::RightClick, true},
+    {"show", "show", "print the editor's lines", &CommandInterpreter::Show, false},
+    {"save", "save FILE", "save the control's properties to a text file",
+     &CommandInterpreter::Save, false},
+    {"load", "load FILE", "create the control again from a saved properties file",
+     &CommandInterpreter::Load, false},
+    {"help", "help", "list the commands", &CommandInterpreter::Help, false},
+    {"quit", "quit", "end the session (so does the end of the input)", &CommandInterpreter::Quit,
+     false},
+};
+
+namespace
+{
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return "";
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::u16string Utf16(const std::string& utf8)
+{
+    return platform::ToUtf16(utf8, CP_UTF8);
+}
+
+std::string Utf8(const std::u16string& s)
+{
+    return platform::FromUtf16(s, CP_UTF8);
+}
+
+// A member name: one bare word.
+bool OneName(const std::string& text)
+{
+    return !text.empty() && text.find_first_of(" \t\"") == std::string::npos;
+}
+
+std::optional<int> IntegerOf(const std::string& s)
+{
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+} // namespace
+
+void CommandInterpreter::Run()
+{
+    for (;;)
+    {
+        std::optional<std::string> line = m_terminal.ReadLine("> ");
+        if (!line || !Execute(*line))
+            break;
+    }
+}
+
+bool CommandInterpreter::Execute(const std::string& line)
+{
+    std::string text = Trim(line);
+    if (text.empty() || text[0] == '#')
+        return true;
+    size_t space = text.find_first_of(" \t");
+    std::string name = text.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : text.substr(space + 1);
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+        if (name == c.name)
+            command = &c;
+    if (command == nullptr)
+    {
+        Error("unknown command '" + name + "'; 'help' lists the commands");
+        return true;
+    }
+    if (m_waiting && !command->input)
+    {
+        Error(std::string("'") + command->name +
+              "' cannot run while the control waits for input (type, key, click, rclick)");
+        return true;
+    }
+    if (m_session.Site() == nullptr && command->run != &CommandInterpreter::Help &&
+        command->run != &CommandInterpreter::Quit && command->run != &CommandInterpreter::Load)
+    {
+        Error("there is no control (load a properties file to create one)");
+        return true;
+    }
+    bool goOn = (this->*command->run)(rest);
+    if (!m_waiting)
+        m_session.Pump();
+    return goOn;
+}
+
+bool CommandInterpreter::ReadWaitedInput()
+{
+    std::optional<std::string> line =
+        m_terminal.ReadLine("(the control waits for input: type, key, click, rclick; empty: none)> ");
+    if (!line || Trim(*line).empty())
+        return false;
+    m_waiting = true;
+    Execute(*line);
+    m_waiting = false;
+    return true;
+}
+
+void CommandInterpreter::Error(const std::string& text)
+{
+    m_terminal.Print("error: " + text);
+}
+
+void CommandInterpreter::PrintFailure(const std::string& what, HRESULT hr)
+{
+    Error(what + ": " + ShowStatus(hr));
+    ControlSite* site = m_session.Site();
+    if (hr != DISP_E_EXCEPTION || site == nullptr)
+        return;
+    std::string raised = "  the control raised ";
+    if (site->LastExceptionCode() != 0)
+        raised += ShowStatus(site->LastExceptionCode());
+    else
+        raised += "error number " + std::to_string(site->LastExceptionWCode());
+    m_terminal.Print(raised);
+    if (!site->LastExceptionDescription().empty())
+        m_terminal.Print("  description: " + Utf8(site->LastExceptionDescription()));
+    if (!site->LastExceptionSource().empty())
+        m_terminal.Print("  source: " + Utf8(site->LastExceptionSource()));
+}
+
+HWND CommandInterpreter::RequireEditor()
+{
+    HWND editor = m_session.Editor();
+    if (editor == nullptr)
+        Error("the control shows no editor window");
+    return editor;
+}
+
+bool CommandInterpreter::Get(const std::string& rest)
+{
+    std::string name = Trim(rest);
+    if (!OneName(name))
+    {
+        Error("usage: get NAME");
+        return true;
+    }
+    OleVariant value;
+    HRESULT hr = m_session.Site()->Get(Utf16(name).c_str(), &value);
+    if (FAILED(hr))
+        PrintFailure("get " + name, hr);
+    else
+        m_terminal.Print(name + " = " + ShowValue(value));
+    return true;
+}
+
+bool CommandInterpreter::Put(const std::string& rest)
+{
+    std::string text = Trim(rest);
+    size_t space = text.find_first_of(" \t");
+    std::string name = text.substr(0, space);
+    if (!OneName(name) || space == std::string::npos)
+    {
+        Error("usage: put NAME VALUE");
+        return true;
+    }
+    std::string why;
+    std::optional<OleVariant> value = ValueOfRest(text.substr(space + 1), &why);
+    if (!value)
+    {
+        Error("put " + name + ": " + why);
+        return true;
+    }
+    HRESULT hr = m_session.Site()->Put(Utf16(name).c_str(), *value);
+    if (FAILED(hr))
+        PrintFailure("put " + name, hr);
+    else
+        m_terminal.Print(name + " set to " + ShowValue(*value));
+    return true;
+}
+
+bool CommandInterpreter::Call(const std::string& rest)
+{
+    std::string why;
+    std::optional<std::vector<Token>> tokens = SplitTokens(rest, &why);
+    if (!tokens)
+    {
+        Error("call: " + why);
+        return true;
+    }
+    if (tokens->empty() || (*tokens)[0].quoted)
+    {
+        Error("usage: call NAME [ARGS...]");
+        return true;
+    }
+    std::string name = (*tokens)[0].text;
+    std::vector<OleVariant> args;
+    for (size_t i = 1; i < tokens->size(); ++i)
+        args.push_back(ValueOf((*tokens)[i]));
+    OleVariant result;
+    HRESULT hr = m_session.Site()->CallV(Utf16(name).c_str(), args, &result);
+    if (FAILED(hr))
+    {
+        PrintFailure("call " + name, hr);
+        if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) &&
+            m_session.Site()->LastArgError() < args.size())
+            m_terminal.Print("  at argument " +
+                             std::to_string(args.size() - m_session.Site()->LastArgError()));
+    }
+    else if (result.vt == VT_EMPTY)
+        m_terminal.Print(name + " done");
+    else
+        m_terminal.Print(name + " returned " + ShowValue(result));
+    return true;
+}
+
+bool CommandInterpreter::Type(const std::string& rest)
+{
+    std::string text = rest;
+    if (!Trim(rest).empty() && Trim(rest)[0] == '"')
+    {
+        std::string why;
+        std::optional<std::vector<Token>> tokens = SplitTokens(Trim(rest), &why);
+        if (!tokens || tokens->size() != 1)
+        {
+            Error("type: " + (tokens ? std::string("one quoted text only") : why));
+            return true;
+        }
+        text = (*tokens)[0].text;
+    }
+    if (text.empty())
+    {
+        Error("usage: type TEXT");
+        return true;
+    }
+    HWND editor = m_session.Editor();
+    if (editor == nullptr || GetFocus() != editor)
+        m_terminal.Print("note: the editor does not have the focus ('click' gives it the focus)");
+    std::string ansi;
+    if (!platform::TryFromUtf16(Utf16(text), CP_ACP, ansi, platform::InvalidInput::Fail))
+    {
+        Error("type: the text holds characters that code page " + std::to_string(GetACP()) +
+              " lacks");
+        return true;
+    }
+    if (!platform::InjectText(ansi, platform::TextEncoding::CodePage, platform::Delivery::Queue))
+        Error("type: no window takes keys");
+    return true;
+}
+
+bool CommandInterpreter::Key(const std::string& rest)
+{
+    std::string text = Trim(rest);
+    size_t space = text.find_first_of(" \t");
+    std::string name = text.substr(0, space);
+    int count = 1;
+    if (space != std::string::npos)
+    {
+        std::optional<int> n = IntegerOf(Trim(text.substr(space + 1)));
+        if (!n || *n < 1 || *n > 1000)
+        {
+            Error("key: COUNT is a number from 1 to 1000");
+            return true;
+        }
+        count = *n;
+    }
+    std::optional<KeyChord> chord = ParseKey(name);
+    if (name.empty() || !chord)
+    {
+        Error("key: unknown key '" + name + "'; keys: " + KnownKeyNames());
+        return true;
+    }
+    using platform::Delivery;
+    for (UINT m : chord->modifiers)
+        platform::InjectKeyDown(m, Delivery::Queue);
+    bool delivered = true;
+    for (int i = 0; i < count; ++i)
+        delivered = platform::InjectKey(chord->vk, 0, Delivery::Queue) && delivered;
+    for (auto m = chord->modifiers.rbegin(); m != chord->modifiers.rend(); ++m)
+        platform::InjectKeyUp(*m, Delivery::Queue);
+    if (!delivered)
+        Error("key: no window takes keys");
+    return true;
+}
+
+bool CommandInterpreter::ClickWith(platform::MouseButton button, const std::string& rest)
+{
+    std::string why;
+    std::optional<std::vector<Token>> tokens = SplitTokens(rest, &why);
+    POINT at = {10, 10};
+    if (tokens && tokens->size() == 2)
+    {
+        std::optional<int> x = IntegerOf((*tokens)[0].text);
+        std::optional<int> y = IntegerOf((*tokens)[1].text);
+        if (x && y)
+            at = {*x, *y};
+        else
+            tokens.reset();
+    }
+    if (!tokens || (tokens->size() != 0 && tokens->size() != 2))
+    {
+        Error("usage: click [X Y] (a point in the editor's client area)");
+        return true;
+    }
+    HWND editor = RequireEditor();
+    if (editor == nullptr)
+        return true;
+    RECT client{};
+    GetClientRect(editor, &client);
+    if (at.x < client.left || at.y < client.top || at.x >= client.right || at.y >= client.bottom)
+    {
+        Error("the point " + std::to_string(at.x) + " " + std::to_string(at.y) +
+              " is outside the editor (" + std::to_string(client.right) + " x " +
+              std::to_string(client.bottom) + ")");
+        return true;
+    }
+    if (!platform::InjectClick(editor, at, button, 0, platform::Delivery::Queue))
+        Error("the click reached no window");
+    return true;
+}
+
+bool CommandInterpreter::Click(const std::string& rest)
+{
+    return ClickWith(platform::MouseButton::Left, rest);
+}
+
+bool CommandInterpreter::RightClick(const std::string& rest)
+{
+    return ClickWith(platform::MouseButton::Right, rest);
+}
+
+bool CommandInterpreter::Show(const std::string& rest)
+{
+    HWND editor = RequireEditor();
+    if (editor == nullptr)
+        return true;
+    LRESULT count = SendMessageA(editor, EM_GETLINECOUNT, 0, 0);
+    m_terminal.Print("lines: " + std::to_string(count));
+    for (LRESULT i = 0; i < count; ++i)
+    {
+        LRESULT start = SendMessageA(editor, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+        LRESULT length = SendMessageA(editor, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+        // Room for the line in double-byte characters, its line end and the size word.
+        size_t size = std::max<size_t>(static_cast<size_t>(std::max<LRESULT>(length, 0)) * 2 + 8, 8);
+        size = std::min<size_t>(size, 0xFFFF);
+        std::string buffer(size, '\0');
+        *reinterpret_cast<WORD*>(buffer.data()) = static_cast<WORD>(size);
+        LRESULT copied = SendMessageA(editor, EM_GETLINE, static_cast<WPARAM>(i),
+                                      reinterpret_cast<LPARAM>(buffer.data()));
+        buffer.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, static_cast<LRESULT>(size))));
+        while (!buffer.empty() && (buffer.back() == '\n' || buffer.back() == '\r'))
+            buffer.pop_back();
+        m_terminal.Print(std::to_string(i + 1) + "| " + platform::AnsiToUtf8(buffer));
+    }
+    return true;
+}
+
+bool CommandInterpreter::Save(const std::string& rest)
+{
+    std::string file = Trim(rest);
+    if (file.empty())
+    {
+        Error("usage: save FILE");
+        return true;
+    }
+    MemoryPropertyBag bag;
+    HRESULT hr = m_session.Site()->SaveToBag(bag);
+    if (FAILED(hr))
+    {
+        PrintFailure("save", hr);
+        return true;
+    }
+    std::string why;
+    if (!WriteBagFile(platform::MapPath(platform::Utf8ToAnsi(file)), bag, &why))
+        Error("save: " + why);
+    else
+        m_terminal.Print("saved " + std::to_string(bag.Keys().size()) + " properties to " + file);
+    return true;
+}
+
+bool CommandInterpreter::Load(const std::string& rest)
+{
+    std::string file = Trim(rest);
+    if (file.empty())
+    {
+        Error("usage: load FILE");
+        return true;
+    }
+    MemoryPropertyBag bag;
+    std::string why;
+    if (!ReadBagFile(platform::MapPath(platform::Utf8ToAnsi(file)), bag, &why))
+    {
+        Error("load: " + why);
+        return true;
+    }
+    m_terminal.Print("read " + std::to_string(bag.Keys().size()) + " properties from " + file +
+                     "; the control is created again from them");
+    if (!m_session.Recreate(bag, &why))
+        Error("load: " + why);
+    return true;
+}
+
+bool CommandInterpreter::Help(const std::string& rest)
+{
+    m_terminal.Print("commands (one a line; '#' starts a comment line):");
+    for (const Command& c : kCommands)
+    {
+        std::string usage = c.usage;
+        usage.resize(std::max<size_t>(usage.size(), 22), ' ');
+        m_terminal.Print("  " + usage + "  " + c.summary);
+    }
+    m_terminal.Print("values: 12, -3, 0xFF0000 (long), 1.5 (double), true/false, \"text\" "
+                     "(escapes \\\" \\\\ \\n \\r \\t); other words are text");
+    m_terminal.Print("keys: " + KnownKeyNames());
+    return true;
+}
+
+bool CommandInterpreter::Quit(const std::string& rest)
+{
+    return false;
+}
+} // namespace host

@@ -1,0 +1,251 @@
+// The terminal desktop: each question of the control printed and answered with a line.
+#include "host/TerminalDesktop.h"
+
+#include "platform/user/MessageBox.h"
+#include "platform/user/winuser.h"
+#include "platform/win/codepage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+namespace host
+{
+namespace
+{
+struct Button
+{
+    int id;
+    const char* label;
+};
+// The buttons of each MB_ button group (MB_OK .. MB_CANCELTRYCONTINUE), in their order.
+const std::vector<Button> kButtonGroups[] = {
+    {{IDOK, "OK"}},
+    {{IDOK, "OK"}, {IDCANCEL, "Cancel"}},
+    {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}},
+    {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}},
+    {{IDYES, "Yes"}, {IDNO, "No"}},
+    {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}},
+    {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"}},
+};
+
+const char* IconName(UINT type)
+{
+    switch (type & MB_ICONMASK)
+    {
+    case MB_ICONHAND:
+        return "error";
+    case MB_ICONQUESTION:
+        return "question";
+    case MB_ICONEXCLAMATION:
+        return "warning";
+    case MB_ICONASTERISK:
+        return "information";
+    default:
+        return nullptr;
+    }
+}
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return "";
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// Code-page text shown on the terminal; each line of a multi-line text indented.
+std::string Shown(const std::string& ansi)
+{
+    std::string utf8 = platform::AnsiToUtf8(ansi);
+    std::string out;
+    for (char c : utf8)
+    {
+        if (c == '\r')
+            continue;
+        out += c;
+        if (c == '\n')
+            out += "    ";
+    }
+    return out;
+}
+} // namespace
+
+std::optional<size_t> TerminalDesktop::Ask(const std::vector<Choice>& choices,
+                                           const std::string& prompt)
+{
+    for (;;)
+    {
+        std::optional<std::string> line = m_terminal.ReadLine(prompt);
+        if (!line)
+        {
+            m_terminal.Print("  (the input ended: no answer)");
+            return std::nullopt;
+        }
+        std::string answer = Trim(*line);
+        if (answer.empty())
+            return std::nullopt;
+        size_t index = choices.size();
+        unsigned number = 0;
+        auto [end, ec] = std::from_chars(answer.data(), answer.data() + answer.size(), number);
+        if (ec == std::errc() && end == answer.data() + answer.size())
+        {
+            if (number == 0)
+                return std::nullopt;
+            index = number - 1;
+        }
+        else
+        {
+            for (size_t i = 0; i < choices.size(); ++i)
+                if (Lower(choices[i].label) == Lower(answer))
+                    index = i;
+        }
+        if (index >= choices.size())
+            m_terminal.Print("  error: '" + answer + "' is none of the choices; answer 1-" +
+                             std::to_string(choices.size()) + " or empty");
+        else if (!choices[index].enabled)
+            m_terminal.Print("  error: '" + choices[index].label +
+                             "' is greyed and cannot be chosen");
+        else
+            return index;
+    }
+}
+
+int TerminalDesktop::MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                                UINT type)
+{
+    UINT group = type & MB_TYPEMASK;
+    const std::vector<Button>& buttons = kButtonGroups[group < 7 ? group : 0];
+    size_t defaultIndex = (type & MB_DEFMASK) >> 8;
+    if (defaultIndex >= buttons.size())
+        defaultIndex = 0;
+
+    std::string head = "[message box] " + Shown(caption);
+    if (const char* icon = IconName(type))
+        head += std::string(" (") + icon + ")";
+    m_terminal.Print(head);
+    m_terminal.Print("    " + Shown(text));
+    std::vector<Choice> choices;
+    std::string list = "  buttons:";
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        choices.push_back({buttons[i].label, true});
+        list += " " + std::to_string(i + 1) + ") " + buttons[i].label;
+    }
+    m_terminal.Print(list);
+    std::optional<size_t> chosen =
+        Ask(choices, std::string("  press (empty: ") + buttons[defaultIndex].label + ")? ");
+    const Button& pressed = buttons[chosen.value_or(defaultIndex)];
+    m_terminal.Print(std::string("  -> ") + pressed.label);
+    return pressed.id;
+}
+
+UINT TerminalDesktop::TrackPopupMenu(const platform::MenuRequest& request)
+{
+    m_terminal.Print("[menu] at " + std::to_string(request.x) + "," + std::to_string(request.y));
+    std::vector<Choice> choices;
+    std::vector<UINT> ids;
+    for (const platform::MenuItemRecord& item : request.items)
+    {
+        if (item.separator)
+        {
+            m_terminal.Print("    --------");
+            continue;
+        }
+        choices.push_back({platform::AnsiToUtf8(item.text), !item.Grayed() && !item.popup});
+        ids.push_back(item.id);
+        std::string line = "  " + std::to_string(choices.size()) + ") " + choices.back().label;
+        if (item.popup)
+            line += "  (submenu)";
+        else if (item.Grayed())
+            line += "  (greyed)";
+        if (item.state & MF_CHECKED)
+            line += "  (checked)";
+        m_terminal.Print(line);
+    }
+    std::optional<size_t> chosen = Ask(choices, "  choose (empty: dismiss)? ");
+    if (!chosen)
+    {
+        m_terminal.Print("  -> dismissed");
+        return 0;
+    }
+    m_terminal.Print("  -> " + choices[*chosen].label);
+    return ids[*chosen];
+}
+
+std::optional<std::string> TerminalDesktop::FileDialog(const platform::FileDialogRequest& request)
+{
+    std::string head = std::string("[file dialog] ") + (request.open ? "Open" : "Save As");
+    if (!request.title.empty())
+        head += ": " + Shown(request.title);
+    m_terminal.Print(head);
+    if (!request.filter.empty())
+    {
+        // "name|pattern|name|pattern|" pairs.
+        std::vector<std::string> parts;
+        std::stringstream in(request.filter);
+        for (std::string part; std::getline(in, part, '|');)
+            parts.push_back(part);
+        for (size_t i = 0; i + 1 < parts.size(); i += 2)
+            m_terminal.Print("    filter: " + Shown(parts[i]) + "  " + Shown(parts[i + 1]));
+    }
+    if (!request.initialDir.empty())
+        m_terminal.Print("    folder: " + Shown(request.initialDir));
+    if (!request.fileName.empty())
+        m_terminal.Print("    file name: " + Shown(request.fileName));
+    std::optional<std::string> line = m_terminal.ReadLine("  path (empty: cancel)? ");
+    std::string path = line ? Trim(*line) : "";
+    if (path.empty())
+    {
+        m_terminal.Print(line ? "  -> cancelled" : "  (the input ended: cancelled)");
+        return std::nullopt;
+    }
+    if (path.find('.') == std::string::npos && !request.defaultExt.empty())
+        path += "." + request.defaultExt;
+    m_terminal.Print("  -> " + path);
+    return platform::Utf8ToAnsi(path);
+}
+
+int TerminalDesktop::Dialog(const platform::DialogRequest& request)
+{
+    m_terminal.Print("[dialog] " + Shown(request.caption));
+    std::vector<Choice> choices;
+    std::vector<int> ids;
+    for (const platform::DialogControl& control : request.controls)
+    {
+        DWORD kind = control.style & 0x0F;
+        bool push = Lower(control.className) == "button" &&
+                    (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+        if (push)
+        {
+            choices.push_back({platform::AnsiToUtf8(control.text), true});
+            ids.push_back(control.id);
+        }
+        else if (!control.text.empty())
+        {
+            m_terminal.Print("    " + Shown(control.text));
+        }
+    }
+    std::string list = "  buttons:";
+    for (size_t i = 0; i < choices.size(); ++i)
+        list += " " + std::to_string(i + 1) + ") " + choices[i].label;
+    m_terminal.Print(list);
+    std::optional<size_t> chosen = Ask(choices, "  press (empty: Esc)? ");
+    if (!chosen)
+    {
+        m_terminal.Print("  -> Esc");
+        return IDCANCEL;
+    }
+    m_terminal.Print("  -> " + choices[*chosen].label);
+    return ids[*chosen];
+}
+} // namespace host

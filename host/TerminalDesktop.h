@@ -1,0 +1,52 @@
+// TerminalDesktop: the desktop of the terminal host. Message boxes, popup menus, file dialogs
+// and modal dialogs are printed (code-page texts shown as UTF-8) and answered with a line read
+// from the terminal.
+#pragma once
+
+#include "host/Terminal.h"
+#include "platform/user/Desktop.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host
+{
+class TerminalDesktop : public platform::Desktop
+{
+public:
+    explicit TerminalDesktop(Terminal& terminal) : m_terminal(terminal) {}
+
+    // Prints caption, text, icon and buttons; reads a button by number or name. An empty line
+    // (or the end of the input) presses the default button.
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                   UINT type) override;
+    // Prints the items, numbered; reads a number. An empty line or 0 dismisses the menu.
+    UINT TrackPopupMenu(const platform::MenuRequest& request) override;
+    // Prints title, filter and initial name; reads a path (a Windows path such as
+    // "C:\docs\a.rtf" or a host path). An empty line cancels.
+    std::optional<std::string> FileDialog(const platform::FileDialogRequest& request) override;
+    // Prints the dialog's texts and buttons; reads a button by number. An empty line closes the
+    // dialog as Esc does (IDCANCEL).
+    int Dialog(const platform::DialogRequest& request) override;
+    // The control waits for input: the handler (when set) reads and queues some; false when
+    // none will come.
+    bool WaitForInput() override { return m_inputHandler ? m_inputHandler() : false; }
+
+    void SetInputHandler(std::function<bool()> handler) { m_inputHandler = std::move(handler); }
+
+private:
+    struct Choice
+    {
+        std::string label; // UTF-8
+        bool enabled = true;
+    };
+    // Reads the number (1-based) or the label of an enabled choice. Nothing for an empty line
+    // or the end of the input. A wrong answer is explained and asked again.
+    std::optional<size_t> Ask(const std::vector<Choice>& choices, const std::string& prompt);
+
+    Terminal& m_terminal;
+    std::function<bool()> m_inputHandler;
+};
+} // namespace host

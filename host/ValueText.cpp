@@ -1,0 +1,294 @@
+// Literals of the command language and the text of values and statuses.
+#include "host/ValueText.h"
+
+#include "platform/com/comerror.h"
+#include "platform/win/codepage.h"
+#include "platform/win/message.h"
+#include "platform/win/winerror.h"
+#include "platform/win/winmem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+namespace host
+{
+namespace
+{
+struct Escape
+{
+    char written;
+    char meant;
+};
+const Escape kEscapes[] = {{'"', '"'}, {'\\', '\\'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}};
+
+std::optional<LONG> IntegerOf(const std::string& s)
+{
+    if (s.empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    if (hex)
+    {
+        unsigned long long v = std::strtoull(s.c_str() + 2, &end, 16);
+        if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull || s[2] == '-' || s[2] == '+')
+            return std::nullopt;
+        return static_cast<LONG>(static_cast<DWORD>(v));
+    }
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<LONG>(v);
+}
+
+std::optional<double> RealOf(const std::string& s)
+{
+    if (s.empty() || s.find_first_of(".eE") == std::string::npos)
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0' || s.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        return std::nullopt;
+    return v;
+}
+
+std::string Utf8(std::u16string_view text)
+{
+    return platform::FromUtf16(text, CP_UTF8);
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        bool escaped = false;
+        for (const Escape& e : kEscapes)
+            if (c == e.meant)
+            {
+                out += '\\';
+                out += e.written;
+                escaped = true;
+            }
+        if (!escaped)
+            out += c;
+    }
+    return out + "\"";
+}
+
+struct StatusName
+{
+    HRESULT hr;
+    const char* name;
+};
+const StatusName kStatusNames[] = {
+    {S_OK, "S_OK"},
+    {S_FALSE, "S_FALSE"},
+    {E_NOTIMPL, "E_NOTIMPL"},
+    {E_NOINTERFACE, "E_NOINTERFACE"},
+    {E_POINTER, "E_POINTER"},
+    {E_ABORT, "E_ABORT"},
+    {E_FAIL, "E_FAIL"},
+    {E_UNEXPECTED, "E_UNEXPECTED"},
+    {E_ACCESSDENIED, "E_ACCESSDENIED"},
+    {E_HANDLE, "E_HANDLE"},
+    {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+    {E_INVALIDARG, "E_INVALIDARG"},
+    {DISP_E_UNKNOWNINTERFACE, "DISP_E_UNKNOWNINTERFACE"},
+    {DISP_E_MEMBERNOTFOUND, "DISP_E_MEMBERNOTFOUND"},
+    {DISP_E_PARAMNOTFOUND, "DISP_E_PARAMNOTFOUND"},
+    {DISP_E_TYPEMISMATCH, "DISP_E_TYPEMISMATCH"},
+    {DISP_E_UNKNOWNNAME, "DISP_E_UNKNOWNNAME"},
+    {DISP_E_NONAMEDARGS, "DISP_E_NONAMEDARGS"},
+    {DISP_E_BADVARTYPE, "DISP_E_BADVARTYPE"},
+    {DISP_E_EXCEPTION, "DISP_E_EXCEPTION"},
+    {DISP_E_OVERFLOW, "DISP_E_OVERFLOW"},
+    {DISP_E_BADINDEX, "DISP_E_BADINDEX"},
+    {DISP_E_BADPARAMCOUNT, "DISP_E_BADPARAMCOUNT"},
+    {DISP_E_PARAMNOTOPTIONAL, "DISP_E_PARAMNOTOPTIONAL"},
+    {DISP_E_BADCALLEE, "DISP_E_BADCALLEE"},
+    {CO_E_NOTINITIALIZED, "CO_E_NOTINITIALIZED"},
+    {CO_E_CLASSSTRING, "CO_E_CLASSSTRING"},
+    {CO_E_DLLNOTFOUND, "CO_E_DLLNOTFOUND"},
+    {CO_E_ERRORINDLL, "CO_E_ERRORINDLL"},
+    {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
+    {REGDB_E_READREGDB, "REGDB_E_READREGDB"},
+    {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
+    {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
+};
+} // namespace
+
+std::optional<std::vector<Token>> SplitTokens(const std::string& line, std::string* error)
+{
+    std::vector<Token> tokens;
+    size_t i = 0;
+    while (i < line.size())
+    {
+        if (line[i] == ' ' || line[i] == '\t')
+        {
+            ++i;
+            continue;
+        }
+        Token token;
+        if (line[i] != '"')
+        {
+            size_t end = line.find_first_of(" \t", i);
+            if (end == std::string::npos)
+                end = line.size();
+            token.text = line.substr(i, end - i);
+            tokens.push_back(token);
+            i = end;
+            continue;
+        }
+        token.quoted = true;
+        ++i;
+        bool closed = false;
+        while (i < line.size() && !closed)
+        {
+            char c = line[i++];
+            if (c == '"')
+            {
+                closed = true;
+            }
+            else if (c == '\\')
+            {
+                if (i >= line.size())
+                    break;
+                char written = line[i++];
+                const Escape* found = nullptr;
+                for (const Escape& e : kEscapes)
+                    if (e.written == written)
+                        found = &e;
+                if (!found)
+                {
+                    *error = std::string("unknown escape \\") + written +
+                             " (known: \\\" \\\\ \\n \\r \\t)";
+                    return std::nullopt;
+                }
+                token.text += found->meant;
+            }
+            else
+            {
+                token.text += c;
+            }
+        }
+        if (!closed)
+        {
+            *error = "a quoted text has no closing \"";
+            return std::nullopt;
+        }
+        if (i < line.size() && line[i] != ' ' && line[i] != '\t')
+        {
+            *error = "a blank must follow a quoted text";
+            return std::nullopt;
+        }
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+OleVariant ValueOf(const Token& token)
+{
+    if (!token.quoted)
+    {
+        if (strcasecmp(token.text.c_str(), "true") == 0)
+            return OleVariant::Bool(true);
+        if (strcasecmp(token.text.c_str(), "false") == 0)
+            return OleVariant::Bool(false);
+        if (std::optional<LONG> n = IntegerOf(token.text))
+            return OleVariant::I4(*n);
+        if (std::optional<double> r = RealOf(token.text))
+            return OleVariant::R8(*r);
+    }
+    return OleVariant::Text(platform::ToUtf16(token.text, CP_UTF8).c_str());
+}
+
+std::optional<OleVariant> ValueOfRest(const std::string& rest, std::string* error)
+{
+    size_t b = rest.find_first_not_of(" \t");
+    if (b == std::string::npos)
+    {
+        *error = "a value is missing";
+        return std::nullopt;
+    }
+    size_t e = rest.find_last_not_of(" \t");
+    std::string text = rest.substr(b, e - b + 1);
+    if (text[0] == '"')
+    {
+        std::optional<std::vector<Token>> tokens = SplitTokens(text, error);
+        if (!tokens)
+            return std::nullopt;
+        if (tokens->size() != 1)
+        {
+            *error = "one value only: put the whole text in quotes";
+            return std::nullopt;
+        }
+        return ValueOf((*tokens)[0]);
+    }
+    bool oneWord = text.find_first_of(" \t") == std::string::npos;
+    return ValueOf(Token{text, !oneWord});
+}
+
+std::string ShowValue(const VARIANT& value)
+{
+    switch (value.vt)
+    {
+    case VT_EMPTY:
+        return "(empty)";
+    case VT_NULL:
+        return "(null)";
+    case VT_BOOL:
+        return value.boolVal ? "true" : "false";
+    case VT_BSTR:
+        return Quoted(Utf8(value.bstrVal ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal))
+                                         : std::u16string_view()));
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+        return value.punkVal ? "(object)" : "(no object)";
+    case VT_ERROR:
+        return "(error " + ShowStatus(value.scode) + ")";
+    case VT_R4:
+    case VT_R8: {
+        OleVariant r8;
+        VariantChangeType(&r8, &value, 0, VT_R8);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.15g", r8.dblVal);
+        return buffer;
+    }
+    default: {
+        OleVariant text;
+        if (SUCCEEDED(VariantChangeType(&text, &value, 0, VT_BSTR)) && text.vt == VT_BSTR)
+            return Utf8(text.AsText());
+        return "(a value of type " + std::to_string(value.vt) + ")";
+    }
+    }
+}
+
+std::string ShowStatus(HRESULT hr)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    std::string out = code;
+    for (const StatusName& s : kStatusNames)
+        if (s.hr == hr)
+            out += std::string(" ") + s.name;
+    LPSTR buffer = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, static_cast<DWORD>(hr),
+                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                             reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+    std::string text;
+    if (n > 0 && buffer != nullptr)
+        text.assign(buffer, n);
+    if (buffer != nullptr)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    out += ": " + (text.empty() ? std::string("no system message") : platform::AnsiToUtf8(text));
+    return out;
+}
+} // namespace host

@@ -1,0 +1,41 @@
+// Automation values as the terminal reads and shows them: literals of the command language to
+// VARIANTs, VARIANTs and HRESULTs to text (UTF-8).
+#pragma once
+
+#include "platform/container/OleVariant.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host
+{
+// One argument as written: quoted ("...", with \" \\ \n \r \t escapes) or bare.
+struct Token
+{
+    std::string text; // UTF-8, escapes resolved
+    bool quoted = false;
+};
+
+// Splits a line at blanks into tokens. Nothing (and *error says why) for an unterminated
+// quote or an unknown escape.
+std::optional<std::vector<Token>> SplitTokens(const std::string& line, std::string* error);
+
+// A token's value: quoted text is a string (VT_BSTR); bare `true`/`false` (any case) a
+// VT_BOOL; a decimal integer or 0x hexadecimal number that fits 32 bits a VT_I4; a decimal
+// number with a point or exponent a VT_R8; any other bare word a string.
+OleVariant ValueOf(const Token& token);
+
+// The value of `put`: the rest of the line. One quoted string or one bare token reads as
+// ValueOf; several bare words are one string, blanks included.
+std::optional<OleVariant> ValueOfRest(const std::string& rest, std::string* error);
+
+// A value as shown: strings quoted with the escapes above, booleans true/false, numbers in
+// decimal, objects as "(object)", empty as "(empty)".
+std::string ShowValue(const VARIANT& value);
+
+// "0x80004001 E_NOTIMPL: <the system's message text>": the status in hexadecimal, its
+// symbolic name when it is a common one, and FormatMessageA's text (UTF-8) or
+// "no system message" when the system has none.
+std::string ShowStatus(HRESULT hr);
+} // namespace host

@@ -1,0 +1,96 @@
+// quillaret-host: embeds the Quillaret control in a terminal program and drives it with
+// commands read from the terminal or a script.
+#include "host/CommandInterpreter.h"
+#include "host/HostSession.h"
+#include "host/Terminal.h"
+#include "host/TerminalDesktop.h"
+#include "platform/user/Desktop.h"
+#include "platform/win/TestSupport.h"
+#include "platform/win/paths.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+const char kUsage[] =
+    "usage: quillaret-host [--module PATH] [--script FILE]\n"
+    "  --module PATH  the control module to register and use (default: lib/libquillaret.so\n"
+    "                 beside the program's bin folder)\n"
+    "  --script FILE  read the commands (and the answers to the control's questions) from\n"
+    "                 FILE instead of the terminal\n"
+    "The platform root is $QUILLARET_ROOT, else $XDG_DATA_HOME/quillaret, else\n"
+    "~/.local/share/quillaret. Type 'help' in the session for its commands.\n";
+}
+
+int main(int argc, char** argv)
+{
+    std::string modulePath;
+    std::string scriptPath;
+    for (int i = 1; i < argc; ++i)
+    {
+        bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--module") == 0 && hasValue)
+            modulePath = argv[++i];
+        else if (std::strcmp(argv[i], "--script") == 0 && hasValue)
+            scriptPath = argv[++i];
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::cout << kUsage;
+            return 0;
+        }
+        else
+        {
+            std::cerr << "quillaret-host: unknown or incomplete option '" << argv[i] << "'\n"
+                      << kUsage;
+            return 2;
+        }
+    }
+    if (modulePath.empty())
+        modulePath = host::DefaultModulePath();
+
+    std::ifstream script;
+    if (!scriptPath.empty())
+    {
+        script.open(scriptPath);
+        if (!script)
+        {
+            std::cerr << "quillaret-host: cannot read the script " << scriptPath << "\n";
+            return 2;
+        }
+    }
+    std::istream& in = scriptPath.empty() ? std::cin : script;
+    bool interactive = scriptPath.empty() && isatty(STDIN_FILENO);
+    host::Terminal terminal(in, std::cout, interactive ? host::Echo::Prompt : host::Echo::Lines);
+
+    // A user's root gets the folders a Windows system has; existing ones are kept.
+    platform::PrepareRoot();
+    terminal.Print("Quillaret host; platform root " + platform::Root());
+
+    host::TerminalDesktop desktop(terminal);
+    platform::SetDesktop(&desktop);
+    int status = 0;
+    {
+        host::HostSession session(terminal);
+        std::string error;
+        if (!session.Start(modulePath, &error))
+        {
+            terminal.Print("error: " + error);
+            status = 1;
+        }
+        else
+        {
+            terminal.Print("type 'help' for the commands");
+            host::CommandInterpreter interpreter(session, terminal);
+            desktop.SetInputHandler([&interpreter] { return interpreter.ReadWaitedInput(); });
+            interpreter.Run();
+            desktop.SetInputHandler(nullptr);
+        }
+        session.Stop();
+    }
+    platform::SetDesktop(nullptr);
+    terminal.Print("session ended");
+    return status;
+}
