@@ -4,6 +4,7 @@
 #include "platform/mfc/DispatchArgs.h"
 
 #include <cstring>
+#include <exception>
 #include <vector>
 
 COleDispatchDriver::COleDispatchDriver(LPDISPATCH lpDispatch, BOOL bAutoRelease)
@@ -280,6 +281,21 @@ void StoreResult(VARIANT& result, VARTYPE vtRet, void* pvRet)
     }
 }
 
+// Runs `work` and hands back what it threw, so that a variable argument list can be ended
+// (va_end belongs in the function that started it) before the exception goes on.
+template <typename Work> std::exception_ptr Caught(Work&& work)
+{
+    try
+    {
+        work();
+        return nullptr;
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+}
+
 struct ArgumentList
 {
     std::vector<VARIANT> values; // in reverse order, as DISPPARAMS wants them
@@ -307,19 +323,13 @@ void COleDispatchDriver::InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtR
         VariantInit(&v);
     va_list list;
     va_copy(list, argList);
-    for (size_t i = 0; i < count; ++i)
-    {
-        try
-        {
+    std::exception_ptr failure = Caught([&] {
+        for (size_t i = 0; i < count; ++i)
             TakeArgument(pbParamInfo[i], list, args.values[count - 1 - i]);
-        }
-        catch (...)
-        {
-            va_end(list);
-            throw;
-        }
-    }
+    });
     va_end(list);
+    if (failure)
+        std::rethrow_exception(failure);
 
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params = {count ? args.values.data() : nullptr, nullptr, static_cast<UINT>(count),
@@ -352,16 +362,11 @@ void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRe
 {
     va_list list;
     va_start(list, pbParamInfo);
-    try
-    {
-        InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, list);
-    }
-    catch (...)
-    {
-        va_end(list);
-        throw;
-    }
+    std::exception_ptr failure =
+        Caught([&] { InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, list); });
     va_end(list);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void COleDispatchDriver::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const
@@ -375,14 +380,9 @@ void COleDispatchDriver::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...)
     BYTE params[2] = {static_cast<BYTE>(vtProp), 0};
     va_list list;
     va_start(list, vtProp);
-    try
-    {
-        InvokeHelperV(dwDispID, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, list);
-    }
-    catch (...)
-    {
-        va_end(list);
-        throw;
-    }
+    std::exception_ptr failure = Caught(
+        [&] { InvokeHelperV(dwDispID, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, list); });
     va_end(list);
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -140,6 +140,26 @@ TEST_F(DispatchDriverTest, ArgumentsAreSentLastFirstInTheirAutomationForms)
     EXPECT_EQ(c.args[0].pvarVal, &optional); // by reference: the caller's own VARIANT
 }
 
+TEST_F(DispatchDriverTest, UnknownParameterTypeIsRefusedBeforeTheCall)
+{
+    COleDispatchDriver driver(&server, FALSE);
+    // The string and the object are built before the unknown type is met; both must be let go.
+    static const BYTE params[] = {VT_BSTR, VT_DISPATCH, 0x3F, 0};
+    try
+    {
+        driver.InvokeHelper(0x13, DISPATCH_METHOD, VT_EMPTY, nullptr, params, "text",
+                            static_cast<LPDISPATCH>(&server), LONG(1));
+        FAIL() << "no error for an unknown parameter type";
+    }
+    catch (COleException* e)
+    {
+        EXPECT_EQ(e->m_sc, E_INVALIDARG);
+        e->Delete();
+    }
+    EXPECT_TRUE(server.calls.empty());
+    EXPECT_EQ(server.refs, 1u) << "the object argument was not released";
+}
+
 TEST_F(DispatchDriverTest, PropertyPutPassesTheValueAsTheNamedArgument)
 {
     COleDispatchDriver driver(&server, FALSE);
