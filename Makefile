@@ -28,5 +28,10 @@ asan-test: setup
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# Runs the terminal host that embeds the control; options through ARGS="--script FILE".
+.PHONY: run
+run: build
+	$(BUILD)/bin/quillaret-host $(ARGS)
+
 clean:
 	rm -rf build
