@@ -4,6 +4,7 @@
 #include "platform/user/WindowSystem.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::user
 {
@@ -57,9 +58,9 @@ void PaintText(HWND hwnd, UINT format)
     EndPaint(hwnd, &ps);
 }
 
-LRESULT CommonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled)
+// The messages every class here answers alike; nothing for the others.
+std::optional<LRESULT> CommonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    *handled = true;
     switch (msg)
     {
     case WM_SETFONT:
@@ -79,17 +80,14 @@ LRESULT CommonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     default:
-        *handled = false;
-        return 0;
+        return std::nullopt;
     }
 }
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    bool handled;
-    LRESULT r = CommonMessage(hwnd, msg, wParam, lParam, &handled);
-    if (handled)
-        return r;
+    if (std::optional<LRESULT> r = CommonMessage(hwnd, msg, wParam, lParam))
+        return *r;
     DWORD kind = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)) & 0x0F;
     auto click = [hwnd, kind]()
     {
@@ -144,10 +142,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    bool handled;
-    LRESULT r = CommonMessage(hwnd, msg, wParam, lParam, &handled);
-    if (handled)
-        return r;
+    if (std::optional<LRESULT> r = CommonMessage(hwnd, msg, wParam, lParam))
+        return *r;
     DWORD style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
     switch (msg)
     {
@@ -186,13 +182,11 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // A plain single-line edit: characters typed are appended, Backspace removes the last one.
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    bool handled;
-    LRESULT r = CommonMessage(hwnd, msg, wParam, lParam, &handled);
-    if (handled)
+    if (std::optional<LRESULT> r = CommonMessage(hwnd, msg, wParam, lParam))
     {
         if (msg == WM_SETTEXT)
             Notify(hwnd, EN_CHANGE);
-        return r;
+        return *r;
     }
     switch (msg)
     {
@@ -242,10 +236,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    bool handled;
-    LRESULT r = CommonMessage(hwnd, msg, wParam, lParam, &handled);
-    if (handled)
-        return r;
+    if (std::optional<LRESULT> r = CommonMessage(hwnd, msg, wParam, lParam))
+        return *r;
     switch (msg)
     {
     case WM_CLOSE:
