@@ -27,6 +27,8 @@ public:
     // Prints a line and flushes, so that it keeps its place among the module's own output.
     void Print(const std::string& line);
     bool Ended() const { return m_ended; }
+    // A person answers (and may answer again); otherwise a script does.
+    bool Interactive() const { return m_echo == Echo::Prompt; }
 
 private:
     std::istream& m_in;

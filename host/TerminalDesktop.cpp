@@ -63,6 +63,15 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
+// A static control showing an icon or a bitmap: its text names a resource, not words.
+constexpr DWORD kStaticTypeMask = 0x1F; // SS_TYPEMASK
+constexpr DWORD kStaticBitmap = 0x0E;   // SS_BITMAP
+bool ShowsPicture(const platform::DialogControl& control)
+{
+    DWORD kind = control.style & kStaticTypeMask;
+    return Lower(control.className) == "static" && (kind == SS_ICON || kind == kStaticBitmap);
+}
+
 // Code-page text shown on the terminal; each line of a multi-line text indented.
 std::string Shown(const std::string& ansi)
 {
@@ -109,14 +118,20 @@ std::optional<size_t> TerminalDesktop::Ask(const std::vector<Choice>& choices,
                 if (Lower(choices[i].label) == Lower(answer))
                     index = i;
         }
+        std::string wrong;
         if (index >= choices.size())
-            m_terminal.Print("  error: '" + answer + "' is none of the choices; answer 1-" +
-                             std::to_string(choices.size()) + " or empty");
+            wrong = "'" + answer + "' is none of the choices; answer 1-" +
+                    std::to_string(choices.size()) + " or empty";
         else if (!choices[index].enabled)
-            m_terminal.Print("  error: '" + choices[index].label +
-                             "' is greyed and cannot be chosen");
+            wrong = "'" + choices[index].label + "' is greyed and cannot be chosen";
         else
             return index;
+        if (!m_terminal.Interactive())
+        {
+            m_terminal.Print("  error: " + wrong + "; taken as an empty answer");
+            return std::nullopt;
+        }
+        m_terminal.Print("  error: " + wrong);
     }
 }
 
@@ -230,7 +245,7 @@ int TerminalDesktop::Dialog(const platform::DialogRequest& request)
             choices.push_back({platform::AnsiToUtf8(control.text), true});
             ids.push_back(control.id);
         }
-        else if (!control.text.empty())
+        else if (!control.text.empty() && !ShowsPicture(control))
         {
             m_terminal.Print("    " + Shown(control.text));
         }

@@ -43,7 +43,8 @@ private:
         bool enabled = true;
     };
     // Reads the number (1-based) or the label of an enabled choice. Nothing for an empty line
-    // or the end of the input. A wrong answer is explained and asked again.
+    // or the end of the input. A wrong answer is explained; a person is asked again, a script's
+    // wrong answer counts as an empty line (so that its next lines stay commands).
     std::optional<size_t> Ask(const std::vector<Choice>& choices, const std::string& prompt);
 
     Terminal& m_terminal;
