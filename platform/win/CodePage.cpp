@@ -170,6 +170,23 @@ void AppendUtf16(std::u16string& out, char32_t c)
     }
 }
 
+// Input that has no character: one U+FFFD in its place, or false when it fails the conversion.
+bool PutReplacement(std::u16string& out, InvalidInput mode)
+{
+    if (mode == InvalidInput::Fail)
+        return false;
+    out.push_back(kReplacement);
+    return true;
+}
+
+// A conversion's outcome; a failure sets the last error to "no translation".
+bool Translated(bool ok)
+{
+    if (!ok)
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return ok;
+}
+
 // UTF-8 to UTF-16; each maximal invalid subsequence becomes one U+FFFD (or fails).
 bool DecodeUtf8(std::string_view in, std::u16string& out, InvalidInput mode)
 {
@@ -213,9 +230,8 @@ bool DecodeUtf8(std::string_view in, std::u16string& out, InvalidInput mode)
         }
         else
         {
-            if (mode == InvalidInput::Fail)
+            if (!PutReplacement(out, mode))
                 return false;
-            out.push_back(kReplacement);
             ++i;
             continue;
         }
@@ -231,9 +247,8 @@ bool DecodeUtf8(std::string_view in, std::u16string& out, InvalidInput mode)
         }
         if (j <= need)
         {
-            if (mode == InvalidInput::Fail)
+            if (!PutReplacement(out, mode))
                 return false;
-            out.push_back(kReplacement);
             i += j;
             continue;
         }
@@ -361,12 +376,7 @@ void EncodeTable(const Table& t, std::u16string_view in, std::string& out,
 bool ToWide(UINT cp, std::string_view in, std::u16string& out, InvalidInput mode)
 {
     if (cp == CP_UTF8)
-    {
-        if (DecodeUtf8(in, out, mode))
-            return true;
-        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return false;
-    }
+        return Translated(DecodeUtf8(in, out, mode));
     if (cp == CP_SYMBOL)
     {
         for (unsigned char b : in)
@@ -379,22 +389,14 @@ bool ToWide(UINT cp, std::string_view in, std::u16string& out, InvalidInput mode
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    if (DecodeTable(*t, in, out, mode))
-        return true;
-    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-    return false;
+    return Translated(DecodeTable(*t, in, out, mode));
 }
 
 bool FromWide(UINT cp, std::u16string_view in, std::string& out, InvalidInput mode,
               const std::string& defaultChar, bool& usedDefault)
 {
     if (cp == CP_UTF8)
-    {
-        if (EncodeUtf8(in, out, mode))
-            return true;
-        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return false;
-    }
+        return Translated(EncodeUtf8(in, out, mode));
     if (cp == CP_SYMBOL)
     {
         for (char16_t c : in)
@@ -418,12 +420,7 @@ bool FromWide(UINT cp, std::u16string_view in, std::string& out, InvalidInput mo
         return false;
     }
     EncodeTable(*t, in, out, defaultChar, usedDefault);
-    if (usedDefault && mode == InvalidInput::Fail)
-    {
-        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return false;
-    }
-    return true;
+    return Translated(!(usedDefault && mode == InvalidInput::Fail));
 }
 
 bool AllAscii(std::string_view s)
