@@ -1,6 +1,7 @@
 // Line breaking and the line index of the rich edit engine.
 #include "platform/richedit/LineLayout.h"
 
+#include "platform/richedit/LargeBuffer.h"
 #include "platform/richedit/TextDocument.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
 void LineLayout::Build(const TextDocument& document)
 {
     m_lines.clear();
-    m_lines.reserve(document.Length() / 40 + 1);
+    ReserveLarge(m_lines, static_cast<size_t>(document.Length()) / 40 + 1);
     LayoutRange(document, 0, document.Length(), m_lines);
     InvalidateTops();
 }

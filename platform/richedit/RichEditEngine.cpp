@@ -1,6 +1,7 @@
 // Message handling of the rich edit engine.
 #include "platform/richedit/RichEditEngine.h"
 
+#include "platform/richedit/LargeBuffer.h"
 #include "platform/richedit/RichEditRtf.h"
 #include "platform/richedit/TextFind.h"
 #include "platform/win/codepage.h"
@@ -450,6 +451,11 @@ LRESULT RichEditEngine::StreamIn(DWORD format, EDITSTREAM* stream)
     while (true)
     {
         const size_t had = bytes.size();
+        if (bytes.capacity() < had + kStreamChunk)
+        {
+            bytes.reserve(std::max(bytes.capacity() * 2, had + kStreamChunk));
+            AdviseHugePages(bytes.data() + had, bytes.capacity() - had);
+        }
         bytes.resize(had + kStreamChunk);
         LONG got = 0;
         const DWORD error = stream->pfnCallback(stream->dwCookie,

@@ -3,6 +3,7 @@
 #include "platform/richedit/RtfReader.h"
 
 #include "platform/richedit/RtfCharsets.h"
+#include "platform/richedit/LargeBuffer.h"
 #include "platform/richedit/RtfCodePage.h"
 #include "platform/richedit/RtfControlWords.h"
 #include "platform/richedit/RtfFieldInstruction.h"
@@ -293,7 +294,7 @@ RtfReadResult Reader::Run()
     m_fallbackPage = RtfCodePage::Get(1252);
     SetAnsiCodePage(ansi);
     m_stack.reserve(64);
-    m_out.text.reserve(static_cast<size_t>(m_end - m_begin) / 2);
+    ReserveLarge(m_out.text, static_cast<size_t>(m_end - m_begin) / 2);
     m_stack.push_back(GroupState{});
     S().codePage = RtfCodePage::Get(m_ansiCodePage);
 
@@ -1205,7 +1206,7 @@ void Reader::ForgetFormats()
 
 void Reader::EmitRuns()
 {
-    m_out.runs.reserve(m_runs.size());
+    ReserveLarge(m_out.runs, m_runs.size());
     for (const RunStart& run : m_runs)
         m_out.runs.push_back({run.start, *m_formats[run.format]});
     m_runs = {};

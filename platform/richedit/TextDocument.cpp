@@ -1,6 +1,7 @@
 // Editing operations on the rich edit engine's document.
 #include "platform/richedit/TextDocument.h"
 
+#include "platform/richedit/LargeBuffer.h"
 #include "platform/richedit/richedit.h"
 
 #include <algorithm>
@@ -323,7 +324,7 @@ void TextDocument::MarkDetectedLinks(LONG start, LONG end,
     // are moved into the new list (a run cut in pieces is copied for all but its last piece).
     auto& old = m_rich.runs;
     std::vector<RichText::Run> runs;
-    runs.reserve(old.size() + 2 * urls.size() + 2);
+    ReserveLarge(runs, old.size() + 2 * urls.size() + 2);
     const size_t first = RunIndexAt(start);
     const size_t last = RunIndexAt(end);
     CharFormat afterEnd = end < length ? old[last].format : CharFormat();
