@@ -519,34 +519,6 @@ extern "C" WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer,
                               nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped);
 }
 
-extern "C" WINAPI_EXPORT DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove,
-                                                     LPLONG lpDistanceToMoveHigh,
-                                                     DWORD dwMoveMethod)
-{
-    std::shared_ptr<FileObject> file = platform::FileFromHandle(hFile);
-    if (!file)
-        return INVALID_SET_FILE_POINTER;
-    int64_t distance =
-        lpDistanceToMoveHigh
-            ? static_cast<int64_t>(
-                  (static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
-                  static_cast<uint32_t>(lDistanceToMove))
-            : static_cast<int64_t>(lDistanceToMove);
-    int64_t position = 0;
-    if (!platform::Seek(*file, distance, dwMoveMethod, position))
-        return INVALID_SET_FILE_POINTER;
-    if (!lpDistanceToMoveHigh && position > 0xFFFFFFFELL)
-    {
-        // The position does not fit the 32-bit result; report it as Windows does.
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (lpDistanceToMoveHigh)
-        *lpDistanceToMoveHigh = static_cast<LONG>(position >> 32);
-    SetLastError(ERROR_SUCCESS);
-    return static_cast<DWORD>(position & 0xFFFFFFFF);
-}
-
 extern "C" WINAPI_EXPORT BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
                                                       PLARGE_INTEGER lpNewFilePointer,
                                                       DWORD dwMoveMethod)
@@ -560,6 +532,34 @@ extern "C" WINAPI_EXPORT BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGE
     if (lpNewFilePointer)
         lpNewFilePointer->QuadPart = position;
     return TRUE;
+}
+
+// The 32-bit form of SetFilePointerEx: the high half of the distance and of the position
+// travel through *lpDistanceToMoveHigh when it is given.
+extern "C" WINAPI_EXPORT DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove,
+                                                     LPLONG lpDistanceToMoveHigh,
+                                                     DWORD dwMoveMethod)
+{
+    LARGE_INTEGER distance;
+    distance.QuadPart =
+        lpDistanceToMoveHigh
+            ? static_cast<int64_t>(
+                  (static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                  static_cast<uint32_t>(lDistanceToMove))
+            : static_cast<int64_t>(lDistanceToMove);
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(hFile, distance, &position, dwMoveMethod))
+        return INVALID_SET_FILE_POINTER;
+    if (!lpDistanceToMoveHigh && position.QuadPart > 0xFFFFFFFELL)
+    {
+        // The position does not fit the 32-bit result; report it as Windows does.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lpDistanceToMoveHigh)
+        *lpDistanceToMoveHigh = static_cast<LONG>(position.QuadPart >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(position.QuadPart & 0xFFFFFFFF);
 }
 
 extern "C" WINAPI_EXPORT BOOL WINAPI SetEndOfFile(HANDLE hFile)
