@@ -1,0 +1,259 @@
+// quillaret-host driven as a new user drives it: scripts on its standard input in a fresh
+// root, and what it prints.
+#include "tests/host/HostProcess.h"
+
+#include "platform/win/TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace hosttest
+{
+namespace
+{
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+class HostProgram : public ::testing::Test
+{
+protected:
+    // Runs a script that must end the session normally.
+    std::string Session(const std::string& script, const std::vector<std::string>& args = {})
+    {
+        HostRun run = RunHost(script, args);
+        EXPECT_FALSE(run.timedOut) << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_THAT(run.output, HasSubstr("session ended"));
+        return run.output;
+    }
+
+    platform::ScopedTestRoot root;
+};
+
+TEST_F(HostProgram, StartsTheControlAndPrintsThePropertiesDefaults)
+{
+    std::string out = Session("get FontName\nget FontSize\nget FontColor\nget FrameStyle\n"
+                              "get ScrollEnabled\nget RtfMode\nget ReadOnly\nquit\n");
+    EXPECT_THAT(out, HasSubstr("module registered: "));
+    EXPECT_THAT(out, HasSubstr("control created: QUILLARET.QuillaretCtrl.1, its editor window is "
+                               "shown"));
+    EXPECT_THAT(out, HasSubstr("platform root " + root.Path()));
+    struct
+    {
+        const char* command;
+        const char* shown;
+    } defaults[] = {
+        {"get FontName", "FontName = \"굴림\""},   {"get FontSize", "FontSize = 9"},
+        {"get FontColor", "FontColor = 16711680"}, {"get FrameStyle", "FrameStyle = 0"},
+        {"get ScrollEnabled", "ScrollEnabled = true"}, {"get RtfMode", "RtfMode = true"},
+        {"get ReadOnly", "ReadOnly = false"},
+    };
+    for (const auto& d : defaults)
+        EXPECT_THAT(AnswerTo(out, d.command), ElementsAre(d.shown)) << d.command;
+}
+
+TEST_F(HostProgram, APutIsReadBackByGet)
+{
+    std::string out = Session("put FontSize 12\nget FontSize\n"
+                              "put FontName 맑은 고딕\nget FontName\n"
+                              "put FontColor 0x0000FF\nget FontColor\n"
+                              "put ReadOnly true\nget ReadOnly\n"
+                              "put FontName \"a \\\"b\\\"\"\nget FontName\n");
+    EXPECT_THAT(AnswerTo(out, "put FontSize 12"), ElementsAre("FontSize set to 12"));
+    EXPECT_THAT(AnswerTo(out, "get FontSize"), ElementsAre("FontSize = 12"));
+    EXPECT_THAT(AnswerTo(out, "get FontName", 0), ElementsAre("FontName = \"맑은 고딕\""))
+        << "several bare words are one text";
+    EXPECT_THAT(AnswerTo(out, "get FontColor"), ElementsAre("FontColor = 255"));
+    EXPECT_THAT(AnswerTo(out, "get ReadOnly"), ElementsAre("ReadOnly = true"));
+    EXPECT_THAT(AnswerTo(out, "get FontName", 1), ElementsAre("FontName = \"a \\\"b\\\"\""));
+}
+
+TEST_F(HostProgram, TypedTextIsShownLineByLine)
+{
+    std::string out = Session("click\ntype 안녕 hello\nkey Enter\ntype 둘째 줄x\nkey Backspace\n"
+                              "show\ncall GetString\nkey Ctrl+Home\nkey Delete 2\nshow\n");
+    EXPECT_THAT(AnswerTo(out, "show", 0), ElementsAre("lines: 2", "1| 안녕 hello", "2| 둘째 줄"));
+    EXPECT_THAT(AnswerTo(out, "call GetString"),
+                ElementsAre("GetString returned \"안녕 hello\\r\\n둘째 줄\""));
+    EXPECT_THAT(AnswerTo(out, "show", 1), ElementsAre("lines: 2", "1|  hello", "2| 둘째 줄"))
+        << "Ctrl+Home went to the start, two Deletes took the two Korean characters";
+}
+
+TEST_F(HostProgram, AClickIntoTheEditorPrintsTheFocusedEvent)
+{
+    std::string out = Session("get FontSize\nclick\nclick 30 20\ntype x\n");
+    for (const Answer& a : Answers(out))
+        if (a.command != "click")
+            EXPECT_THAT(a.lines, Not(Contains("event: Focused"))) << a.command;
+    EXPECT_THAT(AnswerTo(out, "click"), ElementsAre("event: Focused"));
+    EXPECT_THAT(AnswerTo(out, "click 30 20"), IsEmpty()) << "the editor had the focus already";
+    EXPECT_THAT(AnswerTo(out, "type x"), IsEmpty()) << "no note: the editor has the focus";
+}
+
+TEST_F(HostProgram, TypingWithoutTheFocusSaysWhereTheKeysGo)
+{
+    std::string out = Session("type x\n");
+    EXPECT_THAT(AnswerTo(out, "type x"),
+                Contains(HasSubstr("the editor does not have the focus")));
+}
+
+// Members that work through Word, not all built yet. Blank lines after each call answer any
+// question the control asks with its default, and are no commands.
+TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
+{
+    const char* calls[] = {"call Print",          "call SaveRtfFile",      "call SaveRtfFileAs",
+                           "call Reload",         "call Refresh",          "call CloseProgressBar",
+                           "call ReplaceRtfCode a b", "call OpenProgressBar 3", "get TextRtf"};
+    std::string script;
+    for (const char* c : calls)
+        script += std::string(c) + "\n\n\n\n";
+    std::string out = Session(script);
+    int notBuilt = 0;
+    for (const char* c : calls)
+    {
+        std::vector<std::string> lines = AnswerTo(out, c);
+        ASSERT_FALSE(lines.empty()) << c << " printed nothing";
+        if (lines[0].rfind("error:", 0) != 0)
+            continue; // built: it printed its result
+        EXPECT_THAT(lines[0], HasSubstr("0x80020009 DISP_E_EXCEPTION: ")) << c;
+        ASSERT_GE(lines.size(), 2u) << c;
+        if (lines[1].find("E_NOTIMPL") != std::string::npos)
+        {
+            ++notBuilt;
+            EXPECT_THAT(lines[1], StartsWith("  the control raised 0x80004001 E_NOTIMPL: ")) << c;
+            EXPECT_GT(lines[1].size(), std::string("  the control raised 0x80004001 E_NOTIMPL: ").size())
+                << "with the system's message text";
+        }
+    }
+    if (notBuilt == 0)
+        GTEST_SKIP() << "every member of the list is built";
+}
+
+TEST_F(HostProgram, BadCommandsGiveClearErrorsAndTheSessionGoesOn)
+{
+    struct
+    {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"frobnicate", "error: unknown command 'frobnicate'; 'help' lists the commands"},
+        {"put FontSize huge", "error: put FontSize: 0x80020005 DISP_E_TYPEMISMATCH: "},
+        {"put FrameStyle 70000", "error: put FrameStyle: 0x8002000A DISP_E_OVERFLOW: "},
+        {"get NoSuchMember", "error: get NoSuchMember: 0x80020006 DISP_E_UNKNOWNNAME: "},
+        {"call GetLineString", "error: call GetLineString: 0x8002000E DISP_E_BADPARAMCOUNT: "},
+        {"call GetLineString \"one\"", "error: call GetLineString: 0x80020005 DISP_E_TYPEMISMATCH"},
+        {"put FontName \"open", "error: put FontName: a quoted text has no closing \""},
+        {"call SetString \"a\\q\"", "error: call: unknown escape \\q"},
+        {"put FontSize", "error: usage: put NAME VALUE"},
+        {"get", "error: usage: get NAME"},
+        {"key Hyper", "error: key: unknown key 'Hyper'"},
+        {"key Enter 0", "error: key: COUNT is a number from 1 to 1000"},
+        {"click 5000 5000", "error: the point 5000 5000 is outside the editor"},
+        {"click here", "error: usage: click [X Y]"},
+        {"load C:\\none.txt", "error: load: cannot read "},
+        {"save", "error: usage: save FILE"},
+    };
+    std::string script;
+    for (const auto& c : cases)
+        script += std::string(c.line) + "\n";
+    script += "get FontSize\nget FrameStyle\n";
+    std::string out = Session(script);
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> lines = AnswerTo(out, c.line);
+        ASSERT_FALSE(lines.empty()) << c.line;
+        EXPECT_THAT(lines[0], StartsWith(c.error)) << c.line;
+    }
+    EXPECT_THAT(AnswerTo(out, "get FontSize"), ElementsAre("FontSize = 9")) << "nothing changed";
+    EXPECT_THAT(AnswerTo(out, "get FrameStyle"), ElementsAre("FrameStyle = 0"));
+}
+
+TEST_F(HostProgram, SavedPropertiesMakeTheControlAgainWhenLoaded)
+{
+    std::string out = Session("put FontSize 14\nput FontName Arial\nput FrameStyle 1\n"
+                              "save C:\\form.txt\nput FontSize 9\nload C:\\form.txt\n"
+                              "get FontSize\nget FontName\nget FrameStyle\n");
+    EXPECT_THAT(AnswerTo(out, "save C:\\form.txt"),
+                ElementsAre(AllOf(StartsWith("saved "), HasSubstr(" properties to C:\\form.txt"))));
+    EXPECT_THAT(AnswerTo(out, "load C:\\form.txt"),
+                Contains("control created: QUILLARET.QuillaretCtrl.1, its editor window is shown"));
+    EXPECT_THAT(AnswerTo(out, "get FontSize"), ElementsAre("FontSize = 14"));
+    EXPECT_THAT(AnswerTo(out, "get FontName"), ElementsAre("FontName = \"Arial\""));
+    EXPECT_THAT(AnswerTo(out, "get FrameStyle"), ElementsAre("FrameStyle = 1"));
+
+    std::ifstream file(root.Path() + "/drive_c/form.txt");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr("\nFontSize I4 14\n"));
+    EXPECT_THAT(text, HasSubstr("\nFontName BSTR \"Arial\"\n"));
+}
+
+TEST_F(HostProgram, ABrokenPropertiesFileKeepsTheControlAsItWas)
+{
+    {
+        std::ofstream file(root.Path() + "/drive_c/broken.txt");
+        file << "FontSize I4 20\nFontName BSTR unquoted\n";
+    }
+    std::string out = Session("put FontSize 11\nload C:\\broken.txt\nget FontSize\n");
+    std::vector<std::string> lines = AnswerTo(out, "load C:\\broken.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], AllOf(StartsWith("error: load: "), HasSubstr("broken.txt line 2: ")));
+    EXPECT_THAT(AnswerTo(out, "get FontSize"), ElementsAre("FontSize = 11"));
+}
+
+TEST_F(HostProgram, TheContextMenuIsPrintedAndAnsweredFromTheInput)
+{
+    std::string out = Session("click\ntype abc\nkey Home\nkey Shift+End\nrclick\n9\nrclick\n2\n"
+                              "show\n");
+    std::vector<std::string> first = AnswerTo(out, "rclick", 0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_THAT(first[0], StartsWith("[menu] at "));
+    EXPECT_THAT(first, Contains("  2) 잘라내기"));
+    EXPECT_THAT(first, Contains("  4) 붙여넣기  (greyed)")) << "the clipboard is empty";
+    EXPECT_THAT(first, Contains(HasSubstr("'9' is none of the choices")));
+    EXPECT_THAT(first, Contains("  -> dismissed")) << "a script's wrong answer dismisses";
+    EXPECT_THAT(AnswerTo(out, "rclick", 1), Contains("  -> 잘라내기"));
+    EXPECT_THAT(AnswerTo(out, "show"), ElementsAre("lines: 1", "1| ")) << "the text was cut";
+}
+
+TEST_F(HostProgram, TheAboutBoxIsADialogAnsweredFromTheInput)
+{
+    std::string out = Session("call AboutBox\nOK\ncall AboutBox\n\n");
+    std::vector<std::string> lines = AnswerTo(out, "call AboutBox", 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines[0], StartsWith("[dialog] "));
+    EXPECT_THAT(lines, Contains("  buttons: 1) OK"));
+    EXPECT_THAT(lines, Contains("  -> OK"));
+    EXPECT_THAT(lines.back(), "AboutBox done");
+    EXPECT_THAT(AnswerTo(out, "call AboutBox", 1), Contains("  -> Esc"));
+}
+
+TEST_F(HostProgram, AScriptFileAndOptionsOfTheCommandLine)
+{
+    std::string script = root.Path() + "/script.txt";
+    {
+        std::ofstream file(script);
+        file << "# a comment\nput FontSize 10\nget FontSize\n";
+    }
+    std::string out = Session("", {"--script", script});
+    EXPECT_THAT(AnswerTo(out, "get FontSize"), ElementsAre("FontSize = 10"));
+
+    HostRun missing = RunHost("", {"--module", root.Path() + "/no/libquillaret.so"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.output, HasSubstr("error: cannot load the module " + root.Path() +
+                                          "/no/libquillaret.so"));
+    HostRun wrong = RunHost("", {"--frobnicate"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_THAT(wrong.output, HasSubstr("unknown or incomplete option '--frobnicate'"));
+    HostRun noScript = RunHost("", {"--script", root.Path() + "/none.txt"});
+    EXPECT_EQ(noScript.exitCode, 2);
+    EXPECT_THAT(noScript.output, HasSubstr("cannot read the script"));
+}
+} // namespace
+} // namespace hosttest
