@@ -83,8 +83,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
     {
-        m_pos = std::min(m_items.size(), m_pos + count);
-        return m_pos < m_items.size() ? S_OK : S_FALSE;
+        size_t left = m_items.size() - m_pos;
+        m_pos += std::min<size_t>(count, left);
+        return count <= left ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Reset() override
     {

@@ -569,6 +569,12 @@ TEST_F(ControlTest, EventsReachEverySinkAdvisedOnTheConnectionPoint)
     EXPECT_EQ(fetched, 2u);
     for (ULONG i = 0; i < fetched; ++i)
         data[i].pUnk->Release();
+    // Skip is S_OK when it skips as many as asked, S_FALSE when it runs out first.
+    EXPECT_EQ(connections->Reset(), S_OK);
+    EXPECT_EQ(connections->Skip(2), S_OK) << "both connections skipped";
+    EXPECT_EQ(connections->Skip(1), S_FALSE);
+    EXPECT_EQ(connections->Reset(), S_OK);
+    EXPECT_EQ(connections->Skip(3), S_FALSE);
     connections->Release();
 
     EXPECT_EQ(Invoke(d, DISPID_TEST_PING, DISPATCH_METHOD, {}), S_OK);
