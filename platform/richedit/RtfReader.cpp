@@ -131,15 +131,29 @@ bool IsBin(std::string_view name)
     return name.size() == 3 && name[0] == 'b' && name[1] == 'i' && name[2] == 'n';
 }
 
+// What each byte is to the main loop: its hex digit value (or -1), and whether it is plain
+// text (printable ASCII other than the three RTF specials).
+struct ByteClasses
+{
+    signed char hex[256];
+    bool plain[256];
+    constexpr ByteClasses() : hex(), plain()
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            hex[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                     : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                     : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                            : -1;
+            plain[c] = c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
+        }
+    }
+};
+constexpr ByteClasses kBytes;
+
 int HexValue(BYTE c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kBytes.hex[c];
 }
 
 std::u16string Trimmed(const std::u16string& s)
@@ -345,7 +359,7 @@ RtfReadResult Reader::Run()
             !S().hidden)
         {
             const BYTE* q = m_p + 1;
-            while (q < m_end && *q >= 0x20 && *q < 0x7F && *q != '\\' && *q != '{' && *q != '}')
+            while (q < m_end && kBytes.plain[*q])
                 ++q;
             AppendAscii(m_p, q);
             m_p = q;
