@@ -4,6 +4,7 @@
 #include "platform/mfc/OleControlInterfaces.h"
 #include "platform/win/codepage.h"
 #include "platform/win/winmem.h"
+#include "tests/support/TestDispatch.h"
 
 #include <cstring>
 
@@ -22,38 +23,12 @@ public:
 } // namespace
 
 // The event sink: an IDispatch that records each Invoke.
-struct RecordingOwner::Sink : IDispatch
+struct RecordingOwner::Sink : TestDispatch
 {
-    virtual ~Sink() = default;
-    explicit Sink(RecordingOwner* owner) : owner(owner) {}
+    explicit Sink(RecordingOwner* owner) : TestDispatch(kEventsIid), owner(owner) {}
     RecordingOwner* owner;
     std::vector<Fired> events;
-    ULONG refs = 1;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-            IsEqualIID(riid, kEventsIid))
-        {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
                                      EXCEPINFO*, UINT*) override
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/ole2.h"
+#include "tests/support/TestDispatch.h"
 
 #include <atomic>
 
@@ -28,31 +29,12 @@ public:
 };
 
 // A dispatch object whose DISPID_VALUE property returns a copy of `value`.
-class ValueObject : public IDispatch
+class ValueObject : public TestDispatch
 {
 public:
     ValueObject() { VariantInit(&value); }
     ~ValueObject() { VariantClear(&value); }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IDispatch)
-        {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
     {
         return DISP_E_UNKNOWNNAME;
@@ -68,7 +50,6 @@ public:
         return VariantCopy(result, &value);
     }
 
-    std::atomic<ULONG> refs{1};
     VARIANT value;
     bool hasValue = true;
     int invocations = 0;

@@ -3,6 +3,7 @@
 // through its connection point and saved and loaded through its persistence interfaces.
 #include "tests/platform/mfc-control/ControlFixture.h"
 #include "tests/platform/mfc-control/TestControl.h"
+#include "tests/support/TestDispatch.h"
 
 #include "platform/com/TypeLibrary.h"
 #include "platform/container/MemoryPropertyBag.h"
@@ -20,33 +21,10 @@ const std::string kLibKey = "TypeLib\\{6D1E0C11-7A42-4C55-9E4B-3F1A2B7C8D01}";
 const std::string kIfaceKey = "Interface\\{6D1E0C11-7A42-4C55-9E4B-3F1A2B7C8D02}";
 
 // An event sink that records what it hears.
-class Sink : public IDispatch
+class Sink : public TestDispatch
 {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-            IsEqualIID(riid, IID_DTestCtrlEvents))
-        {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
-    {
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return E_NOTIMPL;
-    }
+    Sink() : TestDispatch(IID_DTestCtrlEvents) {}
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*,
                                      EXCEPINFO*, UINT*) override
     {
@@ -55,7 +33,6 @@ public:
             values.push_back(p->rgvarg[0].lVal);
         return S_OK;
     }
-    ULONG refs = 1;
     std::vector<DISPID> heard;
     std::vector<LONG> values;
 };

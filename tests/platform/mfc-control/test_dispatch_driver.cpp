@@ -4,6 +4,7 @@
 #include "platform/mfc/CStockFont.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/codepage.h"
+#include "tests/support/TestDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace
 {
 // A dispatch object that records each call and answers as scripted.
-class RecordingDispatch : public IDispatch
+class RecordingDispatch : public TestDispatch
 {
 public:
     struct Call
@@ -25,29 +26,6 @@ public:
         bool wantsResult = false;
     };
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch))
-        {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; } // lives on the stack
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
-    {
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* info, UINT*) override
     {
@@ -96,7 +74,6 @@ public:
         VariantClear(&reply);
     }
 
-    ULONG refs = 1;
     HRESULT answer = S_OK;
     bool deferred = false;
     VARIANT reply{};
