@@ -582,7 +582,19 @@ LRESULT RichEditEngine::GetLine(LONG line, LPSTR buffer)
     WORD capacity = 0;
     std::memcpy(&capacity, buffer, sizeof(WORD));
     const LayoutLine& l = m_layout.Line(line);
-    std::u16string text = m_doc.Text().substr(l.start, l.TextLength());
+    // A line of ASCII is the same bytes in every ANSI code page: copied without converting.
+    const char16_t* first = m_doc.Text().data() + l.start;
+    const char16_t* last = first + l.TextLength();
+    if (std::all_of(first, last, [](char16_t ch) { return ch < 0x80; }))
+    {
+        const char* lineEnd = l.end == LineEnd::Paragraph ? "\r\n" : l.end == LineEnd::Break ? "\n" : "";
+        const size_t n = std::min<size_t>(static_cast<size_t>(last - first) + std::strlen(lineEnd), capacity);
+        const size_t fromText = std::min<size_t>(static_cast<size_t>(last - first), n);
+        std::copy(first, first + fromText, buffer);
+        std::memcpy(buffer + fromText, lineEnd, n - fromText);
+        return static_cast<LRESULT>(n);
+    }
+    std::u16string text(first, last);
     if (l.end == LineEnd::Paragraph)
         text += u"\r\n";
     else if (l.end == LineEnd::Break)

@@ -392,6 +392,17 @@ TEST_F(EngineMessages, GetLineHonoursTheBufferSizeInItsFirstWord)
     std::memcpy(buffer, &size, sizeof size);
     EXPECT_EQ(f.Send(EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer)), 3);
     EXPECT_EQ(std::string(buffer, 4), "abc#"); // no NUL added
+    // The line end counts too, and is cut like the text when the buffer is short.
+    f.SetText("abc\r\ndef");
+    const std::pair<WORD, const char*> cases[] = {
+        {2, "ab"}, {3, "abc"}, {4, "abc\r"}, {5, "abc\r\n"}, {8, "abc\r\n"}};
+    for (const auto& [capacity, expected] : cases)
+    {
+        std::memset(buffer, '#', sizeof buffer);
+        std::memcpy(buffer, &capacity, sizeof capacity);
+        const LRESULT n = f.Send(EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer));
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), expected) << capacity;
+    }
 }
 
 TEST_F(EngineMessages, CharFormatsBySelectionDefaultAndAll)
