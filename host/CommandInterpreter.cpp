@@ -27,19 +27,19 @@ struct CommandInterpreter::Command
 const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
     {"get", "get NAME", "print a property", &CommandInterpreter::Get, false},
     {"put", "put NAME VALUE", "set a property", &CommandInterpreter::Put, false},
-    {"call", "call NAME [ARGS...]", "call a method and print its result",
-     &CommandInterpreter::Call, false},
+    {"call", "call NAME [ARGS...]", "call a method and print its result", &CommandInterpreter::Call,
+     false},
     {"type", "type TEXT", "type the text into the focus window as keys", &CommandInterpreter::Type,
      true},
-    {"key", "key NAME [COUNT]", "press a key (Enter, Tab, Ctrl+End, ...)",
-     &CommandInterpreter::Key, true},
+    {"key", "key NAME [COUNT]", "press a key (Enter, Tab, Ctrl+End, ...)", &CommandInterpreter::Key,
+     true},
     {"click", "click [X Y]", "left click into the editor (default 10 10)",
      &CommandInterpreter::Click, true},
     {"rclick", "rclick [X Y]", "right click into the editor: its context menu",
      &CommandInterpreter::RightClick, true},
     {"show", "show", "print the editor's lines", &CommandInterpreter::Show, false},
-    {"save", "save FILE", "save the control's properties to a text file",
-     &CommandInterpreter::Save, false},
+    {"save", "save FILE", "save the control's properties to a text file", &CommandInterpreter::Save,
+     false},
     {"load", "load FILE", "create the control again from a saved properties file",
      &CommandInterpreter::Load, false},
     {"help", "help", "list the commands", &CommandInterpreter::Help, false},
@@ -131,8 +131,8 @@ bool CommandInterpreter::Execute(const std::string& line)
 
 bool CommandInterpreter::ReadWaitedInput()
 {
-    std::optional<std::string> line =
-        m_terminal.ReadLine("(the control waits for input: type, key, click, rclick; empty: none)> ");
+    std::optional<std::string> line = m_terminal.ReadLine(
+        "(the control waits for input: type, key, click, rclick; empty: none)> ");
     if (!line || Trim(*line).empty())
         return false;
     m_waiting = true;
@@ -376,13 +376,15 @@ bool CommandInterpreter::Show(const std::string& rest)
         LRESULT start = SendMessageA(editor, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
         LRESULT length = SendMessageA(editor, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
         // Room for the line in double-byte characters, its line end and the size word.
-        size_t size = std::max<size_t>(static_cast<size_t>(std::max<LRESULT>(length, 0)) * 2 + 8, 8);
+        size_t size =
+            std::max<size_t>(static_cast<size_t>(std::max<LRESULT>(length, 0)) * 2 + 8, 8);
         size = std::min<size_t>(size, 0xFFFF);
         std::string buffer(size, '\0');
         *reinterpret_cast<WORD*>(buffer.data()) = static_cast<WORD>(size);
         LRESULT copied = SendMessageA(editor, EM_GETLINE, static_cast<WPARAM>(i),
                                       reinterpret_cast<LPARAM>(buffer.data()));
-        buffer.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, static_cast<LRESULT>(size))));
+        buffer.resize(
+            static_cast<size_t>(std::clamp<LRESULT>(copied, 0, static_cast<LRESULT>(size))));
         while (!buffer.empty() && (buffer.back() == '\n' || buffer.back() == '\r'))
             buffer.pop_back();
         m_terminal.Print(std::to_string(i + 1) + "| " + platform::AnsiToUtf8(buffer));

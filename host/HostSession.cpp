@@ -50,8 +50,8 @@ bool HostSession::Start(const std::string& modulePath, std::string* error)
                  ShowStatus(HRESULT_FROM_WIN32(GetLastError()));
         return false;
     }
-    auto registerServer =
-        reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(m_module, "DllRegisterServer")));
+    auto registerServer = reinterpret_cast<HRESULT (*)()>(
+        reinterpret_cast<void*>(GetProcAddress(m_module, "DllRegisterServer")));
     if (registerServer == nullptr)
     {
         *error = modulePath + " exports no DllRegisterServer";
@@ -82,9 +82,9 @@ bool HostSession::CreateControl(InitFrom from, MemoryPropertyBag* bag, std::stri
         *error = "cannot create the control " + Utf8(kProgId) + ": " + ShowStatus(hr);
         return false;
     }
-    m_terminal.Print("control created: " + Utf8(kProgId) +
-                     (Editor() != nullptr ? ", its editor window is shown"
-                                          : ", but it shows no editor window"));
+    m_terminal.Print(
+        "control created: " + Utf8(kProgId) +
+        (Editor() != nullptr ? ", its editor window is shown" : ", but it shows no editor window"));
     PrintEvents();
     Pump();
     return true;

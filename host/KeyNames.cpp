@@ -16,13 +16,11 @@ struct NamedKey
     UINT vk;
 };
 const NamedKey kKeys[] = {
-    {"Enter", VK_RETURN},   {"Return", VK_RETURN}, {"Tab", VK_TAB},
-    {"Backspace", VK_BACK}, {"Delete", VK_DELETE}, {"Del", VK_DELETE},
-    {"Left", VK_LEFT},      {"Right", VK_RIGHT},   {"Up", VK_UP},
-    {"Down", VK_DOWN},      {"Home", VK_HOME},     {"End", VK_END},
-    {"PageUp", VK_PRIOR},   {"PageDown", VK_NEXT}, {"Escape", VK_ESCAPE},
-    {"Esc", VK_ESCAPE},     {"Insert", VK_INSERT}, {"Space", VK_SPACE},
-    {"Apps", VK_APPS},
+    {"Enter", VK_RETURN},  {"Return", VK_RETURN}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
+    {"Delete", VK_DELETE}, {"Del", VK_DELETE},    {"Left", VK_LEFT},     {"Right", VK_RIGHT},
+    {"Up", VK_UP},         {"Down", VK_DOWN},     {"Home", VK_HOME},     {"End", VK_END},
+    {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Escape", VK_ESCAPE}, {"Esc", VK_ESCAPE},
+    {"Insert", VK_INSERT}, {"Space", VK_SPACE},   {"Apps", VK_APPS},
 };
 const NamedKey kModifiers[] = {
     {"Ctrl+", VK_CONTROL}, {"Control+", VK_CONTROL}, {"Shift+", VK_SHIFT}, {"Alt+", VK_MENU}};

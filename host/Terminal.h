@@ -18,9 +18,7 @@ enum class Echo
 class Terminal
 {
 public:
-    Terminal(std::istream& in, std::ostream& out, Echo echo) : m_in(in), m_out(out), m_echo(echo)
-    {
-    }
+    Terminal(std::istream& in, std::ostream& out, Echo echo) : m_in(in), m_out(out), m_echo(echo) {}
 
     // Reads one line (without its end; a trailing CR is dropped); nothing once the input ended.
     std::optional<std::string> ReadLine(const std::string& prompt);

@@ -243,22 +243,25 @@ std::string ShowValue(const VARIANT& value)
     case VT_BOOL:
         return value.boolVal ? "true" : "false";
     case VT_BSTR:
-        return Quoted(Utf8(value.bstrVal ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal))
-                                         : std::u16string_view()));
+        return Quoted(Utf8(value.bstrVal
+                               ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal))
+                               : std::u16string_view()));
     case VT_DISPATCH:
     case VT_UNKNOWN:
         return value.punkVal ? "(object)" : "(no object)";
     case VT_ERROR:
         return "(error " + ShowStatus(value.scode) + ")";
     case VT_R4:
-    case VT_R8: {
+    case VT_R8:
+    {
         OleVariant r8;
         VariantChangeType(&r8, &value, 0, VT_R8);
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.15g", r8.dblVal);
         return buffer;
     }
-    default: {
+    default:
+    {
         OleVariant text;
         if (SUCCEEDED(VariantChangeType(&text, &value, 0, VT_BSTR)) && text.vt == VT_BSTR)
             return Utf8(text.AsText());
@@ -276,11 +279,10 @@ std::string ShowStatus(HRESULT hr)
         if (s.hr == hr)
             out += std::string(" ") + s.name;
     LPSTR buffer = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(hr),
-                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                             reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+    DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(hr), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
     std::string text;
     if (n > 0 && buffer != nullptr)
         text.assign(buffer, n);

@@ -27,6 +27,5 @@ struct Answer
 };
 std::vector<Answer> Answers(const std::string& output);
 // The answer to the n-th (0-based) command equal to `command`; empty lines when there is none.
-std::vector<std::string> AnswerTo(const std::string& output, const std::string& command,
-                                  int n = 0);
+std::vector<std::string> AnswerTo(const std::string& output, const std::string& command, int n = 0);
 } // namespace hosttest

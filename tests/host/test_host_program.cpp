@@ -50,8 +50,8 @@ TEST_F(HostProgram, StartsTheControlAndPrintsThePropertiesDefaults)
         const char* command;
         const char* shown;
     } defaults[] = {
-        {"get FontName", "FontName = \"굴림\""},   {"get FontSize", "FontSize = 9"},
-        {"get FontColor", "FontColor = 16711680"}, {"get FrameStyle", "FrameStyle = 0"},
+        {"get FontName", "FontName = \"굴림\""},       {"get FontSize", "FontSize = 9"},
+        {"get FontColor", "FontColor = 16711680"},     {"get FrameStyle", "FrameStyle = 0"},
         {"get ScrollEnabled", "ScrollEnabled = true"}, {"get RtfMode", "RtfMode = true"},
         {"get ReadOnly", "ReadOnly = false"},
     };
@@ -100,17 +100,22 @@ TEST_F(HostProgram, AClickIntoTheEditorPrintsTheFocusedEvent)
 TEST_F(HostProgram, TypingWithoutTheFocusSaysWhereTheKeysGo)
 {
     std::string out = Session("type x\n");
-    EXPECT_THAT(AnswerTo(out, "type x"),
-                Contains(HasSubstr("the editor does not have the focus")));
+    EXPECT_THAT(AnswerTo(out, "type x"), Contains(HasSubstr("the editor does not have the focus")));
 }
 
 // Members that work through Word, not all built yet. Blank lines after each call answer any
 // question the control asks with its default, and are no commands.
 TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
 {
-    const char* calls[] = {"call Print",          "call SaveRtfFile",      "call SaveRtfFileAs",
-                           "call Reload",         "call Refresh",          "call CloseProgressBar",
-                           "call ReplaceRtfCode a b", "call OpenProgressBar 3", "get TextRtf"};
+    const char* calls[] = {"call Print",
+                           "call SaveRtfFile",
+                           "call SaveRtfFileAs",
+                           "call Reload",
+                           "call Refresh",
+                           "call CloseProgressBar",
+                           "call ReplaceRtfCode a b",
+                           "call OpenProgressBar 3",
+                           "get TextRtf"};
     std::string script;
     for (const char* c : calls)
         script += std::string(c) + "\n\n\n\n";
@@ -128,7 +133,8 @@ TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
         {
             ++notBuilt;
             EXPECT_THAT(lines[1], StartsWith("  the control raised 0x80004001 E_NOTIMPL: ")) << c;
-            EXPECT_GT(lines[1].size(), std::string("  the control raised 0x80004001 E_NOTIMPL: ").size())
+            EXPECT_GT(lines[1].size(),
+                      std::string("  the control raised 0x80004001 E_NOTIMPL: ").size())
                 << "with the system's message text";
         }
     }
@@ -246,8 +252,8 @@ TEST_F(HostProgram, AScriptFileAndOptionsOfTheCommandLine)
 
     HostRun missing = RunHost("", {"--module", root.Path() + "/no/libquillaret.so"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_THAT(missing.output, HasSubstr("error: cannot load the module " + root.Path() +
-                                          "/no/libquillaret.so"));
+    EXPECT_THAT(missing.output,
+                HasSubstr("error: cannot load the module " + root.Path() + "/no/libquillaret.so"));
     HostRun wrong = RunHost("", {"--frobnicate"});
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_THAT(wrong.output, HasSubstr("unknown or incomplete option '--frobnicate'"));

@@ -104,11 +104,8 @@ TEST(HostValues, ThePutValueIsTheRestOfTheLine)
         VARTYPE vt;
         const char16_t* text;
     } cases[] = {
-        {" 12 ", VT_I4, nullptr},
-        {"맑은 고딕", VT_BSTR, u"맑은 고딕"},
-        {"1 2", VT_BSTR, u"1 2"},
-        {"\"12\"", VT_BSTR, u"12"},
-        {" \"a  b\" ", VT_BSTR, u"a  b"},
+        {" 12 ", VT_I4, nullptr},   {"맑은 고딕", VT_BSTR, u"맑은 고딕"}, {"1 2", VT_BSTR, u"1 2"},
+        {"\"12\"", VT_BSTR, u"12"}, {" \"a  b\" ", VT_BSTR, u"a  b"},
     };
     for (const auto& c : cases)
     {
@@ -126,7 +123,8 @@ TEST(HostValues, ThePutValueIsTheRestOfTheLine)
 
 TEST(HostValues, ValuesAreShownAsTheyAreWritten)
 {
-    EXPECT_EQ(ShowValue(OleVariant::Text(u"굴림 \"x\"\r\n\t\\")), "\"굴림 \\\"x\\\"\\r\\n\\t\\\\\"");
+    EXPECT_EQ(ShowValue(OleVariant::Text(u"굴림 \"x\"\r\n\t\\")),
+              "\"굴림 \\\"x\\\"\\r\\n\\t\\\\\"");
     EXPECT_EQ(ShowValue(OleVariant::Bool(true)), "true");
     EXPECT_EQ(ShowValue(OleVariant::I2(-7)), "-7");
     EXPECT_EQ(ShowValue(OleVariant::I4(16711680)), "16711680");

@@ -49,7 +49,7 @@ TEST(TerminalDesktop, AMessageBoxIsPrintedInUtf8AndAnsweredByNumberOrName)
         {MB_ABORTRETRYIGNORE, "Ignore\n", IDIGNORE},
         {MB_RETRYCANCEL, "retry\n", IDRETRY},
         {MB_CANCELTRYCONTINUE, "try again\n", IDTRYAGAIN},
-        {MB_YESNO, "maybe\n2\n", IDYES}, // a script's wrong answer is an empty one
+        {MB_YESNO, "maybe\n2\n", IDYES},     // a script's wrong answer is an empty one
         {MB_OK | MB_DEFBUTTON3, "\n", IDOK}, // a default beyond the buttons: the first
     };
     for (const auto& c : cases)
@@ -65,7 +65,8 @@ TEST(TerminalDesktop, AMessageBoxIsPrintedInUtf8AndAnsweredByNumberOrName)
     // A person is asked again after a wrong answer.
     Conversation person("maybe\nno\n", Echo::Prompt);
     EXPECT_EQ(person.desktop.MessageBox(nullptr, "?", "Q", MB_YESNO), IDNO);
-    EXPECT_THAT(person.out.str(), HasSubstr("'maybe' is none of the choices; answer 1-2 or empty\n"));
+    EXPECT_THAT(person.out.str(),
+                HasSubstr("'maybe' is none of the choices; answer 1-2 or empty\n"));
 }
 
 TEST(TerminalDesktop, MenusFileDialogsAndDialogs)
