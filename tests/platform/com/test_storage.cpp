@@ -379,12 +379,22 @@ TEST(DocfileFormat, RoundTripsAndRefusesEveryTruncation)
     ASSERT_NE(back.Child(u"sub")->Child(u"\x01ole"), nullptr);
     EXPECT_EQ(back.Child(u"sub")->Child(u"\x01ole")->data, stream->data);
 
+    // Cut inside the signature it is not a storage file at all; cut after it, a damaged one.
+    // Either way the node given to fill keeps what it held.
     for (size_t length = 0; length < bytes.size(); ++length)
     {
+        const std::string_view cut = std::string_view(bytes).substr(0, length);
         platform::StorageNode partial;
-        HRESULT hr = platform::ParseDocfile(std::string_view(bytes).substr(0, length), partial);
-        EXPECT_TRUE(hr == STG_E_DOCFILECORRUPT || hr == STG_E_FILEALREADYEXISTS) << length;
+        partial.name = u"untouched";
+        HRESULT hr = platform::ParseDocfile(cut, partial);
+        EXPECT_EQ(hr, platform::HasDocfileMagic(cut) ? STG_E_DOCFILECORRUPT
+                                                      : STG_E_FILEALREADYEXISTS)
+            << length;
+        EXPECT_EQ(partial.name, u"untouched") << length;
+        EXPECT_TRUE(partial.children.empty()) << length;
     }
+    EXPECT_FALSE(platform::HasDocfileMagic(std::string_view(bytes).substr(0, 1)));
+    EXPECT_TRUE(platform::HasDocfileMagic(bytes));
     EXPECT_EQ(platform::ParseDocfile(bytes + "x", back), STG_E_DOCFILECORRUPT);
 }
 } // namespace
