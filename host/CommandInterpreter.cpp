@@ -49,25 +49,6 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
 
 namespace
 {
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
-std::u16string Utf16(const std::string& utf8)
-{
-    return platform::ToUtf16(utf8, CP_UTF8);
-}
-
-std::string Utf8(const std::u16string& s)
-{
-    return platform::FromUtf16(s, CP_UTF8);
-}
-
 // A member name: one bare word.
 bool OneName(const std::string& text)
 {

@@ -7,7 +7,6 @@
 #include "platform/win/codepage.h"
 #include "platform/win/libloader.h"
 
-#include <climits>
 #include <filesystem>
 #include <unistd.h>
 
@@ -17,11 +16,6 @@ namespace
 {
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
-
-std::string Utf8(const std::u16string& s)
-{
-    return platform::FromUtf16(s, CP_UTF8);
-}
 } // namespace
 
 std::string DefaultModulePath()

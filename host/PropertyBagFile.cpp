@@ -38,11 +38,6 @@ std::optional<VARTYPE> TypeOf(const std::string& name)
             return t.vt;
     return std::nullopt;
 }
-
-std::string Utf8(const std::u16string& s)
-{
-    return platform::FromUtf16(s, CP_UTF8);
-}
 } // namespace
 
 bool WriteBagFile(const std::string& hostPath, const MemoryPropertyBag& bag, std::string* error)
@@ -130,7 +125,7 @@ bool ReadBagFile(const std::string& hostPath, MemoryPropertyBag& bag, std::strin
             *error = where + "the value is not a " + (*tokens)[1].text;
             return false;
         }
-        read.emplace_back(platform::ToUtf16((*tokens)[0].text, CP_UTF8), typed);
+        read.emplace_back(Utf16((*tokens)[0].text), typed);
     }
     for (const auto& [key, value] : read)
         bag.Set(key, value);

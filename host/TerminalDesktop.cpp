@@ -1,6 +1,8 @@
 // The terminal desktop: each question of the control printed and answered with a line.
 #include "host/TerminalDesktop.h"
 
+#include "host/ValueText.h"
+
 #include "platform/user/MessageBox.h"
 #include "platform/user/winuser.h"
 #include "platform/win/codepage.h"
@@ -52,15 +54,6 @@ std::string Lower(std::string s)
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
 }
 
 // A static control showing an icon or a bitmap: its text names a resource, not words.

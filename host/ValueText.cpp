@@ -55,11 +55,6 @@ std::optional<double> RealOf(const std::string& s)
     return v;
 }
 
-std::string Utf8(std::u16string_view text)
-{
-    return platform::FromUtf16(text, CP_UTF8);
-}
-
 std::string Quoted(const std::string& text)
 {
     std::string out = "\"";
@@ -120,6 +115,25 @@ const StatusName kStatusNames[] = {
     {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
 };
 } // namespace
+
+std::string Trim(const std::string& text)
+{
+    size_t b = text.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return "";
+    size_t e = text.find_last_not_of(" \t");
+    return text.substr(b, e - b + 1);
+}
+
+std::string Utf8(std::u16string_view text)
+{
+    return platform::FromUtf16(text, CP_UTF8);
+}
+
+std::u16string Utf16(std::string_view utf8)
+{
+    return platform::ToUtf16(utf8, CP_UTF8);
+}
 
 std::optional<std::vector<Token>> SplitTokens(const std::string& line, std::string* error)
 {
@@ -203,19 +217,17 @@ OleVariant ValueOf(const Token& token)
         if (std::optional<double> r = RealOf(token.text))
             return OleVariant::R8(*r);
     }
-    return OleVariant::Text(platform::ToUtf16(token.text, CP_UTF8).c_str());
+    return OleVariant::Text(Utf16(token.text).c_str());
 }
 
 std::optional<OleVariant> ValueOfRest(const std::string& rest, std::string* error)
 {
-    size_t b = rest.find_first_not_of(" \t");
-    if (b == std::string::npos)
+    std::string text = Trim(rest);
+    if (text.empty())
     {
         *error = "a value is missing";
         return std::nullopt;
     }
-    size_t e = rest.find_last_not_of(" \t");
-    std::string text = rest.substr(b, e - b + 1);
     if (text[0] == '"')
     {
         std::optional<std::vector<Token>> tokens = SplitTokens(text, error);

@@ -6,10 +6,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host
 {
+// Blanks (spaces and tabs) cut from both ends.
+std::string Trim(const std::string& text);
+// Terminal text (UTF-8) to and from UTF-16.
+std::string Utf8(std::u16string_view text);
+std::u16string Utf16(std::string_view utf8);
+
 // One argument as written: quoted ("...", with \" \\ \n \r \t escapes) or bare.
 struct Token
 {
