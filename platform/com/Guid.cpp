@@ -9,24 +9,13 @@ namespace
 {
 constexpr int kGuidChars = 38; // "{8-4-4-4-12}" without the NUL
 
-int HexValue(OLECHAR c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // Reads `digits` hex digits at text[pos]; false on anything else.
 bool ReadHex(const OLECHAR* text, int pos, int digits, uint32_t& value)
 {
     value = 0;
     for (int i = 0; i < digits; ++i)
     {
-        int v = HexValue(text[pos + i]);
+        int v = platform::HexDigitValue(text[pos + i]);
         if (v < 0)
             return false;
         value = (value << 4) | static_cast<uint32_t>(v);

@@ -15,6 +15,7 @@
 // Every key has its own [path] line, so that empty keys are kept. Keys follow each other
 // depth first in name order; values in their order of creation.
 #include "platform/com/RegistryHive.h"
+#include "platform/com/ComShared.h"
 #include "platform/com/winreg.h"
 #include "platform/win/PlatformSettings.h"
 #include "platform/win/paths.h"
@@ -55,13 +56,7 @@ char HexDigit(unsigned v)
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return platform::HexDigitValue(static_cast<unsigned char>(c));
 }
 
 std::string EscapeKeyName(std::string_view s)

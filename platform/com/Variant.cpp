@@ -1,6 +1,7 @@
 // VARIANTs: initialisation, clearing (which releases what the VARIANT owns), copies and the
 // coercions of VariantChangeType(Ex) between the automation types.
 #include "platform/win/clock.h"
+#include "platform/com/ComShared.h"
 #include "platform/com/ole2.h"
 
 #include <cfloat>
@@ -194,11 +195,7 @@ bool ParseNumber(std::u16string_view s, double& value, bool& isExact, int64_t& e
         uint64_t h = 0;
         for (size_t i = 2; i < s.size(); ++i)
         {
-            char16_t c = s[i];
-            int digit = (c >= u'0' && c <= u'9')   ? c - u'0'
-                        : (c >= u'a' && c <= u'f') ? c - u'a' + 10
-                        : (c >= u'A' && c <= u'F') ? c - u'A' + 10
-                                                   : -1;
+            int digit = platform::HexDigitValue(s[i]);
             if (digit < 0 || h > (std::numeric_limits<uint64_t>::max() >> 4))
                 return false;
             h = (h << 4) | static_cast<uint64_t>(digit);
