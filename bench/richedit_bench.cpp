@@ -126,6 +126,33 @@ BENCHMARK(BM_FindTextEx10MB)
     ->Arg(FR_DOWN | FR_WHOLEWORD)
     ->Unit(benchmark::kMillisecond);
 
+// EM_FINDTEXTEX where what is searched for nearly matches everywhere: 10 million "a" searched
+// for "b" and 254 "a" (tail:0) or 254 "a" and "b" (tail:1). The time must stay linear in the
+// text, not grow with the length of what is searched for.
+void BM_FindTextExRepetitive(benchmark::State& state)
+{
+    static Editor* editor = [] {
+        auto* e = new Editor;
+        const std::string text(10'000'000, 'a');
+        StreamIn(*e, text, SF_TEXT);
+        return e;
+    }();
+    const DWORD flags = static_cast<DWORD>(state.range(0));
+    const std::string what = state.range(1) == 0 ? "b" + std::string(254, 'a') : std::string(254, 'a') + "b";
+    FINDTEXTEXA find{{0, -1}, what.c_str(), {}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            editor->engine.HandleMessage(EM_FINDTEXTEX, flags, reinterpret_cast<LPARAM>(&find)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 10'000'000 * 2);
+}
+BENCHMARK(BM_FindTextExRepetitive)
+    ->ArgNames({"flags", "tail"})
+    ->Args({FR_DOWN | FR_MATCHCASE, 0})
+    ->Args({FR_DOWN, 0})
+    ->Args({FR_MATCHCASE, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // EM_GETLINE for every line, as the editor's line operations read a document.
 void BM_GetEveryLine(benchmark::State& state)
 {

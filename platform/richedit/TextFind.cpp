@@ -1,12 +1,13 @@
-// EM_FINDTEXT(EX) searching over UTF-16 text, with Boyer-Moore-Horspool for long documents.
+// EM_FINDTEXT(EX) searching over UTF-16 text, in time linear in the text searched.
 #include "platform/richedit/TextFind.h"
 
 #include "platform/richedit/richedit.h"
 
 #include <algorithm>
 #include <cwctype>
-#include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace richedit
 {
@@ -36,15 +37,6 @@ char16_t FoldCase(char16_t ch)
 
 namespace
 {
-struct FoldHash
-{
-    size_t operator()(char16_t ch) const { return std::hash<char16_t>()(FoldCase(ch)); }
-};
-struct FoldEqual
-{
-    bool operator()(char16_t a, char16_t b) const { return FoldCase(a) == FoldCase(b); }
-};
-
 bool WholeWordAt(std::u16string_view text, size_t start, size_t length)
 {
     if (start > 0 && IsWordChar(text[start - 1]) && IsWordChar(text[start]))
@@ -55,25 +47,70 @@ bool WholeWordAt(std::u16string_view text, size_t start, size_t length)
     return true;
 }
 
-template <typename Searcher, typename It>
-FindResult Scan(std::u16string_view text, size_t lo, size_t hi, size_t n, const Searcher& searcher,
-                It begin, It end, bool forward, bool wholeWord)
+enum class Fold
 {
-    It from = begin;
-    while (true)
+    None,
+    Case,
+};
+
+// FoldCase with its ASCII part inline, for the search loop.
+inline char16_t Folded(char16_t ch, Fold fold)
+{
+    if (fold == Fold::None)
+        return ch;
+    if (ch < 0x80)
+        return (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + 32) : ch;
+    if (ch >= 0xAC00 && ch <= 0xD7A3)
+        return ch; // Hangul syllables, most of a Korean text
+    return FoldCase(ch);
+}
+
+// Knuth-Morris-Pratt over [begin, end) for the n units of pattern (both read forwards, or both
+// reversed for a search backwards): every text unit is looked at a bounded number of times,
+// so the time stays linear whatever the pattern repeats. A match that is not a whole word
+// (with wholeWord) is passed over and the search goes on from the next position.
+template <typename It, typename PatternIt>
+FindResult Scan(std::u16string_view text, size_t lo, size_t hi, size_t n, PatternIt pattern,
+                It begin, It end, bool forward, bool wholeWord, Fold fold)
+{
+    std::u16string p(pattern, pattern + static_cast<std::ptrdiff_t>(n));
+    if (fold == Fold::Case)
+        std::transform(p.begin(), p.end(), p.begin(), FoldCase);
+    // border[i]: the length of the longest proper prefix of p[0..i] that is also its suffix.
+    std::vector<size_t> border(n, 0);
+    for (size_t i = 1, k = 0; i < n; ++i)
     {
-        auto [at, atEnd] = searcher(from, end);
-        if (at == end)
-            return {};
-        size_t start;
-        if (forward)
-            start = lo + static_cast<size_t>(at - begin);
-        else
-            start = hi - static_cast<size_t>(at - begin) - n;
+        while (k > 0 && p[i] != p[k])
+            k = border[k - 1];
+        if (p[i] == p[k])
+            ++k;
+        border[i] = k;
+    }
+    size_t k = 0;
+    for (It it = begin; it != end; ++it)
+    {
+        if (k == 0)
+        {
+            // Most of a long text is passed over looking for the pattern's first unit.
+            while (it != end && Folded(*it, fold) != p[0])
+                ++it;
+            if (it == end)
+                break;
+        }
+        const char16_t c = Folded(*it, fold);
+        while (k > 0 && c != p[k])
+            k = border[k - 1];
+        if (c != p[k])
+            continue;
+        if (++k < n)
+            continue;
+        const size_t at = static_cast<size_t>(it - begin) + 1 - n;
+        const size_t start = forward ? lo + at : hi - at - n;
         if (!wholeWord || WholeWordAt(text, start, n))
             return {static_cast<LONG>(start), static_cast<LONG>(start + n)};
-        from = std::next(at);
+        k = border[n - 1];
     }
+    return {};
 }
 } // namespace
 
@@ -90,28 +127,13 @@ FindResult FindText(std::u16string_view text, LONG cpMin, LONG cpMax, std::u16st
     const size_t n = what.size();
     if (hi - lo < n)
         return {};
-    const bool forward = (flags & FR_DOWN) != 0;
     const bool wholeWord = (flags & FR_WHOLEWORD) != 0;
+    const Fold fold = (flags & FR_MATCHCASE) ? Fold::None : Fold::Case;
     const std::u16string_view range = text.substr(lo, hi - lo);
-    if (forward)
-    {
-        if (flags & FR_MATCHCASE)
-        {
-            std::boyer_moore_horspool_searcher searcher(what.begin(), what.end());
-            return Scan(text, lo, hi, n, searcher, range.begin(), range.end(), true, wholeWord);
-        }
-        std::boyer_moore_horspool_searcher searcher(what.begin(), what.end(), FoldHash(),
-                                                    FoldEqual());
-        return Scan(text, lo, hi, n, searcher, range.begin(), range.end(), true, wholeWord);
-    }
+    if (flags & FR_DOWN)
+        return Scan(text, lo, hi, n, what.begin(), range.begin(), range.end(), true, wholeWord, fold);
     // Backwards: the last occurrence in the range first, by searching the reversed range for
     // the reversed text.
-    if (flags & FR_MATCHCASE)
-    {
-        std::boyer_moore_horspool_searcher searcher(what.rbegin(), what.rend());
-        return Scan(text, lo, hi, n, searcher, range.rbegin(), range.rend(), false, wholeWord);
-    }
-    std::boyer_moore_horspool_searcher searcher(what.rbegin(), what.rend(), FoldHash(), FoldEqual());
-    return Scan(text, lo, hi, n, searcher, range.rbegin(), range.rend(), false, wholeWord);
+    return Scan(text, lo, hi, n, what.rbegin(), range.rbegin(), range.rend(), false, wholeWord, fold);
 }
 } // namespace richedit

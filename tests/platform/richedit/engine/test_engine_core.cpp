@@ -201,6 +201,31 @@ TEST(TextFind, CaseWordDirectionAndRange)
     EXPECT_EQ(FindText(u"\xD55C\xAE00 \xD55C", 0, -1, u"\xD55C", FR_DOWN | FR_WHOLEWORD).start, 3);
 }
 
+// Patterns that repeat themselves: a partial match must fall back to the right place, and a
+// match that is not a whole word must not hide an overlapping one after it.
+TEST(TextFind, RepeatingPatternsAndOverlappingMatches)
+{
+    const std::u16string text = u"aabaabaaab abab ababab";
+    //                             0         10   15
+    const FindCase cases[] = {
+        {u"aaab", 0, -1, FR_DOWN | FR_MATCHCASE, 6},
+        {u"baab", 0, -1, FR_DOWN | FR_MATCHCASE, 2},
+        {u"abab", 0, -1, FR_DOWN | FR_WHOLEWORD, 11},
+        {u"abab", 12, -1, FR_DOWN, 16},
+        {u"abab", 0, -1, FR_MATCHCASE, 18},
+        {u"ABAB", 0, -1, 0, 18},
+        {u"abab", 0, -1, FR_WHOLEWORD | FR_MATCHCASE, 11},
+        {u"ababab", 0, -1, FR_DOWN | FR_WHOLEWORD, 16},
+        {u"abac", 0, -1, FR_DOWN, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindText(text, c.cpMin, c.cpMax, c.what, c.flags).start, c.expected)
+            << "flags " << c.flags << " from " << c.cpMin;
+    const std::u16string many = std::u16string(300, u'a') + u"b";
+    EXPECT_EQ(FindText(many, 0, -1, std::u16string(40, u'a') + u"b", FR_DOWN).start, 260);
+    EXPECT_EQ(FindText(many, 0, -1, u"b" + std::u16string(40, u'a'), FR_DOWN).start, -1);
+}
+
 TEST(UndoStack, TypingMergesIntoOneStepAndOtherEditsDoNot)
 {
     TextDocument doc;
