@@ -323,10 +323,12 @@ void COleDispatchDriver::InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtR
         VariantInit(&v);
     va_list list;
     va_copy(list, argList);
-    std::exception_ptr failure = Caught([&] {
-        for (size_t i = 0; i < count; ++i)
-            TakeArgument(pbParamInfo[i], list, args.values[count - 1 - i]);
-    });
+    std::exception_ptr failure = Caught(
+        [&]
+        {
+            for (size_t i = 0; i < count; ++i)
+                TakeArgument(pbParamInfo[i], list, args.values[count - 1 - i]);
+        });
     va_end(list);
     if (failure)
         std::rethrow_exception(failure);

@@ -387,8 +387,8 @@ TEST(DocfileFormat, RoundTripsAndRefusesEveryTruncation)
         platform::StorageNode partial;
         partial.name = u"untouched";
         HRESULT hr = platform::ParseDocfile(cut, partial);
-        EXPECT_EQ(hr, platform::HasDocfileMagic(cut) ? STG_E_DOCFILECORRUPT
-                                                      : STG_E_FILEALREADYEXISTS)
+        EXPECT_EQ(hr,
+                  platform::HasDocfileMagic(cut) ? STG_E_DOCFILECORRUPT : STG_E_FILEALREADYEXISTS)
             << length;
         EXPECT_EQ(partial.name, u"untouched") << length;
         EXPECT_TRUE(partial.children.empty()) << length;
