@@ -54,7 +54,7 @@ bool Conflicts(const FileRights& want, DWORD share, const Opener& held)
         return true;
     if (held.rights.read && !(share & FILE_SHARE_READ))
         return true;
-    if ((held.rights.write || held.rights.append) && !(share & FILE_SHARE_WRITE))
+    if (held.rights.Writes() && !(share & FILE_SHARE_WRITE))
         return true;
     if (held.rights.remove && !(share & FILE_SHARE_DELETE))
         return true;
@@ -311,7 +311,7 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDe
     file->share = dwShareMode;
     file->hostPath = platform::MapPath(lpFileName);
     file->deleteOnClose = (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
-    const bool writing = file->rights.write || file->rights.append;
+    const bool writing = file->rights.Writes();
     if (dwCreationDisposition == TRUNCATE_EXISTING && !file->rights.write)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -457,8 +457,7 @@ BOOL Transfer(Direction direction, HANDLE h, void* buffer, DWORD size, LPDWORD d
     std::shared_ptr<FileObject> file = FileFromHandle(h);
     if (!file)
         return FALSE;
-    bool allowed = direction == Direction::Read ? file->rights.read
-                                                : (file->rights.write || file->rights.append);
+    bool allowed = direction == Direction::Read ? file->rights.read : file->rights.Writes();
     if (!allowed || file->directory)
     {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -610,7 +609,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE hFile)
     std::shared_ptr<FileObject> file = platform::FileFromHandle(hFile);
     if (!file)
         return FALSE;
-    if (!(file->rights.write || file->rights.append))
+    if (!file->rights.Writes())
     {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

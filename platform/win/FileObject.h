@@ -19,6 +19,9 @@ struct FileRights
     bool append = false; // write only at the end
     bool remove = false; // DELETE access, also FILE_FLAG_DELETE_ON_CLOSE
     bool attributes = false;
+
+    // May the opener write at all (anywhere, or at the end)?
+    bool Writes() const { return write || append; }
 };
 FileRights RightsFromAccess(DWORD desiredAccess, DWORD flags);
 
