@@ -554,7 +554,6 @@ HRESULT STDMETHODCALLTYPE ControlSite::OnFocus(BOOL fGotFocus)
 
 HRESULT STDMETHODCALLTYPE ControlSite::ShowPropertyFrame()
 {
-    ++m_nShowPropertyFrame;
     return E_NOTIMPL; // the control shows its own frame
 }
 

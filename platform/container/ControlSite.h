@@ -99,7 +99,6 @@ public:
     // Ambient properties the site answers (UserMode TRUE, LocaleID, DisplayName, Font, colours,
     // ...); setting one tells the control (IOleControl::OnAmbientPropertyChange).
     void SetAmbient(DISPID dispid, const OleVariant& value);
-    int ShowPropertyFrameCount() const { return m_nShowPropertyFrame; }
     int FocusNotifications() const { return m_nFocus; }
 
     // IUnknown (one identity for all the site's interfaces)
@@ -186,7 +185,6 @@ private:
     bool m_bDestroying = false;
     bool m_bInPlaceActive = false;
     bool m_bUIActive = false;
-    int m_nShowPropertyFrame = 0;
     int m_nFocus = 0;
     std::map<DISPID, OleVariant> m_ambients;
     std::map<DISPID, std::u16string> m_eventNames;

@@ -44,9 +44,8 @@ std::string AfxModulePathOfAddress(const void* address)
 }
 
 COleObjectFactory::COleObjectFactory(REFCLSID clsid, AfxObjectCreator creator,
-                                     BOOL bMultiInstance, const char* lpszProgID)
-    : m_clsid(clsid), m_creator(creator), m_bMultiInstance(bMultiInstance),
-      m_strProgID(lpszProgID ? lpszProgID : ""),
+                                     BOOL /*bMultiInstance*/, const char* lpszProgID)
+    : m_clsid(clsid), m_creator(creator), m_strProgID(lpszProgID ? lpszProgID : ""),
       m_moduleAddress(reinterpret_cast<const void*>(creator))
 {
     Factories().push_back(this);

@@ -20,7 +20,8 @@ class COleObjectFactory : public IClassFactory
 {
 public:
     // Joins the process-wide list of factories. The factory belongs to the module (shared
-    // object or program) that holds its creator's code.
+    // object or program) that holds its creator's code. bMultiInstance only matters to
+    // out-of-process servers and is not kept.
     COleObjectFactory(REFCLSID clsid, AfxObjectCreator creator, BOOL bMultiInstance,
                       const char* lpszProgID);
     virtual ~COleObjectFactory();
@@ -29,7 +30,6 @@ public:
 
     REFCLSID GetClassID() const { return m_clsid; }
     const char* GetProgID() const { return m_strProgID.c_str(); }
-    BOOL IsMultiInstance() const { return m_bMultiInstance; }
     // The module that holds the class (its handle as LoadLibraryA knows it).
     HINSTANCE GetModule() const;
     // Whether the factory's class lives in the module that holds the given code address.
@@ -58,7 +58,6 @@ public:
 private:
     CLSID m_clsid;
     AfxObjectCreator m_creator;
-    BOOL m_bMultiInstance;
     std::string m_strProgID;
     const void* m_moduleAddress;
     ULONG m_dwRef = 0;
