@@ -18,6 +18,16 @@ int FirstButton(UINT type)
     return group < 7 ? first[group] : 1;
 }
 
+// The next scripted answer of a queue, taken from it; nothing when the script has run out.
+template <typename T> std::optional<T> TakeNext(std::deque<T>& queue)
+{
+    if (queue.empty())
+        return std::nullopt;
+    T next = std::move(queue.front());
+    queue.pop_front();
+    return next;
+}
+
 Desktop* g_desktop = nullptr;
 
 // Each test starts with the scripted desktop, empty: a desktop a test installed does not
@@ -40,12 +50,7 @@ int ScriptedDesktop::MessageBox(HWND owner, const std::string& text, const std::
     e.caption = caption;
     e.type = type;
     e.owner = owner;
-    e.answer = FirstButton(type);
-    if (!m_answers.empty())
-    {
-        e.answer = m_answers.front();
-        m_answers.pop_front();
-    }
+    e.answer = TakeNext(m_answers).value_or(FirstButton(type));
     m_journal.push_back(e);
     return e.answer;
 }
@@ -57,12 +62,7 @@ UINT ScriptedDesktop::TrackPopupMenu(const MenuRequest& request)
     e.type = request.flags;
     e.owner = request.owner;
     e.items = request.items;
-    UINT choice = 0;
-    if (!m_menuChoices.empty())
-    {
-        choice = m_menuChoices.front();
-        m_menuChoices.pop_front();
-    }
+    UINT choice = TakeNext(m_menuChoices).value_or(0);
     bool choosable = std::any_of(request.items.begin(), request.items.end(),
                                  [choice](const MenuItemRecord& item) {
                                      return !item.separator && !item.popup && item.id == choice &&
@@ -90,12 +90,8 @@ std::optional<std::string> ScriptedDesktop::FileDialog(const FileDialogRequest& 
     e.type = request.flags;
     e.owner = request.owner;
     e.filter = request.filter;
-    std::optional<std::string> choice;
-    if (!m_fileChoices.empty())
-    {
-        choice = m_fileChoices.front();
-        m_fileChoices.pop_front();
-    }
+    // A queued choice may itself be "cancelled" (no path).
+    std::optional<std::string> choice = TakeNext(m_fileChoices).value_or(std::nullopt);
     e.answer = choice ? 1 : 2;
     e.path = choice.value_or("");
     m_journal.push_back(e);
@@ -110,12 +106,7 @@ int ScriptedDesktop::Dialog(const DialogRequest& request)
     e.type = request.templateId;
     e.owner = request.owner;
     e.controls = request.controls;
-    e.answer = 2;
-    if (!m_dialogAnswers.empty())
-    {
-        e.answer = m_dialogAnswers.front();
-        m_dialogAnswers.pop_front();
-    }
+    e.answer = TakeNext(m_dialogAnswers).value_or(2); // IDCANCEL when the script has none
     m_journal.push_back(e);
     return e.answer;
 }
