@@ -40,6 +40,10 @@ template <> struct InterfaceIds<IDispatch>
 {
     static constexpr const IID* ids[] = {&IID_IDispatch};
 };
+template <> struct InterfaceIds<ITypeLib>
+{
+    static constexpr const IID* ids[] = {&IID_ITypeLib};
+};
 
 template <typename Concrete, typename First, typename... Rest>
 class ComObject : public First, public Rest...

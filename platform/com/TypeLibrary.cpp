@@ -2,6 +2,7 @@
 // registration under HKCR\TypeLib and HKCR\Interface.
 #include "platform/com/TypeLibrary.h"
 
+#include "platform/com/ComObject.h"
 #include "platform/com/ComShared.h"
 
 #include "platform/mfc/DispatchTable.h"
@@ -273,39 +274,17 @@ public:
 
 constexpr HREFTYPE kReferredBase = 0x10000;
 
-class TypeLibImpl : public ITypeLib
+class TypeLibImpl final : public platform::ComObject<TypeLibImpl, ITypeLib>
 {
 public:
     TypeLibImpl(const TypeLibraryInfo* info, HMODULE module) : m_info(info), m_module(module)
     {
         Build();
     }
-    virtual ~TypeLibImpl()
+    ~TypeLibImpl()
     {
         if (m_module)
             FreeLibrary(m_module);
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ITypeLib))
-        {
-            *ppv = static_cast<ITypeLib*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_ref; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --m_ref;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     UINT STDMETHODCALLTYPE GetTypeInfoCount() override
@@ -447,7 +426,6 @@ private:
     void BuildDispatch(TypeInfoImpl& t, const TypeLibInterface& iface);
 
     HMODULE m_module;
-    ULONG m_ref = 1;
     TLIBATTR m_libAttr{};
     std::vector<std::unique_ptr<TypeInfoImpl>> m_types;
     std::vector<std::unique_ptr<TypeInfoImpl>> m_referred;
