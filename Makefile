@@ -1,4 +1,5 @@
-# Two commands do everything on a fresh machine: `make` builds, `make test` builds and tests.
+# Two commands do everything on a fresh machine: `make run` builds and starts the host program,
+# `make test` builds and runs every test. `make` alone only builds.
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 JOBS ?= $(shell nproc)
