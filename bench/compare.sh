@@ -29,7 +29,8 @@ for doc in formatted_1mb.rtf formatted_10mb.rtf ascii_10mb.rtf; do
         engine=$1
         lines=$2
         start=$(date +%s.%N)
-        unrtf --text "$docs/$doc" >/dev/null 2>&1 || true
+        # unrtf writes the document's pictures into the current folder: run it in the temporary one.
+        (cd "$docs" && unrtf --text "$doc" >/dev/null 2>&1) || true
         end=$(date +%s.%N)
         unrtf_s=$(echo "$end - $start" | bc -l)
         if [ -z "$best_engine" ] || [ "$(echo "$engine < $best_engine" | bc -l)" = 1 ]; then

@@ -83,7 +83,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
     LONG lastBreak = -1; // a line may end before this position (after a space)
     int xAtBreak = 0;
     int height = widths->lineHeight;
-    for (LONG pos = start; pos < end; ++pos)
+    for (LONG pos = start; pos < end;)
     {
         if (pos >= nextRunStart)
         {
@@ -96,10 +96,23 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             format = &runs[run].format;
             height = std::max(height, widths->lineHeight);
         }
-        const char16_t ch = text[pos];
-        if (ch < 0x20)
+        // The characters of one run: one widths table, read straight for those below 256.
+        const int* first = widths->FirstPage();
+        for (const LONG stop = std::min(end, nextRunStart); pos < stop; ++pos)
         {
-            if (IsHardEnd(ch))
+            // Printable characters below 256 already measured that fit: only their width counts.
+            while (pos < stop)
+            {
+                const char16_t c = text[pos];
+                if (c <= u' ' || c >= 256 || first[c] < 0 || (wrap && x + first[c] > m_width && pos > lineStart))
+                    break;
+                x += first[c];
+                ++pos;
+            }
+            if (pos == stop)
+                break;
+            const char16_t ch = text[pos];
+            if (ch < 0x20 && IsHardEnd(ch))
             {
                 out.push_back({lineStart, pos + 1 - lineStart, height,
                                ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break});
@@ -109,25 +122,31 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
                 lastBreak = -1;
                 continue;
             }
-        }
-        int w = widths->At(ch);
-        if (w < 0 || ch == kTab)
-            w = ch == kTab ? kTabStop - x % kTabStop : CharWidth(*widths, ch, *format);
-        // Spaces hang past the edge; anything else that does not fit starts a new line.
-        if (wrap && x + w > m_width && ch != u' ' && pos > lineStart)
-        {
-            const LONG breakAt = lastBreak > lineStart ? lastBreak : pos;
-            out.push_back({lineStart, breakAt - lineStart, height, LineEnd::Wrapped});
-            x = breakAt == pos ? 0 : x - xAtBreak;
-            lineStart = breakAt;
-            height = widths->lineHeight;
-            lastBreak = -1;
-        }
-        x += w;
-        if (ch == u' ' || ch == kTab)
-        {
-            lastBreak = pos + 1;
-            xAtBreak = x;
+            int w;
+            if (ch == kTab)
+                w = kTabStop - x % kTabStop;
+            else
+            {
+                w = ch < 256 ? first[ch] : widths->At(ch);
+                if (w < 0)
+                    w = CharWidth(*widths, ch, *format);
+            }
+            // Spaces hang past the edge; anything else that does not fit starts a new line.
+            if (wrap && x + w > m_width && ch != u' ' && pos > lineStart)
+            {
+                const LONG breakAt = lastBreak > lineStart ? lastBreak : pos;
+                out.push_back({lineStart, breakAt - lineStart, height, LineEnd::Wrapped});
+                x = breakAt == pos ? 0 : x - xAtBreak;
+                lineStart = breakAt;
+                height = widths->lineHeight;
+                lastBreak = -1;
+            }
+            x += w;
+            if (ch == u' ' || ch == kTab)
+            {
+                lastBreak = pos + 1;
+                xAtBreak = x;
+            }
         }
     }
     if (end >= length)

@@ -91,6 +91,12 @@ private:
             }
             return page[ch & 0xFF];
         }
+        // The page of the characters below 256, made if need be.
+        const int* FirstPage()
+        {
+            At(0);
+            return pages[0].get();
+        }
         int lineHeight = -1;
     };
     Widths& WidthsFor(const CharFormat& format);
