@@ -135,7 +135,10 @@ public:
 
     // IOleInPlaceUIWindow / IOleInPlaceFrame
     HRESULT STDMETHODCALLTYPE GetBorder(LPRECT lprectBorder) override;
-    HRESULT STDMETHODCALLTYPE RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE_(); }
+    HRESULT STDMETHODCALLTYPE RequestBorderSpace(LPCBORDERWIDTHS) override
+    {
+        return INPLACE_E_NOTOOLSPACE;
+    }
     HRESULT STDMETHODCALLTYPE SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetActiveObject(IOleInPlaceActiveObject* pActiveObject,
                                               LPCOLESTR) override;
@@ -165,7 +168,6 @@ public:
                                      EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
 
 private:
-    static HRESULT INPLACE_E_NOTOOLSPACE_() { return static_cast<HRESULT>(0x800401A1L); }
     void AdviseEvents();
     void LoadEventNames();
     // Queries the control for I, runs call on it and releases it.

@@ -403,7 +403,7 @@ public:
         if (!psizel)
             return E_POINTER;
         if (dwDrawAspect != DVASPECT_CONTENT)
-            return DV_E_DVASPECT_();
+            return DV_E_DVASPECT;
         if (psizel->cx < 0 || psizel->cy < 0)
             return E_INVALIDARG;
         m_c->m_sizeExtent = *psizel;
@@ -415,7 +415,7 @@ public:
         if (!psizel)
             return E_POINTER;
         if (dwDrawAspect != DVASPECT_CONTENT)
-            return DV_E_DVASPECT_();
+            return DV_E_DVASPECT;
         *psizel = m_c->m_sizeExtent;
         return S_OK;
     }
@@ -456,7 +456,6 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
-    static HRESULT DV_E_DVASPECT_() { return static_cast<HRESULT>(0x8004006BL); }
     COleControl* m_c;
 };
 
