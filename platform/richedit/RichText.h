@@ -17,20 +17,22 @@ constexpr char16_t kTab = u'\t';          // \tab, and between table cells
 constexpr char16_t kPageBreak = u'\f';    // \page
 constexpr char16_t kObject = u'\xFFFC';   // one embedded object (\pict, \object)
 
+// Members are ordered so that a run is small (long documents hold hundreds of thousands) and
+// the cheap fields are compared first.
 struct CharFormat
 {
-    std::u16string face = u"Arial"; // font face name
-    BYTE charset = 0;               // \fcharset of the font (0 ANSI, 129 Hangul, ...)
     LONG sizeTwips = 200;           // character height in twips (\fs is half points: \fs20 = 200)
-    bool autoColor = true;          // no \cf, or \cf0 with an auto first colour entry
     COLORREF color = 0;             // text colour when !autoColor
-    bool hasHighlight = false;
     COLORREF highlight = 0;
+    BYTE charset = 0;               // \fcharset of the font (0 ANSI, 129 Hangul, ...)
+    bool autoColor = true;          // no \cf, or \cf0 with an auto first colour entry
+    bool hasHighlight = false;
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strike = false;
     bool link = false; // part of a hyperlink field result, or a detected URL
+    std::u16string face = u"Arial"; // font face name
     std::u16string linkTarget; // the HYPERLINK field's target ("#name" for a bookmark); empty
                                // for a detected URL
 
