@@ -614,11 +614,11 @@ void TypeLibImpl::BuildDispatch(TypeInfoImpl& t, const TypeLibInterface& iface)
             v.elemdescVar.tdesc = TypeFor(t, row.vt, row.typeName);
             v.wVarFlags = 0;
             if (row.flags & DISPF_READONLY)
-                v.wVarFlags |= 0x1; // VARFLAG_FREADONLY
+                v.wVarFlags |= VARFLAG_FREADONLY;
             if (row.flags & DISPF_BINDABLE)
-                v.wVarFlags |= 0x4; // VARFLAG_FBINDABLE
+                v.wVarFlags |= VARFLAG_FBINDABLE;
             if (row.flags & DISPF_HIDDEN)
-                v.wVarFlags |= 0x40; // VARFLAG_FHIDDEN
+                v.wVarFlags |= VARFLAG_FHIDDEN;
             t.m_vars.push_back(v);
             t.m_members.push_back({row.name, {}});
             t.m_memids.push_back(row.dispid);

@@ -1281,14 +1281,14 @@ LCID COleControl::AmbientLocaleID()
 
 OLE_COLOR COleControl::AmbientBackColor()
 {
-    LONG color = static_cast<LONG>(0x80000005); // COLOR_WINDOW
+    LONG color = static_cast<LONG>(0x80000000 | COLOR_WINDOW); // a system colour
     GetAmbientProperty(DISPID_AMBIENT_BACKCOLOR, VT_I4, &color);
     return static_cast<OLE_COLOR>(color);
 }
 
 OLE_COLOR COleControl::AmbientForeColor()
 {
-    LONG color = static_cast<LONG>(0x80000008); // COLOR_WINDOWTEXT
+    LONG color = static_cast<LONG>(0x80000000 | COLOR_WINDOWTEXT);
     GetAmbientProperty(DISPID_AMBIENT_FORECOLOR, VT_I4, &color);
     return static_cast<OLE_COLOR>(color);
 }

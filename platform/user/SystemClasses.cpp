@@ -131,7 +131,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Set(hwnd, kSlot1, static_cast<LONG_PTR>(wParam));
         return 0;
     case WM_GETDLGCODE:
-        return kind == BS_DEFPUSHBUTTON ? 0x0010 : 0x2000; // DLGC_DEFPUSHBUTTON / DLGC_BUTTON
+        return kind == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_BUTTON;
     case WM_PAINT:
         PaintText(hwnd, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         return 0;
@@ -221,7 +221,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Notify(hwnd, EN_CHANGE);
         return 0;
     }
-    case 0x00C5: // EM_LIMITTEXT
+    case EM_LIMITTEXT:
         Set(hwnd, kSlot1, static_cast<LONG_PTR>(wParam));
         return 0;
     case WM_GETDLGCODE:

@@ -209,7 +209,8 @@ typedef struct tagNMHDR
 #define SS_NOPREFIX 0x00000080
 #define SS_NOTIFY 0x00000100
 
-// Edit control styles and notifications (the rich edit adds its own).
+// Edit control styles, messages and notifications (the rich edit adds its own).
+#define EM_LIMITTEXT 0x00C5
 #define ES_LEFT 0x0000
 #define ES_CENTER 0x0001
 #define ES_RIGHT 0x0002
@@ -252,7 +253,12 @@ typedef struct tagNMHDR
 #define DLGC_WANTALLKEYS 0x0004
 #define DLGC_WANTMESSAGE 0x0004
 #define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
 #define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
 #define DS_MODALFRAME 0x80
 #define DS_SETFONT 0x40
 #define DS_CENTER 0x0800
