@@ -414,7 +414,9 @@ TEST_F(ModuleStartTest, UnwritableTargetsAreIgnored)
     Load();
     // An unreadable INI reads as defaults.
     if (modesApply)
+    {
         EXPECT_STREQ(App().m_szLogFolder, (std::string(kDefaultFolder) + kDailyName).c_str());
+    }
     Unload();
     EXPECT_EQ(ReadFile(logFile), "kept\r\n");
     chmod(Host(logFile).c_str(), 0644);
