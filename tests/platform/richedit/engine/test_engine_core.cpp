@@ -20,6 +20,14 @@ CharFormat Bold()
     return f;
 }
 
+FormatChange MakeBold()
+{
+    FormatChange bold;
+    bold.mask = CFM_BOLD;
+    bold.effects = CFE_BOLD;
+    return bold;
+}
+
 std::vector<std::pair<LONG, LONG>> Lines(LineLayout& layout)
 {
     std::vector<std::pair<LONG, LONG>> out;
@@ -33,10 +41,7 @@ TEST(TextDocument, ReplaceKeepsFormatsAroundTheEdit)
 {
     TextDocument doc;
     doc.Replace(0, 0, u"hello world", CharFormat());
-    FormatChange bold;
-    bold.mask = CFM_BOLD;
-    bold.effects = CFE_BOLD;
-    doc.ApplyFormat(0, 5, bold);
+    doc.ApplyFormat(0, 5, MakeBold());
     doc.Replace(5, 6, u"__", CharFormat()); // "hello__world"
     EXPECT_EQ(doc.Text(), u"hello__world");
     EXPECT_TRUE(doc.FormatAt(0).bold);
@@ -77,10 +82,7 @@ TEST(TextDocument, MarkedLinksKeepTheRunsBeforeTheScannedRange)
 {
     TextDocument doc;
     doc.Replace(0, 0, u"ab cd\rwww.x.kr ef", CharFormat());
-    FormatChange bold;
-    bold.mask = CFM_BOLD;
-    bold.effects = CFE_BOLD;
-    doc.ApplyFormat(2, 9, bold); // "cd\rwww" bold
+    doc.ApplyFormat(2, 9, MakeBold()); // "cd\rwww" bold
     doc.MarkDetectedLinks(6, 17, {{6, 14}});
     for (LONG pos = 0; pos < doc.Length(); ++pos)
     {
