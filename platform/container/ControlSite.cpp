@@ -620,10 +620,10 @@ HRESULT STDMETHODCALLTYPE ControlSite::Invoke(DISPID dispIdMember, REFIID, LCID,
             value = OleVariant::Dispatch(m_pContainer->GetAmbientFont());
             break;
         case DISPID_AMBIENT_BACKCOLOR:
-            value = OleVariant::I4(static_cast<LONG>(0x80000005)); // COLOR_WINDOW
+            value = OleVariant::I4(static_cast<LONG>(0x80000000 | COLOR_WINDOW)); // system colour
             break;
         case DISPID_AMBIENT_FORECOLOR:
-            value = OleVariant::I4(static_cast<LONG>(0x80000008)); // COLOR_WINDOWTEXT
+            value = OleVariant::I4(static_cast<LONG>(0x80000000 | COLOR_WINDOWTEXT));
             break;
         case DISPID_AMBIENT_MESSAGEREFLECT:
         case DISPID_AMBIENT_SHOWGRABHANDLES:

@@ -51,7 +51,7 @@ IDispatch* OleContainer::GetAmbientFont()
         m_pAmbientFont = new CStockFont;
         m_pAmbientFont->m_strName = platform::Utf8ToAnsi("굴림").c_str();
         m_pAmbientFont->SetSizePoints(9);
-        m_pAmbientFont->m_sCharset = 129; // HANGUL_CHARSET
+        m_pAmbientFont->m_sCharset = HANGUL_CHARSET;
     }
     return m_pAmbientFont->GetFontDispatch();
 }

@@ -174,7 +174,7 @@ void COlePropertyPage::SetModifiedFlag(BOOL bModified)
 {
     m_bModified = bModified;
     if (m_pSite)
-        m_pSite->OnStatusChange(1); // PROPPAGESTATUS_DIRTY
+        m_pSite->OnStatusChange(PROPPAGESTATUS_DIRTY);
 }
 
 CString COlePropertyPage::GetCaption() const
