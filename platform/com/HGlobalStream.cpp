@@ -94,14 +94,7 @@ public:
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
                                    ULARGE_INTEGER* newPosition) override
     {
-        uint64_t target = 0;
-        HRESULT hr = platform::SeekTarget(m_position, m_block->size, move, origin, target);
-        if (FAILED(hr))
-            return hr;
-        m_position = target;
-        if (newPosition)
-            newPosition->QuadPart = m_position;
-        return S_OK;
+        return platform::SeekStream(m_position, m_block->size, move, origin, newPosition);
     }
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override
     {

@@ -372,14 +372,7 @@ public:
     {
         if (m_reverted)
             return STG_E_REVERTED;
-        uint64_t target = 0;
-        HRESULT hr = platform::SeekTarget(m_position, m_node->data.size(), move, origin, target);
-        if (FAILED(hr))
-            return hr;
-        m_position = target;
-        if (newPosition)
-            newPosition->QuadPart = m_position;
-        return S_OK;
+        return platform::SeekStream(m_position, m_node->data.size(), move, origin, newPosition);
     }
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override
     {

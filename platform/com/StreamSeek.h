@@ -1,4 +1,4 @@
-// The seek rule shared by the platform's streams.
+// The seek rule shared by the platform's streams, and Seek made of it.
 #pragma once
 
 #include "platform/com/objidl.h"
@@ -30,6 +30,20 @@ inline HRESULT SeekTarget(uint64_t position, uint64_t size, LARGE_INTEGER move, 
     if (result < 0)
         return STG_E_INVALIDFUNCTION;
     target = static_cast<uint64_t>(result);
+    return S_OK;
+}
+
+// IStream::Seek on a stream whose place is `position`: moves it and reports the new place.
+inline HRESULT SeekStream(uint64_t& position, uint64_t size, LARGE_INTEGER move, DWORD origin,
+                          ULARGE_INTEGER* newPosition)
+{
+    uint64_t target = 0;
+    HRESULT hr = SeekTarget(position, size, move, origin, target);
+    if (FAILED(hr))
+        return hr;
+    position = target;
+    if (newPosition)
+        newPosition->QuadPart = position;
     return S_OK;
 }
 } // namespace platform
