@@ -3,7 +3,7 @@
 // the block and the block is freed with the last stream when the creator asked for that.
 #include "platform/com/ComObject.h"
 #include "platform/com/ole2.h"
-#include "platform/com/StreamSeek.h"
+#include "platform/com/StreamRules.h"
 #include "platform/win/winmem.h"
 
 #include <algorithm>
@@ -105,26 +105,8 @@ public:
     HRESULT STDMETHODCALLTYPE CopyTo(IStream* dest, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
                                      ULARGE_INTEGER* pcbWritten) override
     {
-        if (pcbRead)
-            pcbRead->QuadPart = 0;
-        if (pcbWritten)
-            pcbWritten->QuadPart = 0;
-        if (!dest)
-            return STG_E_INVALIDPOINTER;
         uint64_t available = m_position < m_block->size ? m_block->size - m_position : 0;
-        uint64_t n = std::min<uint64_t>(cb.QuadPart, available);
-        std::unique_ptr<BYTE[]> chunk(new BYTE[n ? n : 1]);
-        ULONG read = 0;
-        HRESULT hr = Read(chunk.get(), static_cast<ULONG>(n), &read);
-        if (FAILED(hr))
-            return hr;
-        ULONG written = 0;
-        hr = dest->Write(chunk.get(), read, &written);
-        if (pcbRead)
-            pcbRead->QuadPart = read;
-        if (pcbWritten)
-            pcbWritten->QuadPart = written;
-        return hr;
+        return platform::CopyStreamTo(this, available, dest, cb, pcbRead, pcbWritten);
     }
     HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }

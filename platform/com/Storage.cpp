@@ -11,7 +11,7 @@
 #include "platform/com/ComShared.h"
 #include "platform/com/StorageNode.h"
 #include "platform/com/ole2.h"
-#include "platform/com/StreamSeek.h"
+#include "platform/com/StreamRules.h"
 #include "platform/win/clock.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/paths.h"
@@ -396,28 +396,19 @@ public:
     HRESULT STDMETHODCALLTYPE CopyTo(IStream* dest, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
                                      ULARGE_INTEGER* pcbWritten) override
     {
-        if (pcbRead)
-            pcbRead->QuadPart = 0;
-        if (pcbWritten)
-            pcbWritten->QuadPart = 0;
         if (m_reverted)
+        {
+            // Refused before anything else, as every call on a reverted stream is.
+            if (pcbRead)
+                pcbRead->QuadPart = 0;
+            if (pcbWritten)
+                pcbWritten->QuadPart = 0;
             return STG_E_REVERTED;
-        if (!dest)
-            return STG_E_INVALIDPOINTER;
+        }
         const std::vector<BYTE>& data = m_node->data;
         uint64_t available = m_position < data.size() ? data.size() - m_position : 0;
-        uint64_t n = std::min<uint64_t>(cb.QuadPart, available);
-        // Copied from a snapshot: the destination may be a clone of this very stream.
-        std::vector<BYTE> chunk(data.begin() + static_cast<std::ptrdiff_t>(m_position),
-                                data.begin() + static_cast<std::ptrdiff_t>(m_position + n));
-        m_position += n;
-        ULONG written = 0;
-        HRESULT hr = dest->Write(chunk.data(), static_cast<ULONG>(n), &written);
-        if (pcbRead)
-            pcbRead->QuadPart = n;
-        if (pcbWritten)
-            pcbWritten->QuadPart = written;
-        return hr;
+        // Through Read, so that a stream opened for writing only gives nothing away.
+        return platform::CopyStreamTo(this, available, dest, cb, pcbRead, pcbWritten);
     }
     HRESULT STDMETHODCALLTYPE Commit(DWORD) override
     {

@@ -1,7 +1,10 @@
-// The seek rule shared by the platform's streams, and Seek made of it.
+// The seek and copy rules shared by the platform's streams.
 #pragma once
 
 #include "platform/com/objidl.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace platform
 {
@@ -45,5 +48,32 @@ inline HRESULT SeekStream(uint64_t& position, uint64_t size, LARGE_INTEGER move,
     if (newPosition)
         newPosition->QuadPart = position;
     return S_OK;
+}
+
+// IStream::CopyTo on `source`, which holds `available` bytes after its place: reads at most cb
+// of them through the source's own Read (so that its access rules hold) and writes what was read
+// to dest. The bytes are taken first, so dest may be a clone of the source.
+inline HRESULT CopyStreamTo(IStream* source, uint64_t available, IStream* dest, ULARGE_INTEGER cb,
+                            ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten)
+{
+    if (pcbRead)
+        pcbRead->QuadPart = 0;
+    if (pcbWritten)
+        pcbWritten->QuadPart = 0;
+    if (!dest)
+        return STG_E_INVALIDPOINTER;
+    uint64_t n = std::min<uint64_t>(cb.QuadPart, available);
+    std::vector<BYTE> chunk(n ? n : 1);
+    ULONG read = 0;
+    HRESULT hr = source->Read(chunk.data(), static_cast<ULONG>(n), &read);
+    if (FAILED(hr))
+        return hr;
+    ULONG written = 0;
+    hr = dest->Write(chunk.data(), read, &written);
+    if (pcbRead)
+        pcbRead->QuadPart = read;
+    if (pcbWritten)
+        pcbWritten->QuadPart = written;
+    return hr;
 }
 } // namespace platform
