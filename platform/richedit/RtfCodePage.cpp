@@ -51,24 +51,39 @@ constexpr CodePageName kCodePages[] = {
 constexpr UINT kSymbol = 42;
 constexpr UINT kUtf8 = 65001;
 
-// One conversion of a few bytes; the number of UTF-16 units, or -1 for an invalid sequence
-// and -2 for an incomplete one.
-int ConvertOne(iconv_t cd, const char* bytes, size_t count, char16_t* out, size_t outUnits)
+// One conversion of a few bytes at a time. A conversion that went through ends flushed, in
+// the initial state, so only one that failed has to be reset before the next (tens of
+// thousands are made for a double-byte code page).
+class Converter
 {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes);
-    size_t inLeft = count;
-    char* outPtr = reinterpret_cast<char*>(out);
-    size_t outLeft = outUnits * sizeof(char16_t);
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
-        return errno == EINVAL ? -2 : -1;
-    if (inLeft != 0)
-        return -1;
-    // Code pages with combining marks (1255, 1258) hold a base letter back until flushed.
-    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
-        return -1;
-    return static_cast<int>((outUnits * sizeof(char16_t) - outLeft) / sizeof(char16_t));
-}
+public:
+    explicit Converter(iconv_t cd) : m_cd(cd) {}
+
+    // The number of UTF-16 units, or -1 for an invalid sequence and -2 for an incomplete one.
+    int ConvertOne(const char* bytes, size_t count, char16_t* out, size_t outUnits)
+    {
+        if (!m_clean)
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        m_clean = false;
+        char* in = const_cast<char*>(bytes);
+        size_t inLeft = count;
+        char* outPtr = reinterpret_cast<char*>(out);
+        size_t outLeft = outUnits * sizeof(char16_t);
+        if (iconv(m_cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+            return errno == EINVAL ? -2 : -1;
+        if (inLeft != 0)
+            return -1;
+        // Code pages with combining marks (1255, 1258) hold a base letter back until flushed.
+        if (iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
+            return -1;
+        m_clean = true;
+        return static_cast<int>((outUnits * sizeof(char16_t) - outLeft) / sizeof(char16_t));
+    }
+
+private:
+    iconv_t m_cd;
+    bool m_clean = false;
+};
 } // namespace
 
 const RtfCodePage* RtfCodePage::Get(UINT codePage)
@@ -121,6 +136,7 @@ bool RtfCodePage::Build()
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
 
+    Converter converter(cd);
     for (const char* range = name->leadRanges; range[0] != 0 && range[1] != 0; range += 2)
         for (int b = static_cast<BYTE>(range[0]); b <= static_cast<BYTE>(range[1]); ++b)
             m_length[b] = 2;
@@ -128,7 +144,7 @@ bool RtfCodePage::Build()
     for (int b = 0x80; b < 256; ++b)
     {
         const char byte = static_cast<char>(b);
-        if (m_length[b] == 1 && ConvertOne(cd, &byte, 1, units, 4) == 1)
+        if (m_length[b] == 1 && converter.ConvertOne(&byte, 1, units, 4) == 1)
             m_single[b] = units[0];
     }
     if (name->leadRanges[0] != 0)
@@ -142,7 +158,7 @@ bool RtfCodePage::Build()
             for (int trail = 0x21; trail < 256; ++trail)
             {
                 const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                if (ConvertOne(cd, pair, 2, units, 4) == 1)
+                if (converter.ConvertOne(pair, 2, units, 4) == 1)
                     m_pairs[lead * 256 + trail] = units[0];
             }
         }
