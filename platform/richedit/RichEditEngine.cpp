@@ -403,12 +403,18 @@ void RichEditEngine::DetectUrls(LONG start, LONG end)
     while (end < length && text[end] != kParagraphEnd)
         ++end;
     std::vector<std::pair<LONG, LONG>> urls;
+    // A prefix starts with h, w, m or f in either case; only ASCII letters fold to those.
+    auto mayStartUrl = [](char16_t ch) {
+        const char16_t c = ch | 0x20;
+        return ch < 0x80 && (c == u'h' || c == u'w' || c == u'm' || c == u'f');
+    };
+    const char16_t* const data = text.data();
     for (LONG i = start; i < end; ++i)
     {
-        // Only ASCII letters fold to a prefix's first letter.
-        const char16_t c = text[i] | 0x20;
-        if (text[i] >= 0x80 || (c != u'h' && c != u'w' && c != u'm' && c != u'f'))
-            continue;
+        while (i < end && !mayStartUrl(data[i]))
+            ++i;
+        if (i >= end)
+            break;
         if (i > 0 && IsWordChar(text[i - 1]))
             continue;
         bool match = false;
