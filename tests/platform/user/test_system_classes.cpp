@@ -1,5 +1,6 @@
 // The system classes a dialog or progress window is made of: the progress bar's range,
-// position and step, a static's painted text, a button's BN_CLICKED, and painting with erasing.
+// position and step, a static's painted text, a button's BN_CLICKED, an edit's typing, and
+// painting with erasing.
 #include "tests/platform/user/MessageRecorder.h"
 
 #include "platform/user/Desktop.h"
@@ -98,6 +99,61 @@ TEST_F(SystemClasses, ButtonClickNotifiesItsParent)
     for (const Received& r : Log())
         EXPECT_NE(r.message, static_cast<UINT>(WM_COMMAND));
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(SystemClasses, EditTakesTypedCharactersUpToItsLimitAndTellsItsParent)
+{
+    HWND edit = Control("Edit", "ab", WS_TABSTOP, 20, {10, 10, 200, 30});
+    auto text = [edit]
+    {
+        char buffer[64] = {};
+        GetWindowTextA(edit, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    auto changes = [this]
+    {
+        int n = 0;
+        for (const Received& r : Log())
+            if (r.hwnd == owner && r.message == static_cast<UINT>(WM_COMMAND) &&
+                r.wParam == MAKEWPARAM(20, EN_CHANGE))
+                ++n;
+        Log().clear();
+        return n;
+    };
+    EXPECT_EQ(SendMessageA(edit, WM_GETDLGCODE, 0, 0),
+              DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
+    Log().clear();
+
+    struct Step
+    {
+        WPARAM key;
+        const char* after;
+        int notified;
+    } steps[] = {
+        {'c', "abc", 1}, {8, "ab", 1},             // Backspace
+        {0x07, "ab", 0},                           // a control character is not text
+        {8, "a", 1},     {8, "", 1},   {8, "", 0}, // nothing left to remove
+    };
+    for (const Step& step : steps)
+    {
+        SendMessageA(edit, WM_CHAR, step.key, 0);
+        EXPECT_EQ(text(), step.after) << step.key;
+        EXPECT_EQ(changes(), step.notified) << step.key;
+    }
+
+    SendMessageA(edit, EM_LIMITTEXT, 2, 0);
+    for (char c : std::string("xyz"))
+        SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(c), 0);
+    EXPECT_EQ(text(), "xy") << "the limit holds";
+    EXPECT_EQ(changes(), 2);
+
+    SetWindowTextA(edit, "set");
+    EXPECT_EQ(changes(), 1) << "setting the text is a change too";
+
+    SetWindowLongPtrA(edit, GWL_STYLE, GetWindowLongPtrA(edit, GWL_STYLE) | ES_READONLY);
+    SendMessageA(edit, WM_CHAR, 'q', 0);
+    EXPECT_EQ(text(), "set") << "read-only";
+    EXPECT_EQ(changes(), 0);
 }
 
 TEST_F(SystemClasses, BeginPaintErasesOnceAndValidates)
