@@ -1057,6 +1057,13 @@ void Reader::FlushSequence()
 
 void Reader::EmitCodePoint(char32_t c)
 {
+    // The object mark stands for an embedded object only; as text it would be an object
+    // without data, which the writer cannot put back.
+    if (c == kObject)
+    {
+        Invalid();
+        return;
+    }
     if (c < 0x20)
     {
         if (c == u'\t')

@@ -433,6 +433,7 @@ TEST(ReaderBadInput, ReadableTextIsKept)
         {"huge parameters",
          "{\\rtf1\\fs99999999999999999999 a\\li-99999999999999999 b\\uc99999999999 c}", "abc"},
         {"huge \\u", "{\\rtf1 a\\u99999999999 b}", "a\uFFFD"},
+        {"object mark as text", "{\\rtf1 a\\u-4 b\\u65532 c}", "a\uFFFD\uFFFD"},
         {"bin beyond the end", "{\\rtf1 a\\bin999999999 xyz", "a"},
         {"negative bin", "{\\rtf1 a\\bin-5 b}", "ab"},
         {"invalid hex", "{\\rtf1 a\\'zzb}", "a\uFFFDzzb"},
