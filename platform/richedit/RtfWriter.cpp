@@ -400,6 +400,7 @@ std::string Writer::Run()
                 WriteInstructionText(fieldTarget);
             }
             m_out += "\"}{\\fldrslt ";
+            m_uc = outerUc; // a \uc written in the instruction ended with its group
             inField = true;
         }
         const char16_t c = m_text.text[pos];

@@ -132,6 +132,19 @@ TEST(Writer, FormatsParagraphsLinksAndObjectsSurviveARoundTrip)
     EXPECT_EQ(WriteRtf(Read(rtf, 1252), {}, CodePage(949)), rtf);
 }
 
+// A \uc written inside a link's instruction ends with the instruction's group, so the link's
+// text after it is read with the skip count that stands outside.
+TEST(Writer, UnicodeSkipCountOfALinkInstructionDoesNotLeakIntoItsText)
+{
+    const std::string source =
+        R"({\rtf1\ansi\ansicpg1252\uc2 \u-12287\'b3\'72)"
+        R"({\field{\*\fldinst HYPERLINK "\uc1\u-3 ?"}{\fldrslt \u-3 ??ab}}})";
+    RichText first = Read(source, 1252);
+    ASSERT_EQ(Utf8(first.text), Utf8(u"\uD001\uFFFDab"));
+    std::string rtf = WriteRtf(first, {}, CodePage(949));
+    ExpectSameDocument(Read(rtf, 1252), first);
+}
+
 TEST(Writer, RangeWritesOnlyThoseCharactersWithTheirFormats)
 {
     RichText first = Read(R"({\rtf1 ab{\b cd}\par\qc ef\par})", 1252);
