@@ -162,6 +162,8 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
 
 void LineLayout::Build(const TextDocument& document)
 {
+    if (m_widths.size() > kMaxCachedFonts)
+        ClearMeasures();
     m_lines.clear();
     ReserveLarge(m_lines, static_cast<size_t>(document.Length()) / 40 + 1);
     LayoutRange(document, 0, document.Length(), m_lines);

@@ -60,6 +60,11 @@ public:
         m_widths.clear();
     }
 
+    // Fonts whose widths are cached; a whole-document layout starts afresh past a bound, so
+    // an editor that loads document after document does not keep every font it ever saw.
+    size_t CachedFonts() const { return m_widths.size(); }
+    static constexpr size_t kMaxCachedFonts = 512;
+
     LONG LineCount() const { return static_cast<LONG>(m_lines.size()); }
     const LayoutLine& Line(LONG index) const { return m_lines[index]; }
     // The line holding character pos (a position at the end of the text is in the last line).

@@ -135,6 +135,30 @@ TEST(LineLayout, WrapsAtWordBoundaries)
     }
 }
 
+// Document after document with fonts of their own: the width cache stays bounded, and the
+// layout after a fresh start is the same as before it.
+TEST(LineLayout, WidthCacheOfManyDocumentsStaysBounded)
+{
+    FixedMeasurer measurer;
+    LineLayout layout(measurer);
+    layout.SetWidth(40);
+    std::vector<std::pair<LONG, LONG>> first;
+    for (int n = 0; n < 3 * static_cast<int>(LineLayout::kMaxCachedFonts); ++n)
+    {
+        CharFormat format;
+        format.face = u"Face" + std::u16string(1, static_cast<char16_t>(u'A' + n % 26)) +
+                      std::u16string(1, static_cast<char16_t>(0x100 + n));
+        TextDocument doc;
+        doc.Replace(0, 0, u"aaa bbb ccc", format);
+        layout.Build(doc);
+        ASSERT_LE(layout.CachedFonts(), LineLayout::kMaxCachedFonts + 1);
+        if (n == 0)
+            first = Lines(layout);
+        else
+            EXPECT_EQ(Lines(layout), first) << n;
+    }
+}
+
 TEST(LineLayout, IncrementalUpdateMatchesFullLayout)
 {
     FixedMeasurer measurer;
