@@ -30,6 +30,22 @@ private:
     bool m_hadPreviousRoot = false;
 };
 
+// A fresh folder outside the root (beside it, in $TMPDIR or /tmp), removed with everything in
+// it by the destructor: the place that tests of paths which must not leave the root watch.
+class ScopedOutsideFolder
+{
+public:
+    ScopedOutsideFolder();
+    ~ScopedOutsideFolder();
+    ScopedOutsideFolder(const ScopedOutsideFolder&) = delete;
+    ScopedOutsideFolder& operator=(const ScopedOutsideFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 namespace test
 {
 // Registers a function that every ScopedTestRoot calls at construction, after the built-in
