@@ -315,8 +315,8 @@ LSTATUS CreateOrOpen(HKEY hKey, LPCSTR lpSubKey, bool create, DWORD options, PHK
             size_t fresh = parts.size() - existing;
             if (fresh && !create)
                 return ERROR_FILE_NOT_FOUND;
-            if (fresh && (open.path.size() + fresh > kMaxRegistryDepth ||
-                          fresh > kMaxLevelsCreatedAtOnce))
+            if (fresh &&
+                (open.path.size() + fresh > kMaxRegistryDepth || fresh > kMaxLevelsCreatedAtOnce))
                 return ERROR_INVALID_PARAMETER;
             if (fresh && key->isVolatile && !(options & REG_OPTION_VOLATILE))
                 return ERROR_CHILD_MUST_BE_VOLATILE;

@@ -31,16 +31,15 @@
 #include "platform/com/winreg.h"
 #include "platform/eventlog/eventlog.h"
 #include "platform/win/PlatformSettings.h"
+#include "platform/win/ReplaceHostFile.h"
 #include "platform/win/paths.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform
 {
@@ -374,7 +373,6 @@ bool ParseValue(std::string_view line, RegistryValue& v)
     return false;
 }
 
-
 bool ValidKeyName(const std::string& name, std::string& why)
 {
     if (name.empty())
@@ -532,38 +530,6 @@ void Report(WORD type, DWORD eventId, const std::string& text)
     ReportEventA(source, type, 0, eventId, nullptr, 1, 0, strings, nullptr);
     DeregisterEventSource(source);
 }
-
-// Creates a file that must not exist yet and writes the text into it; errno in `error` on
-// failure (EEXIST when the name is taken), and nothing left behind.
-bool WriteNewFile(const std::string& path, const std::string& text, bool sync, int& error)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        error = errno;
-        return false;
-    }
-    size_t done = 0;
-    error = 0;
-    while (done < text.size() && !error)
-    {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0)
-            error = ENOSPC;
-        else if (errno != EINTR)
-            error = errno;
-    }
-    // The data reaches the disk before the file takes the hive's name.
-    if (!error && sync && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (error)
-        ::unlink(path.c_str());
-    return !error;
-}
 } // namespace
 
 std::string FoldRegistryName(std::string_view name)
@@ -661,8 +627,8 @@ RegistryParseResult RegistryHive::Parse(std::string_view text, RegistryKey& root
         if (line[0] == '[')
         {
             std::string why;
-            current = version == 1 ? ReadKeyLine1(line, root, why)
-                                   : ReadKeyLine2(line, root, chain, why);
+            current =
+                version == 1 ? ReadKeyLine1(line, root, why) : ReadKeyLine2(line, root, chain, why);
             keyLeftOut = current == nullptr;
             if (keyLeftOut)
                 leaveOut(lineNumber, why);
@@ -670,7 +636,8 @@ RegistryParseResult RegistryHive::Parse(std::string_view text, RegistryKey& root
         }
         RegistryValue value;
         if (!current)
-            leaveOut(lineNumber, keyLeftOut ? "a value of a key left out" : "a value before any key");
+            leaveOut(lineNumber,
+                     keyLeftOut ? "a value of a key left out" : "a value before any key");
         else if (!ParseValue(line, value))
             leaveOut(lineNumber, "a value line that cannot be read");
         else if (value.name.size() > MAX_VALUE_NAME)
@@ -745,6 +712,7 @@ void RegistryHive::ReadFile(std::string& text, bool& exists, int& error) const
 void RegistryHive::Load(const std::string& text, bool exists, int readError)
 {
     std::unique_ptr<RegistryKey> previous = std::move(m_root);
+    bool sameFile = m_loadedFrom == FilePath();
     m_root = std::make_unique<RegistryKey>();
     m_loadedFrom = FilePath();
     m_text = readError ? std::string() : text;
@@ -752,14 +720,14 @@ void RegistryHive::Load(const std::string& text, bool exists, int readError)
     m_damaged = false;
     if (readError)
         Report(EVENTLOG_ERROR_TYPE, kEventHiveNotWritten,
-               "cannot read the registry file " + m_loadedFrom + ": " +
-                   std::strerror(readError) + "; it is left as it is");
+               "cannot read the registry file " + m_loadedFrom + ": " + std::strerror(readError) +
+                   "; it is left as it is");
     else if (exists)
     {
         m_damage = Parse(text, *m_root);
         m_damaged = !m_damage.Clean();
     }
-    if (previous)
+    if (previous && sameFile)
         CarryVolatileKeys(*previous, *m_root);
     RememberFileState();
 }
@@ -785,8 +753,10 @@ RegistryKey& RegistryHive::Exact()
         bool exists = false;
         int error = 0;
         ReadFile(text, exists, error);
-        // Memory that holds changes whose write failed stays as long as the file is as it was.
-        if (!m_root || m_loadedFrom != FilePath() || error || text != m_text)
+        // Memory that holds changes whose write failed stays as long as the file is as it was
+        // (or as unreadable as it was).
+        bool same = error ? error == m_keepFile : text == m_text;
+        if (!m_root || m_loadedFrom != FilePath() || !same)
             Load(text, exists, error);
         else
             RememberFileState();
@@ -801,13 +771,17 @@ void RegistryHive::Mend()
 {
     m_damaged = false;
     std::string path = FilePath();
+    // The file is as memory read it (the lock is held): it is copied under the first free name.
     std::string aside = path + ".bad";
-    int error = 0;
-    for (int n = 1; !WriteNewFile(aside, m_text, false, error) && error == EEXIST; ++n)
+    std::error_code copied;
+    for (int n = 1;
+         !std::filesystem::copy_file(path, aside, copied) && copied == std::errc::file_exists; ++n)
         aside = path + ".bad." + std::to_string(n);
+    int error = copied.value();
     std::string what;
     if (!m_damage.recognised)
-        what = "is not a registry file (" + m_damage.firstProblems.front() + "); the hive starts empty";
+        what = "is not a registry file (" + m_damage.firstProblems.front() +
+               "); the hive starts empty";
     else
     {
         what = "is damaged: " + std::to_string(m_damage.linesLeftOut) +
@@ -820,11 +794,11 @@ void RegistryHive::Mend()
     }
     if (error)
     {
-        // Without a copy of the damaged text the file must not be written over.
+        // Without a copy of the damaged file it must not be written over.
         m_keepFile = error;
         Report(EVENTLOG_WARNING_TYPE, kEventHiveDamaged,
-               "the registry file " + path + " " + what + "; it cannot be kept as " + aside +
-                   ": " + std::strerror(error) + ", so the file is left as it is");
+               "the registry file " + path + " " + what + "; it cannot be kept as " + aside + ": " +
+                   std::strerror(error) + ", so the file is left as it is");
         return;
     }
     Report(EVENTLOG_WARNING_TYPE, kEventHiveDamaged,
@@ -842,34 +816,31 @@ LONG RegistryHive::Save()
     static const std::string emptyHive = Serialize(RegistryKey());
     if (m_loadedFrom == path && (text == m_text || (m_text.empty() && text == emptyHive)))
         return ERROR_SUCCESS;
-    int error = m_keepFile;
-    if (!error)
+    int reason = m_keepFile; // errno, for the words of the report
+    DWORD status = reason ? Win32ErrorFromErrno(reason) : ERROR_SUCCESS;
+    if (!reason)
     {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        std::string temp;
-        for (unsigned n = 0;; ++n)
+        // ReplaceHostFile sets the Win32 error and leaves errno as its failing step set it.
+        errno = 0;
+        if (!ReplaceHostFile(path, text, 0666))
         {
-            temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(n);
-            if (WriteNewFile(temp, text, true, error) || error != EEXIST)
-                break;
-        }
-        if (!error && std::rename(temp.c_str(), path.c_str()) != 0)
-        {
-            error = errno;
-            std::remove(temp.c_str());
+            status = GetLastError();
+            reason = errno ? errno : EIO;
         }
     }
-    if (error)
+    if (status != ERROR_SUCCESS)
     {
-        std::string failure = "cannot write the registry file " + path + ": " + std::strerror(error);
+        std::string failure =
+            "cannot write the registry file " + path + ": " + std::strerror(reason);
         if (m_keepFile)
             failure += " (the file is left as it is)";
         if (failure != m_reportedFailure)
             Report(EVENTLOG_ERROR_TYPE, kEventHiveNotWritten, failure);
         m_reportedFailure = failure;
         m_loadedFrom = path;
-        return static_cast<LSTATUS>(Win32ErrorFromErrno(error));
+        return static_cast<LONG>(status);
     }
     ++g_fileWrites;
     m_reportedFailure.clear();

@@ -42,8 +42,8 @@ std::string FoldRegistryName(std::string_view name);
 // What reading a hive's text left out. Every line that can be read is kept.
 struct RegistryParseResult
 {
-    bool recognised = false;   // the text starts with a hive header; if not, nothing was read
-    size_t linesLeftOut = 0;   // lines that could not be read, or whose key was left out
+    bool recognised = false; // the text starts with a hive header; if not, nothing was read
+    size_t linesLeftOut = 0; // lines that could not be read, or whose key was left out
     std::vector<std::string> firstProblems; // "line 7: <why>", for the first few of them
 
     bool Clean() const { return recognised && linesLeftOut == 0; }
@@ -69,8 +69,8 @@ public:
     bool CheckedUnderLock() const { return m_exact; }
     // The file as last read holds lines that could not be read; Exact() mends it.
     bool Damaged() const { return m_damaged; }
-    // Writes the hive to its file when its text differs from the file's (a temporary file
-    // created exclusively in the same folder, then renamed over it). ERROR_SUCCESS, or the
+    // Writes the hive to its file when its text differs from the file's (ReplaceHostFile: a
+    // temporary file created exclusively beside it, then renamed over it). ERROR_SUCCESS, or the
     // Win32 error of the failure, which is also said once on standard error and in the event
     // log, with the file's path and the system's reason.
     LONG Save();

@@ -162,7 +162,8 @@ TEST(HostValues, RegistrationStatusesSayWhatFailed)
     } cases[] = {
         {SELFREG_E_TYPELIB,
          "0x80040200 SELFREG_E_TYPELIB: the module's type library could not be registered"},
-        {SELFREG_E_CLASS, "0x80040201 SELFREG_E_CLASS: the module's classes could not be registered"},
+        {SELFREG_E_CLASS,
+         "0x80040201 SELFREG_E_CLASS: the module's classes could not be registered"},
         {HRESULT_FROM_WIN32(ERROR_DISK_FULL), "0x80070070: There is not enough space on the disk."},
     };
     for (const auto& c : cases)

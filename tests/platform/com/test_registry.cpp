@@ -323,7 +323,11 @@ TEST_F(Registry, ADamagedHiveKeepsEveryReadableKeyAndSaysOnceWhatWasLeftOut)
          {"Bad", "Bad\\Below"},
          "3 lines left out (line 3: a key line without its closing ]; line 4: a value of a key "
          "left out; line 5: a key whose parent key was left out)"},
-        {"no registry at all", "\x7f" "ELF binary junk\n", {}, {"Software"},
+        {"no registry at all",
+         "\x7f"
+         "ELF binary junk\n",
+         {},
+         {"Software"},
          "is not a registry file (line 1: no registry header); the hive starts empty"},
     };
     for (const auto& c : cases)
@@ -459,9 +463,9 @@ TEST_F(Registry, KeysBeyondTheDocumentedLimitsAreRefused)
     EXPECT_EQ(RegSetValueA(HKEY_CURRENT_USER, levels("s", 33).c_str(), REG_SZ, "x", 0),
               ERROR_INVALID_PARAMETER);
     const std::string longName(MAX_VALUE_NAME + 1, 'x');
-    EXPECT_EQ(RegSetValueExA(deepest, longName.c_str(), 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(""), 1),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(
+        RegSetValueExA(deepest, longName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1),
+        ERROR_INVALID_PARAMETER);
 
     // The file grows with the number of keys, not with their depth.
     platform::test::ResetPlatformState();
@@ -490,8 +494,7 @@ TEST_F(Registry, AHiveFileWithATooDeepOrTooLongKeyKeepsWhatIsValid)
     for (const char* path : {"Software\\Good", "Software\\After"})
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS)
-            << path;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS) << path;
         m_keys.push_back(key);
         EXPECT_EQ(GetString(key, "ok"), "yes");
     }
@@ -509,7 +512,8 @@ TEST_F(Registry, AHiveFileWithATooDeepOrTooLongKeyKeepsWhatIsValid)
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Long", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(ReadFile(HiveFile("HKCU.reg.bad")), text);
-    EXPECT_LT(fs::file_size(HiveFile("HKCU.reg")), 16u * 1024u) << "written again, without recursion";
+    EXPECT_LT(fs::file_size(HiveFile("HKCU.reg")), 16u * 1024u)
+        << "written again, without recursion";
 }
 
 TEST_F(Registry, ChangesOfManyProcessesSharingTheRootAllSurvive)
@@ -568,7 +572,7 @@ TEST_F(Registry, ChangesOfManyProcessesSharingTheRootAllSurvive)
         EXPECT_EQ(index, static_cast<DWORD>(i));
     }
     for (const auto& entry : fs::directory_iterator(m_root.Path() + "/registry"))
-        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos)
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos)
             << "no temporary file is left: " << entry.path();
 }
 
@@ -607,8 +611,8 @@ TEST_F(Registry, AnUnwritableRegistrySaysWhereAndWhyOnce)
     const std::string file = m_root.Path() + "/registry/HKCU.reg";
     testing::internal::CaptureStderr();
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Nowhere", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Nowhere", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(RegSetValueA(HKEY_CURRENT_USER, "Software\\Nowhere", REG_SZ, "x", 0),
@@ -633,7 +637,7 @@ TEST_F(Registry, VolatileKeysStayWhenAnotherProcessWritesTheHive)
     ASSERT_GE(pid, 0);
     if (pid == 0)
         _exit(RegSetValueA(HKEY_CURRENT_USER, "Lasting", REG_SZ, "other", 0) == ERROR_SUCCESS ? 0
-                                                                                          : 1);
+                                                                                              : 1);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -737,7 +741,8 @@ TEST(RegistryHiveFormat, ReadsTheFirstFormat)
                        "\"v\"=dword:0000000a\n[Other]\n";
     platform::RegistryKey root;
     ASSERT_TRUE(platform::RegistryHive::Parse(text, root).Clean());
-    platform::RegistryKey* a = root.Child("software") ? root.Child("software")->Child("a]b") : nullptr;
+    platform::RegistryKey* a =
+        root.Child("software") ? root.Child("software")->Child("a]b") : nullptr;
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->values.size(), 1u);
     EXPECT_EQ(a->values[0].data, (std::vector<BYTE>{10, 0, 0, 0}));
@@ -757,15 +762,19 @@ TEST(RegistryHiveFormat, LeavesOutWhatItCannotReadAndKeepsTheRest)
         {"NOT A HIVE\n", "line 1: no registry header"},
         {"QUILLARET REGISTRY 1\n\"v\"=sz:\"x\"\n", "line 2: a value before any key"},
         {"QUILLARET REGISTRY 1\n[K]\n\"v\"=dword:12\n", "line 3: a value line that cannot be read"},
-        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=hex(3):0g\n", "line 3: a value line that cannot be read"},
-        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=sz:\"open\n", "line 3: a value line that cannot be read"},
-        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=nonsense:1\n", "line 3: a value line that cannot be read"},
+        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=hex(3):0g\n",
+         "line 3: a value line that cannot be read"},
+        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=sz:\"open\n",
+         "line 3: a value line that cannot be read"},
+        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=nonsense:1\n",
+         "line 3: a value line that cannot be read"},
         {"QUILLARET REGISTRY 1\n[K\\\\L]\n", "line 2: an empty key name"},
         {"QUILLARET REGISTRY 1\n[K\\%zz]\n", "line 2: a bad %-escape in a key name"},
         {"QUILLARET REGISTRY 2\n[]\n[2:K]\n", "line 3: a key whose parent key was left out"},
         {"QUILLARET REGISTRY 2\n[]\n[K]\n", "line 3: a key line without its depth"},
         {"QUILLARET REGISTRY 2\n[]\n[1:K\n", "line 3: a key line without its closing ]"},
-        {"QUILLARET REGISTRY 2\n[]\n[1:K]\n\"" + std::string(MAX_VALUE_NAME + 1, 'n') + "\"=sz:\"\"\n",
+        {"QUILLARET REGISTRY 2\n[]\n[1:K]\n\"" + std::string(MAX_VALUE_NAME + 1, 'n') +
+             "\"=sz:\"\"\n",
          "line 4: a value name longer than 16,383 characters"},
     };
     for (const auto& c : cases)
@@ -775,7 +784,7 @@ TEST(RegistryHiveFormat, LeavesOutWhatItCannotReadAndKeepsTheRest)
         bool recognised = header.rfind("QUILLARET REGISTRY ", 0) == 0;
         // What follows the damage is kept.
         std::string after = header == "QUILLARET REGISTRY 1\n" ? "[After]\n\"ok\"=sz:\"yes\"\n"
-                                                                : "[1:After]\n\"ok\"=sz:\"yes\"\n";
+                                                               : "[1:After]\n\"ok\"=sz:\"yes\"\n";
         platform::RegistryParseResult result =
             platform::RegistryHive::Parse(c.text + (recognised ? after : ""), root);
         EXPECT_FALSE(result.Clean()) << c.text;
