@@ -83,6 +83,7 @@ void ResetRegistry()
     for (RegistryHive& h : r.hives)
         h.Unload();
 }
+const bool g_resetHook = test::AddResetHook(&ResetRegistry);
 
 // The registry lock for one call: taken when first needed, released at the end of the call, or
 // at the end of the batch when one is open.
@@ -111,7 +112,6 @@ private:
     Registry& m_registry;
     bool m_took = false;
 };
-const bool g_resetHook = test::AddResetHook(&ResetRegistry);
 
 bool PredefinedHive(HKEY key, size_t& hive)
 {
