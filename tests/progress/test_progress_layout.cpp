@@ -1,5 +1,7 @@
 // The progress window's arithmetic on its own: the layout from measured text, the percentage,
 // the themed bar's rectangles, the host batch's step and the cut of an over-long message.
+#include "tests/progress/LayoutExpectations.h"
+
 #include "progress/ProgressLayout.h"
 
 #include "platform/win/TestSupport.h"
@@ -7,49 +9,35 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <string>
 
 namespace
 {
-std::string Text(const CRect& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.bottom);
-}
-
 TEST(ProgressLayout, RectanglesFromTheMeasuredTextAndEdges)
 {
     struct Case
     {
         const char* name;
         ProgressMetrics metrics;
-        const char* text;
-        const char* button;
-        const char* bar;
-        const char* hot;
-        const char* themedBar;
-        CSize client;
+        ExpectedLayout expected;
     };
     const Case cases[] = {
-        // Four lines 52 high, the button label 60 x 13, edges 2.
-        {"13-pixel font", {52, CSize(60, 13), 2, 2, 390}, "10,10,400,62", "332,72,400,91",
-         "10,74,312,89", "329,69,403,94", "10,74,312,84", CSize(410, 101)},
-        // The platform's message font: 12 pixels a line, the label 60 x 12.
-        {"12-pixel font", {48, CSize(60, 12), 2, 2, 390}, "10,10,400,58", "332,68,400,86",
-         "10,70,312,84", "329,65,403,89", "10,70,312,79", CSize(410, 96)},
+        {"13-pixel font", {52, CSize(60, 13), 2, 2, 390}, kLayout13},
+        {"12-pixel font", {48, CSize(60, 12), 2, 2, 390}, kLayout12},
         // Edges widen the button by 4 and heighten it by 3 each; the bar keeps 20 from it.
-        {"wide edges", {52, CSize(60, 13), 3, 1, 390}, "10,10,400,62", "328,72,400,88",
-         "10,73,308,87", "325,69,403,91", "10,73,308,82", CSize(410, 98)},
+        {"wide edges",
+         {52, CSize(60, 13), 3, 1, 390},
+         {"10,10,400,62", "328,72,400,88", "10,73,308,87", "325,69,403,91", "10,73,308,82",
+          CSize(410, 98)}},
     };
     for (const Case& c : cases)
     {
         ProgressLayout layout = LayOutProgress(c.metrics);
-        EXPECT_EQ(Text(layout.rcText), c.text) << c.name;
-        EXPECT_EQ(Text(layout.rcButton), c.button) << c.name;
-        EXPECT_EQ(Text(layout.rcBar), c.bar) << c.name;
-        EXPECT_EQ(Text(layout.rcButtonHot), c.hot) << c.name;
-        EXPECT_EQ(Text(layout.rcThemedBar), c.themedBar) << c.name;
-        EXPECT_EQ(layout.sizeClient, c.client) << c.name;
+        EXPECT_EQ(RectText(layout.rcText), c.expected.text) << c.name;
+        EXPECT_EQ(RectText(layout.rcButton), c.expected.button) << c.name;
+        EXPECT_EQ(RectText(layout.rcBar), c.expected.bar) << c.name;
+        EXPECT_EQ(RectText(layout.rcButtonHot), c.expected.hot) << c.name;
+        EXPECT_EQ(RectText(layout.rcThemedBar), c.expected.themedBar) << c.name;
+        EXPECT_EQ(layout.sizeClient, c.expected.client) << c.name;
     }
 }
 
@@ -74,7 +62,7 @@ TEST(ProgressLayout, PercentageTruncatesAndNeverDividesByZero)
 
 TEST(ProgressLayout, ThemedBarFrameAndFill)
 {
-    EXPECT_EQ(Text(ThemedBarFrame(CRect(10, 74, 312, 84))), "6,70,306,88");
+    EXPECT_EQ(RectText(ThemedBarFrame(CRect(10, 74, 312, 84))), "6,70,306,88");
     struct Case
     {
         int width, percent, fill;

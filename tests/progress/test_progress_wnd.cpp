@@ -2,6 +2,7 @@
 // the classic caption, the host batch's steps, the message, cancelling by the button, by Esc
 // while pumping and by the mouse, and themed drawing with and without the visual-styles
 // library.
+#include "tests/progress/LayoutExpectations.h"
 #include "tests/progress/RecordingTheme.h"
 
 #include "progress/ProgressLayout.h"
@@ -52,12 +53,6 @@ private:
     }
 };
 
-std::string Text(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.bottom);
-}
-
 std::string WindowText(HWND hwnd)
 {
     char buffer[1024] = {};
@@ -90,7 +85,7 @@ std::string Describe(const ThemeCall& call)
     std::string line = call.function + " " + target;
     if (call.function == "DrawThemeBackground" || call.function == "DrawThemeText")
         line += " " + std::to_string(call.part) + "/" + std::to_string(call.state);
-    line += " " + Text(call.rect);
+    line += " " + RectText(call.rect);
     if (call.function == "DrawThemeText")
     {
         line += " \"" + platform::FromUtf16(call.text) + "\"";
@@ -193,6 +188,15 @@ TEST_F(ProgressWindow, CreateMakesATopMostPopupWithItsThreeParts)
     Probe smooth;
     ASSERT_TRUE(smooth.Create(&owner, "Progress", TRUE));
     EXPECT_NE(GetWindowLongA(GetDlgItem(smooth.GetSafeHwnd(), 12), GWL_STYLE) & PBS_SMOOTH, 0);
+
+    // Without a parent the application's main window, if any, owns the window.
+    Probe unowned;
+    ASSERT_TRUE(unowned.Create(nullptr, "Progress"));
+    EXPECT_EQ(GetWindow(unowned.GetSafeHwnd(), GW_OWNER), nullptr);
+    app.m_pMainWnd = &owner;
+    Probe mainOwned;
+    ASSERT_TRUE(mainOwned.Create(nullptr, "Progress"));
+    EXPECT_EQ(GetWindow(mainOwned.GetSafeHwnd(), GW_OWNER), owner.m_hWnd);
 }
 
 TEST_F(ProgressWindow, LayoutFollowsTheMeasuredMessageFont)
@@ -201,18 +205,11 @@ TEST_F(ProgressWindow, LayoutFollowsTheMeasuredMessageFont)
     {
         const char* name;
         bool taller;
-        const char* text;
-        const char* button;
-        const char* bar;
-        const char* hot;
-        const char* themedBar;
-        CSize client;
+        ExpectedLayout expected;
     };
     const Case cases[] = {
-        {"12-pixel lines", false, "10,10,400,58", "332,68,400,86", "10,70,312,84",
-         "329,65,403,89", "10,70,312,79", CSize(410, 96)},
-        {"13-pixel lines", true, "10,10,400,62", "332,72,400,91", "10,74,312,89",
-         "329,69,403,94", "10,74,312,84", CSize(410, 101)},
+        {"12-pixel lines", false, kLayout12},
+        {"13-pixel lines", true, kLayout13},
     };
     for (const Case& c : cases)
     {
@@ -220,15 +217,15 @@ TEST_F(ProgressWindow, LayoutFollowsTheMeasuredMessageFont)
             platform::SetDevice(std::make_unique<TallerMessageFont>());
         Probe w;
         Create(w);
-        EXPECT_EQ(Text(ChildRect(text)), c.text) << c.name;
-        EXPECT_EQ(Text(ChildRect(button)), c.button) << c.name;
-        EXPECT_EQ(Text(ChildRect(bar)), c.bar) << c.name;
-        EXPECT_EQ(Text(w.m_rcButton), c.button) << c.name;
-        EXPECT_EQ(Text(w.m_rcButtonHot), c.hot) << c.name;
-        EXPECT_EQ(Text(w.m_rcBar), c.themedBar) << c.name;
+        EXPECT_EQ(RectText(ChildRect(text)), c.expected.text) << c.name;
+        EXPECT_EQ(RectText(ChildRect(button)), c.expected.button) << c.name;
+        EXPECT_EQ(RectText(ChildRect(bar)), c.expected.bar) << c.name;
+        EXPECT_EQ(RectText(w.m_rcButton), c.expected.button) << c.name;
+        EXPECT_EQ(RectText(w.m_rcButtonHot), c.expected.hot) << c.name;
+        EXPECT_EQ(RectText(w.m_rcBar), c.expected.themedBar) << c.name;
         CRect client;
         w.GetClientRect(&client);
-        EXPECT_EQ(client.Size(), c.client) << c.name;
+        EXPECT_EQ(client.Size(), c.expected.client) << c.name;
         w.DestroyWindow();
         platform::SetDevice(nullptr);
     }
