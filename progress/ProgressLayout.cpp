@@ -30,8 +30,7 @@ ProgressLayout LayOutProgress(const ProgressMetrics& metrics)
     layout.rcButtonHot.InflateRect(kHotMargin, kHotMargin);
     layout.rcThemedBar = layout.rcBar;
     layout.rcThemedBar.bottom -= kThemedBarRaise;
-    layout.sizeClient =
-        CSize(t.Width() + 2 * kMargin, t.Height() + nButtonHeight + 3 * kMargin);
+    layout.sizeClient = CSize(t.Width() + 2 * kMargin, t.Height() + nButtonHeight + 3 * kMargin);
     return layout;
 }
 

@@ -76,8 +76,8 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCTSTR lpszTitle, BOOL bSmooth)
                           rcChild, this, kIdText) ||
         !m_wndBar.Create(PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | (bSmooth ? PBS_SMOOTH : 0),
                          rcChild, this, kIdBar) ||
-        !m_wndCancel.Create("Button", m_strCancelLabel, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                            rcChild, this, kIdCancel))
+        !m_wndCancel.Create("Button", m_strCancelLabel, WS_CHILD | WS_VISIBLE | WS_TABSTOP, rcChild,
+                            this, kIdCancel))
     {
         // A window without its parts is no progress window: none is left, and a window that
         // never showed has no position to remember.
@@ -133,8 +133,7 @@ void CProgressWnd::LayOut(int nLines, int nWidth)
     CRect rcClient;
     GetWindowRect(&rcWindow);
     GetClientRect(&rcClient);
-    SetWindowPos(nullptr, 0, 0,
-                 layout.sizeClient.cx + rcWindow.Width() - rcClient.Width(),
+    SetWindowPos(nullptr, 0, 0, layout.sizeClient.cx + rcWindow.Width() - rcClient.Width(),
                  layout.sizeClient.cy + rcWindow.Height() - rcClient.Height(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_wndBar.MoveWindow(&layout.rcBar);

@@ -12,7 +12,7 @@
 
 struct ThemeCall
 {
-    std::string function; // the entry point's name
+    std::string function;    // the entry point's name
     HANDLE target = nullptr; // the theme handle, or the window for the window calls
     HDC hdc = nullptr;
     int part = 0;

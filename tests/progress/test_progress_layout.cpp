@@ -48,12 +48,17 @@ TEST(ProgressLayout, PercentageTruncatesAndNeverDividesByZero)
         int pos, lower, upper, percent;
     };
     const Case cases[] = {
-        {40, 0, 100, 40},  {0, 0, 100, 0},      {1, 0, 3, 33},       {999, 0, 1000, 99},
-        {125, 0, 1000, 12}, {-1, 0, 3, -33},    // toward zero
-        {5, 0, 0, 0},      {7, 10, 5, 0},       // an empty or reversed range: 0
-        {100, 50, 100, 200},                     // the position is not reduced by the lower bound
-        {INT_MAX, 0, 1, INT_MAX},                // no overflow: held at the end
-        {INT_MAX, INT_MIN, INT_MAX, 49},         // the range's width does not overflow either
+        {40, 0, 100, 40},
+        {0, 0, 100, 0},
+        {1, 0, 3, 33},
+        {999, 0, 1000, 99},
+        {125, 0, 1000, 12},
+        {-1, 0, 3, -33}, // toward zero
+        {5, 0, 0, 0},
+        {7, 10, 5, 0},                   // an empty or reversed range: 0
+        {100, 50, 100, 200},             // the position is not reduced by the lower bound
+        {INT_MAX, 0, 1, INT_MAX},        // no overflow: held at the end
+        {INT_MAX, INT_MIN, INT_MAX, 49}, // the range's width does not overflow either
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProgressPercent(c.pos, c.lower, c.upper), c.percent)
@@ -80,9 +85,17 @@ TEST(ProgressLayout, HostStepIsHalfOfAHundredByTheCount)
         bool valid;
     };
     const Case cases[] = {
-        {1, 50, true},  {3, 16, true},  {4, 12, true},   {5, 10, true},  {30, 1, true},
-        {60, 0, true},  {32767, 0, true},
-        {0, 50, false}, {-1, 50, false}, {-32768, 50, false}, // no count: taken as one document
+        {1, 50, true},
+        {3, 16, true},
+        {4, 12, true},
+        {5, 10, true},
+        {30, 1, true},
+        {60, 0, true},
+        {32767, 0, true},
+        // No count: taken as one document.
+        {0, 50, false},
+        {-1, 50, false},
+        {-32768, 50, false},
     };
     for (const Case& c : cases)
     {

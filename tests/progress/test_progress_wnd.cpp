@@ -122,7 +122,10 @@ protected:
         button = GetDlgItem(hwnd, 10);
     }
 
-    int ProfileInt(const char* key) { return static_cast<int>(app.GetProfileInt("Settings", key, -7)); }
+    int ProfileInt(const char* key)
+    {
+        return static_cast<int>(app.GetProfileInt("Settings", key, -7));
+    }
 
     platform::ScopedTestRoot root;
     CWinApp app{"QuillaretTest"};
@@ -241,8 +244,8 @@ TEST_F(ProgressWindow, ARememberedPositionInsideTheScreenPlacesTheWindowElseItIs
         bool placed;
     };
     const Case cases[] = {
-        {-1, -1, false}, {cx, 10, false},  {10, cy, false},          {10, -1, false},
-        {120, 80, true}, {0, 0, true},     {cx - 1, cy - 1, true},
+        {-1, -1, false}, {cx, 10, false}, {10, cy, false},        {10, -1, false},
+        {120, 80, true}, {0, 0, true},    {cx - 1, cy - 1, true},
     };
     CRect rcOwner;
     owner.GetWindowRect(&rcOwner);
@@ -260,8 +263,10 @@ TEST_F(ProgressWindow, ARememberedPositionInsideTheScreenPlacesTheWindowElseItIs
         }
         else
         {
-            EXPECT_EQ(r.left, rcOwner.left + (rcOwner.Width() - r.Width()) / 2) << c.x << "," << c.y;
-            EXPECT_EQ(r.top, rcOwner.top + (rcOwner.Height() - r.Height()) / 2) << c.x << "," << c.y;
+            EXPECT_EQ(r.left, rcOwner.left + (rcOwner.Width() - r.Width()) / 2)
+                << c.x << "," << c.y;
+            EXPECT_EQ(r.top, rcOwner.top + (rcOwner.Height() - r.Height()) / 2)
+                << c.x << "," << c.y;
         }
     }
 }
@@ -347,8 +352,8 @@ TEST_F(ProgressWindow, WithoutAWindowNothingHappens)
     EXPECT_EQ(ProfileInt("X"), -7) << "no position to remember";
 
     // An owner that is gone: creation fails and leaves no window.
-    HWND gone = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND gone = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
     CWnd stale;
     stale.Attach(gone);
     DestroyWindow(gone);
@@ -396,8 +401,8 @@ TEST_F(ProgressWindow, EscWhilePumpingCancelsHidesAndBringsTheMainWindowForward)
     Create(w);
     app.m_pMainWnd = &owner;
     CWnd other;
-    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                               nullptr));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
     other.SetForegroundWindow();
     owner.SetFocus();
     ASSERT_TRUE(platform::InjectKey(VK_ESCAPE, 0, platform::Delivery::Queue));
@@ -498,7 +503,7 @@ TEST_F(ThemedProgressWindow, TheBarIsDrawnWithItsPercentageAndZeroClearsTheCance
     struct Step
     {
         const char* name;
-        int range;  // 0: SetPos, otherwise SetRange (0, range, 1)
+        int range; // 0: SetPos, otherwise SetRange (0, range, 1)
         int pos;
         std::vector<std::string> drawn;
     };
