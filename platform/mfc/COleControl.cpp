@@ -7,7 +7,7 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/COleException.h"
 #include "platform/mfc/CStockFont.h"
-#include "platform/mfc/PropertyFrame.h"
+#include "platform/ole/PropertyFrame.h"
 #include "platform/user/winuser.h"
 
 #include "platform/win/codepage.h"
