@@ -41,7 +41,7 @@ enum DispFlags : WORD
 struct DispParam
 {
     const char* name;
-    VARTYPE vt;               // VT_I2, VT_I4, VT_BOOL, VT_BSTR, VT_DISPATCH, VT_VARIANT, ...
+    VARTYPE vt;                     // VT_I2, VT_I4, VT_BOOL, VT_BSTR, VT_DISPATCH, VT_VARIANT, ...
     const char* typeName = nullptr; // an alias the type information shows ("OLE_COLOR")
 };
 

@@ -5,6 +5,9 @@
 #include "platform/com/MemberTable.h"
 #include "platform/mfc/DispatchArgs.h"
 
+#include <array>
+#include <initializer_list>
+
 // ---- The dispatch engine --------------------------------------------------------------------
 
 // IDispatch::Invoke against a table: finds the row, checks the call kind and the argument
@@ -30,7 +33,8 @@ void AfxFillExcepInfo(EXCEPINFO* pInfo, SCODE sc, const char* description, const
 //
 // Handlers take the types the class library uses: short, LONG, BOOL, OLE_COLOR, float, double,
 // LPCTSTR (code-page text) for VT_BSTR, LPDISPATCH, const VARIANT&; string results are BSTRs
-// the handler allocates (or a CString), and notify members of type CString hold strings.
+// the handler allocates (or a CString), and notify members of type CString hold strings. A
+// method's parameter list must fit its handler (count and types), or the row does not compile.
 
 namespace dispatch_detail
 {
@@ -53,6 +57,49 @@ template <typename C, typename T> struct MemberData<T C::*>
     using Class = C;
     using Type = T;
 };
+
+// Whether a handler's parameter of type T takes an argument declared as vt (the dispatcher
+// coerces the argument to vt, and ArgFromVariant then reads it as T).
+template <typename T> constexpr bool ParamTakes(VARTYPE vt)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return vt == VT_BOOL;
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return vt == VT_I2 || vt == VT_BOOL;
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return vt == VT_UI2;
+    else if constexpr (std::is_same_v<T, int32_t>) // LONG, BOOL
+        return vt == VT_I4 || vt == VT_INT || vt == VT_BOOL || vt == VT_ERROR;
+    else if constexpr (std::is_same_v<T, uint32_t>) // OLE_COLOR, DWORD
+        return vt == VT_I4 || vt == VT_UI4 || vt == VT_UINT;
+    else if constexpr (std::is_same_v<T, int8_t>)
+        return vt == VT_I1;
+    else if constexpr (std::is_same_v<T, uint8_t>)
+        return vt == VT_UI1;
+    else if constexpr (std::is_same_v<T, float>)
+        return vt == VT_R4;
+    else if constexpr (std::is_same_v<T, double>)
+        return vt == VT_R8 || vt == VT_DATE;
+    else if constexpr (std::is_same_v<T, CY>)
+        return vt == VT_CY;
+    else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, BSTR>)
+        return vt == VT_BSTR;
+    else if constexpr (std::is_same_v<T, VARIANT> || std::is_same_v<T, VARIANT*>)
+        return vt == VT_VARIANT;
+    else if constexpr (std::is_same_v<T, IUnknown*>)
+        return vt == VT_UNKNOWN || vt == VT_DISPATCH;
+    else if constexpr (std::is_pointer_v<T> &&
+                       std::is_base_of_v<IDispatch, std::remove_pointer_t<T>>)
+        return vt == VT_DISPATCH;
+    else if constexpr (std::is_constructible_v<T, const OLECHAR*>) // CString
+        return vt == VT_BSTR;
+    else
+        return false;
+}
+
+// Reached only when a member table's parameter list does not fit its handler; being no
+// constant expression, it stops the compilation at that row.
+inline void ParameterListDoesNotMatchHandler() {}
 
 template <typename C> C* Self(OleObjectRoot* self) { return static_cast<C*>(self); }
 
@@ -106,17 +153,54 @@ HRESULT NotifyMember(OleObjectRoot* self, DispOp op, VARIANT* args, UINT, VARIAN
 }
 } // namespace dispatch_detail
 
+// A method row's parameter list, checked while compiling against the handler Fn: one entry
+// per parameter of Fn, each declared with a type that parameter takes.
+template <auto Fn> class DispParamList
+{
+    using F = dispatch_detail::MemberFunction<decltype(Fn)>;
+
+public:
+    consteval DispParamList() { Check(); }
+    consteval DispParamList(std::initializer_list<DispParam> params)
+    {
+        if (params.size() > m_params.size())
+            dispatch_detail::ParameterListDoesNotMatchHandler();
+        for (const DispParam& p : params)
+            m_params[m_count++] = p;
+        Check();
+    }
+    std::vector<DispParam> ToVector() const
+    {
+        return std::vector<DispParam>(m_params.begin(), m_params.begin() + m_count);
+    }
+
+private:
+    template <size_t... I> consteval bool TypesFit(std::index_sequence<I...>) const
+    {
+        return (dispatch_detail::ParamTakes<std::tuple_element_t<I, typename F::Args>>(
+                    m_params[I].vt) &&
+                ...);
+    }
+    consteval void Check() const
+    {
+        if (m_count != F::arity || !TypesFit(std::make_index_sequence<F::arity>{}))
+            dispatch_detail::ParameterListDoesNotMatchHandler();
+    }
+
+    std::array<DispParam, 16> m_params{};
+    size_t m_count = 0;
+};
+
 template <auto Fn>
 DispMember DispMethod(DISPID dispid, const char* name, VARTYPE vtResult,
-                      std::vector<DispParam> params = {}, WORD flags = DISPF_NONE)
+                      DispParamList<Fn> params = {}, WORD flags = DISPF_NONE)
 {
-    static_assert(dispatch_detail::MemberFunction<decltype(Fn)>::arity < 64);
     DispMember m;
     m.dispid = dispid;
     m.name = name;
     m.kind = DispKind::Method;
     m.vt = vtResult;
-    m.params = std::move(params);
+    m.params = params.ToVector();
     m.handler = &dispatch_detail::Invoke<Fn>;
     m.flags = flags;
     return m;
