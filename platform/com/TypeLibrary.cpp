@@ -4,8 +4,8 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComShared.h"
+#include "platform/com/MemberTable.h"
 
-#include "platform/mfc/DispatchTable.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/codepage.h"
 #include "platform/win/libloader.h"
