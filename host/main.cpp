@@ -5,7 +5,7 @@
 #include "host/Terminal.h"
 #include "host/TerminalDesktop.h"
 #include "platform/user/Desktop.h"
-#include "platform/win/TestSupport.h"
+#include "platform/win/PlatformRoot.h"
 #include "platform/win/paths.h"
 
 #include <cstdio>

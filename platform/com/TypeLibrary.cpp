@@ -4,9 +4,9 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComShared.h"
+#include "platform/com/MemberTable.h"
 #include "platform/com/RegistryBatch.h"
 
-#include "platform/mfc/DispatchTable.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/codepage.h"
 #include "platform/win/libloader.h"
