@@ -15,6 +15,8 @@
 #include "platform/com/StreamRules.h"
 #include "platform/win/clock.h"
 #include "platform/win/fileapi.h"
+#include "platform/win/FileObject.h"
+#include "platform/win/ReplaceHostFile.h"
 #include "platform/win/paths.h"
 
 #include <algorithm>
@@ -148,20 +150,21 @@ void ReleaseFile(const std::string& path)
         }
 }
 
+// Through a temporary file made new beside the file, so that a failed write leaves the old
+// file whole and nothing already at a temporary name (a planted link least of all) is written.
 HRESULT WriteWholeFile(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temp.c_str());
-        return STG_E_WRITEFAULT;
-    }
-    return S_OK;
+    if (platform::ReplaceHostFile(path, bytes, 0666))
+        return S_OK;
+    return GetLastError() == ERROR_DISK_FULL ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+}
+
+// The host path of a compound file's name; a name whose symbolic links lead out of the
+// platform root is refused as the file calls refuse it.
+HRESULT MapFileName(const OLECHAR* pwcsName, std::string& hostPath)
+{
+    return platform::MapInsideRoot(NarrowFromOle(pwcsName).c_str(), hostPath) ? S_OK
+                                                                              : STG_E_ACCESSDENIED;
 }
 
 class StorageObject;
@@ -947,7 +950,9 @@ extern "C"
             if (name.empty())
                 return STG_E_INVALIDNAME;
             file->name = name;
-            file->hostPath = MapPath(NarrowFromOle(pwcsName));
+            hr = MapFileName(pwcsName, file->hostPath);
+            if (FAILED(hr))
+                return hr;
             file->deleteOnRelease = (grfMode & STGM_DELETEONRELEASE) != 0;
             struct stat st;
             if (::stat(file->hostPath.c_str(), &st) == 0 && !(grfMode & STGM_CREATE))
@@ -994,7 +999,9 @@ extern "C"
             return hr;
         auto file = std::make_unique<RootFile>();
         file->name = pwcsName;
-        file->hostPath = MapPath(NarrowFromOle(pwcsName));
+        hr = MapFileName(pwcsName, file->hostPath);
+        if (FAILED(hr))
+            return hr;
         file->deleteOnRelease = (grfMode & STGM_DELETEONRELEASE) != 0;
         std::string bytes;
         hr = ReadWholeFile(file->hostPath, bytes);
@@ -1014,8 +1021,12 @@ extern "C"
     {
         if (!pwcsName || !*pwcsName)
             return STG_E_INVALIDNAME;
+        std::string hostPath;
+        HRESULT hr = MapFileName(pwcsName, hostPath);
+        if (FAILED(hr))
+            return hr;
         std::string bytes;
-        HRESULT hr = ReadWholeFile(MapPath(NarrowFromOle(pwcsName)), bytes);
+        hr = ReadWholeFile(hostPath, bytes);
         if (FAILED(hr))
             return hr;
         return HasDocfileMagic(bytes) ? S_OK : S_FALSE;
