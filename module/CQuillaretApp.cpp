@@ -3,6 +3,7 @@
 
 #include "module/ModuleFolders.h"
 #include "module/ModuleSettings.h"
+#include "module/QuillaretResources.h"
 #include "platform/mfc/AfxOle.h"
 #include "platform/user/MessageBox.h"
 #include "platform/win/clock.h"
@@ -193,14 +194,25 @@ void CQuillaretApp::DeleteStaleFiles(CString strFolder)
 
 // The application object, and after it in this unit the module's DLL entry: objects of one
 // unit are constructed in order, so theApp exists when the entry runs InitInstance at load,
-// and the entry runs ExitInstance at unload before theApp is destroyed.
+// and the entry runs ExitInstance at unload before theApp is destroyed. The entry is the only
+// code of the module that does work at load; the order of units in the library decides
+// nothing, so it installs the module's resources itself before the start and withdraws them
+// after the stop.
 CQuillaretApp theApp;
 
 namespace
 {
 struct ModuleEntry
 {
-    ModuleEntry() { AfxDllProcessAttach(platform::ModuleFromAddress(&theApp)); }
-    ~ModuleEntry() { AfxDllProcessDetach(); }
+    ModuleEntry()
+    {
+        InstallModuleResources();
+        AfxDllProcessAttach(platform::ModuleFromAddress(&theApp));
+    }
+    ~ModuleEntry()
+    {
+        AfxDllProcessDetach();
+        RemoveModuleResources();
+    }
 } g_moduleEntry;
 } // namespace
