@@ -1,10 +1,11 @@
 /* A host written in C: it knows the control only by COM's published interface descriptions and
  * the module's exports. Twice in one process it loads libquillaret.so, registers it, finds the
  * CLSID by ProgID, gets the class object, creates the control, asks a DISPID and reads a
- * property through IDispatch, releases everything and unloads the module. The platform's COM
- * functions come from the module's own dependencies (dlsym on the module's handle), so the
- * process holds no C++ library before the first load. Exits non-zero with a message on any
- * failure. Usage: c_host <path of libquillaret.so> */
+ * property through IDispatch, releases everything and unloads the module. The COM functions
+ * (CoInitialize, CLSIDFromProgID, ...) come from the platform library, loaded once for the whole
+ * run as a Windows program keeps its COM library; the process holds no C++ library before that.
+ * Exits non-zero with a message on any failure.
+ * Usage: c_host <path of libquillaret_platform.so> <path of libquillaret.so> */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <ftw.h>
@@ -155,6 +156,8 @@ static void Fail(int round, const char* what, HRESULT hr)
     exit(1);
 }
 
+static void* g_com; /* the platform library, for the COM functions */
+
 static void* Export(void* module, const char* name, int round)
 {
     void* f = dlsym(module, name);
@@ -180,11 +183,11 @@ static void Round(const char* path, int round)
     HRESULT (*DllGetClassObject)(const GUID*, const GUID*, void**) =
         (HRESULT(*)(const GUID*, const GUID*, void**))Export(module, "DllGetClassObject", round);
     HRESULT (*DllCanUnloadNow)(void) = (HRESULT(*)(void))Export(module, "DllCanUnloadNow", round);
-    HRESULT (*CoInitialize)(void*) = (HRESULT(*)(void*))Export(module, "CoInitialize", round);
-    void (*CoUninitialize)(void) = (void (*)(void))Export(module, "CoUninitialize", round);
+    HRESULT (*CoInitialize)(void*) = (HRESULT(*)(void*))Export(g_com, "CoInitialize", round);
+    void (*CoUninitialize)(void) = (void (*)(void))Export(g_com, "CoUninitialize", round);
     HRESULT (*CLSIDFromProgID)(const OLECHAR*, GUID*) =
-        (HRESULT(*)(const OLECHAR*, GUID*))Export(module, "CLSIDFromProgID", round);
-    void (*SysFreeString)(BSTR) = (void (*)(BSTR))Export(module, "SysFreeString", round);
+        (HRESULT(*)(const OLECHAR*, GUID*))Export(g_com, "CLSIDFromProgID", round);
+    void (*SysFreeString)(BSTR) = (void (*)(BSTR))Export(g_com, "SysFreeString", round);
 
     HRESULT hr = CoInitialize(NULL);
     if (hr != S_OK && hr != S_FALSE)
@@ -264,9 +267,9 @@ static void Round(const char* path, int round)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        fprintf(stderr, "usage: c_host <path of libquillaret.so>\n");
+        fprintf(stderr, "usage: c_host <path of libquillaret_platform.so> <path of libquillaret.so>\n");
         return 2;
     }
     /* A platform root of this run's own, removed when the program ends. */
@@ -279,8 +282,14 @@ int main(int argc, char** argv)
     }
     atexit(RemoveRoot);
     setenv("QUILLARET_ROOT", g_root, 1);
+    g_com = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (g_com == NULL)
+    {
+        fprintf(stderr, "c_host: cannot load %s: %s\n", argv[1], dlerror());
+        return 1;
+    }
     for (int round = 1; round <= 2; ++round)
-        Round(argv[1], round);
+        Round(argv[2], round);
     printf("c_host: the module was loaded, driven and unloaded twice\n");
     return 0;
 }
