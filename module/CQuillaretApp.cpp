@@ -9,6 +9,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/libloader.h"
+#include "platform/win/message.h"
 #include "platform/win/processenv.h"
 #include "platform/win/profile.h"
 
@@ -45,6 +46,33 @@ bool FileExists(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The system's English text for a Win32 error, without its line end; "error N" when it has none.
+std::string ErrorText(DWORD error)
+{
+    char text[256] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                             sizeof text, nullptr);
+    std::string result(text, n < sizeof text ? n : 0);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
+        result.pop_back();
+    return result.empty() ? "error " + std::to_string(error) : result;
+}
+
+// The file appender drops every line of a log file it could not open; this one line says so on
+// standard error and in the event log, laid out as the other lines of the log.
+void ReportUnusableLogFile(const char* path, DWORD error)
+{
+    std::string text = std::string("CQuillaretApp - The log file could not be opened, nothing is "
+                                   "written to it: ") +
+                       path + " (" + ErrorText(error) + ")";
+    std::string line;
+    g_pEventLogAppender->FormatLine(LogLevel::Info, text, line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    g_pEventLogAppender->Append(LogLevel::Info, text);
 }
 
 std::optional<std::string> ExpandUserProfile()
@@ -97,6 +125,7 @@ BOOL CQuillaretApp::InitInstance()
     g_pLog = new Log(kLogName);
     g_pConsoleAppender = new ConsoleLogAppender(kThreshold, kPattern);
     g_pFileAppender = new FileLogAppender(kThreshold, kPattern, m_szLogFolder);
+    const DWORD fileLogError = g_pFileAppender->IsOpen() ? ERROR_SUCCESS : GetLastError();
     g_pEventLogAppender = new EventLogAppender(kThreshold, kPattern);
     g_pLog->AddAppender(g_pConsoleAppender);
     g_pLog->AddAppender(g_pFileAppender);
@@ -106,6 +135,8 @@ BOOL CQuillaretApp::InitInstance()
     LogInfo("CQuillaretApp created.");
     if (const char* note = module::LogFolderNote(settings.source))
         LogInfo(note);
+    if (!g_pFileAppender->IsOpen())
+        ReportUnusableLogFile(m_szLogFolder, fileLogError);
 
     bool vista = IsVista() != FALSE;
     module::WorkingFolder working =
