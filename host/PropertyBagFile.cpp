@@ -2,9 +2,10 @@
 #include "host/PropertyBagFile.h"
 
 #include "host/ValueText.h"
+#include "platform/win/ReplaceHostFile.h"
 #include "platform/win/codepage.h"
+#include "platform/win/paths.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -38,6 +39,8 @@ std::optional<VARTYPE> TypeOf(const std::string& name)
             return t.vt;
     return std::nullopt;
 }
+
+const char* const kOutsideRoot = "a symbolic link leads it outside the platform root";
 } // namespace
 
 bool WriteBagFile(const std::string& hostPath, const MemoryPropertyBag& bag, std::string* error)
@@ -56,21 +59,13 @@ bool WriteBagFile(const std::string& hostPath, const MemoryPropertyBag& bag, std
         }
         text << Utf8(key) << ' ' << type << ' ' << ShowValue(value) << '\n';
     }
-    std::string temporary = hostPath + ".partial";
+    if (platform::LeavesRoot(hostPath, platform::FinalLink::Keep))
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.close();
-        if (!out)
-        {
-            std::remove(temporary.c_str());
-            *error = "cannot write " + hostPath;
-            return false;
-        }
+        *error = "cannot write " + hostPath + ": " + kOutsideRoot;
+        return false;
     }
-    if (std::rename(temporary.c_str(), hostPath.c_str()) != 0)
+    if (!platform::ReplaceHostFile(hostPath, text.str(), 0666))
     {
-        std::remove(temporary.c_str());
         *error = "cannot write " + hostPath;
         return false;
     }
@@ -79,6 +74,11 @@ bool WriteBagFile(const std::string& hostPath, const MemoryPropertyBag& bag, std
 
 bool ReadBagFile(const std::string& hostPath, MemoryPropertyBag& bag, std::string* error)
 {
+    if (platform::LeavesRoot(hostPath, platform::FinalLink::Follow))
+    {
+        *error = "cannot read " + hostPath + ": " + kOutsideRoot;
+        return false;
+    }
     std::ifstream in(hostPath, std::ios::binary);
     if (!in)
     {

@@ -9,6 +9,7 @@
 // and is deleted on the final release of its root.
 #include "platform/com/ComObject.h"
 #include "platform/com/ComShared.h"
+#include "platform/com/SnapshotEnum.h"
 #include "platform/com/StorageNode.h"
 #include "platform/com/ole2.h"
 #include "platform/com/StreamRules.h"
@@ -460,54 +461,20 @@ private:
     uint64_t m_position = 0;
 };
 
-// A snapshot of a storage's elements, as EnumElements hands it out.
-class ElementEnumerator final : public ComObject<ElementEnumerator, IEnumSTATSTG>
+// A storage's elements as EnumElements hands them out: each as a STATSTG with its name.
+struct ElementPolicy
 {
-public:
-    explicit ElementEnumerator(std::vector<std::shared_ptr<StorageNode>> nodes)
-        : m_nodes(std::move(nodes))
+    using Out = STATSTG;
+    static void Hold(const std::shared_ptr<StorageNode>&) {}
+    static void Drop(const std::shared_ptr<StorageNode>&) {}
+    static void HandOut(const std::shared_ptr<StorageNode>& node, STATSTG* out)
     {
+        FillStat(*node, node->name, 0, STATFLAG_DEFAULT, out);
     }
-
-    HRESULT STDMETHODCALLTYPE Next(ULONG celt, STATSTG* rgelt, ULONG* pceltFetched) override
-    {
-        if (!rgelt || (!pceltFetched && celt != 1))
-            return STG_E_INVALIDPOINTER;
-        ULONG fetched = 0;
-        while (fetched < celt && m_index < m_nodes.size())
-        {
-            const StorageNode& node = *m_nodes[m_index++];
-            FillStat(node, node.name, 0, STATFLAG_DEFAULT, &rgelt[fetched++]);
-        }
-        if (pceltFetched)
-            *pceltFetched = fetched;
-        return fetched == celt ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override
-    {
-        size_t left = m_nodes.size() - m_index;
-        m_index += std::min<size_t>(celt, left);
-        return celt <= left ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        m_index = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumSTATSTG** ppenum) override
-    {
-        if (!ppenum)
-            return STG_E_INVALIDPOINTER;
-        auto* clone = new ElementEnumerator(m_nodes);
-        clone->m_index = m_index;
-        *ppenum = clone;
-        return S_OK;
-    }
-
-private:
-    std::vector<std::shared_ptr<StorageNode>> m_nodes;
-    size_t m_index = 0;
+    static constexpr HRESULT kInvalidPointer = STG_E_INVALIDPOINTER;
+    static constexpr bool kCountNeedsFetched = true;
 };
+using ElementEnumerator = SnapshotEnum<IEnumSTATSTG, std::shared_ptr<StorageNode>, ElementPolicy>;
 
 bool IsExcluded(SNB snb, const std::u16string& name)
 {

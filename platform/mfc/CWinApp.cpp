@@ -216,6 +216,11 @@ HINSTANCE AfxGetInstanceHandle()
     return g_app ? g_app->m_hInstance : nullptr;
 }
 
+CWnd* AfxGetMainWnd()
+{
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
 HINSTANCE AfxGetResourceHandle()
 {
     return AfxGetInstanceHandle();

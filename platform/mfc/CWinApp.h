@@ -11,6 +11,8 @@
 // The string resource holding the application's title.
 #define AFX_IDS_APP_TITLE 0xE000
 
+class CWnd;
+
 class CWinApp : public CCmdTarget
 {
 public:
@@ -37,6 +39,8 @@ public:
     LPCSTR m_pszRegistryKey = nullptr;
     LPCSTR m_pszProfileName = nullptr;
     HINSTANCE m_hInstance = nullptr;
+    // The application's main window, if it has one; a control module usually has none.
+    CWnd* m_pMainWnd = nullptr;
 
     // Module start: sets the instance handle (and the name when none was given). Called by
     // the DLL entry before InitInstance.
@@ -55,6 +59,8 @@ private:
 // The module's application object (the last one constructed that still lives), or null.
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
+// The main window of the module's application, or null (no application or no main window).
+CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetResourceHandle();
 
 // The module's DLL entry, as the class library runs it on process attach and detach: attach

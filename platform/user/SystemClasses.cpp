@@ -275,8 +275,9 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Set(hwnd, kSlot4, 10);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case PBM_SETRANGE:
-        Set(hwnd, kSlot1, static_cast<SHORT>(LOWORD(lParam)));
-        Set(hwnd, kSlot2, static_cast<SHORT>(HIWORD(lParam)));
+        // The 16-bit bounds are unsigned: 0 to 65535.
+        Set(hwnd, kSlot1, LOWORD(lParam));
+        Set(hwnd, kSlot2, HIWORD(lParam));
         setPos(pos);
         return MAKELONG(lower, upper);
     case PBM_SETRANGE32:

@@ -253,6 +253,15 @@ bool HostFolderWritable(const std::string& hostFolder)
     return access(hostFolder.c_str(), W_OK | X_OK) == 0;
 }
 
+bool MapInsideRoot(LPCSTR windowsPath, std::string& hostPath, FinalLink final)
+{
+    hostPath = MapPath(windowsPath);
+    if (!LeavesRoot(hostPath, final))
+        return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
+
 DWORD MissingPathError(const std::string& hostPath)
 {
     struct stat st;
@@ -309,7 +318,8 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDe
     auto file = std::make_shared<FileObject>();
     file->rights = platform::RightsFromAccess(dwDesiredAccess, dwFlagsAndAttributes);
     file->share = dwShareMode;
-    file->hostPath = platform::MapPath(lpFileName);
+    if (!platform::MapInsideRoot(lpFileName, file->hostPath))
+        return INVALID_HANDLE_VALUE;
     file->deleteOnClose = (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
     const bool writing = file->rights.Writes();
     if (dwCreationDisposition == TRUNCATE_EXISTING && !file->rights.write)

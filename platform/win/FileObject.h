@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win/handles.h"
+#include "platform/win/paths.h"
 #include "platform/win/wintypes.h"
 
 #include <string>
@@ -59,6 +60,9 @@ bool HostFolderWritable(const std::string& hostFolder);
 std::string HostParent(const std::string& hostPath);
 // True when a host call returned 0; otherwise sets the last error from errno.
 bool HostOk(int rc);
+// MapPath for a file call. False with ERROR_ACCESS_DENIED (as for any path the caller may not
+// go through) when the mapped path lies in the root but a symbolic link along it leads out.
+bool MapInsideRoot(LPCSTR windowsPath, std::string& hostPath, FinalLink final = FinalLink::Follow);
 // ERROR_FILE_NOT_FOUND when the folder of a missing path exists, ERROR_PATH_NOT_FOUND otherwise.
 DWORD MissingPathError(const std::string& hostPath);
 } // namespace platform

@@ -174,7 +174,9 @@ extern "C" WINAPI_EXPORT BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
 {
     if (!lpFileName)
         return Fail(ERROR_INVALID_PARAMETER);
-    std::string host = MapPath(lpFileName);
+    std::string host;
+    if (!MapInsideRoot(lpFileName, host, FinalLink::Keep))
+        return FALSE;
     struct stat st;
     if (lstat(host.c_str(), &st) != 0)
         return StatPath(host, st);
@@ -194,8 +196,10 @@ extern "C" WINAPI_EXPORT BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCS
 {
     if (!lpExistingFileName || !lpNewFileName)
         return Fail(ERROR_INVALID_PARAMETER);
-    std::string from = MapPath(lpExistingFileName);
-    std::string to = MapPath(lpNewFileName);
+    std::string from, to;
+    if (!MapInsideRoot(lpExistingFileName, from, FinalLink::Keep) ||
+        !MapInsideRoot(lpNewFileName, to, FinalLink::Keep))
+        return FALSE;
     struct stat st;
     if (lstat(from.c_str(), &st) != 0)
         return StatPath(from, st);
@@ -289,7 +293,9 @@ extern "C" WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECUR
 {
     if (!lpPathName || !*lpPathName)
         return Fail(ERROR_PATH_NOT_FOUND);
-    std::string host = MapPath(lpPathName);
+    std::string host;
+    if (!MapInsideRoot(lpPathName, host))
+        return FALSE;
     while (host.size() > 1 && host.back() == '/')
         host.pop_back();
     struct stat st;
@@ -313,7 +319,9 @@ extern "C" WINAPI_EXPORT BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName)
 {
     if (!lpPathName)
         return Fail(ERROR_INVALID_PARAMETER);
-    std::string host = MapPath(lpPathName);
+    std::string host;
+    if (!MapInsideRoot(lpPathName, host, FinalLink::Keep))
+        return FALSE;
     struct stat st;
     if (lstat(host.c_str(), &st) != 0)
         return StatPath(host, st);
@@ -349,7 +357,9 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName,
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::string hostFolder = MapPath(folder);
+    std::string hostFolder;
+    if (!MapInsideRoot(folder.c_str(), hostFolder))
+        return INVALID_HANDLE_VALUE;
     DIR* dir = opendir(hostFolder.c_str());
     if (!dir)
     {
@@ -437,8 +447,9 @@ extern "C" WINAPI_EXPORT DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
+    std::string host;
     struct stat st;
-    if (!StatPath(MapPath(lpFileName), st))
+    if (!MapInsideRoot(lpFileName, host) || !StatPath(host, st))
         return INVALID_FILE_ATTRIBUTES;
     return AttributesOf(st);
 }
@@ -447,9 +458,9 @@ extern "C" WINAPI_EXPORT BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD
 {
     if (!lpFileName)
         return Fail(ERROR_INVALID_PARAMETER);
-    std::string host = MapPath(lpFileName);
+    std::string host;
     struct stat st;
-    if (!StatPath(host, st))
+    if (!MapInsideRoot(lpFileName, host) || !StatPath(host, st))
         return FALSE;
     if (S_ISDIR(st.st_mode))
         return TRUE; // Windows keeps a folder's read-only flag without effect; so do we
@@ -548,9 +559,9 @@ extern "C" WINAPI_EXPORT BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName)
 {
     if (!lpPathName)
         return Fail(ERROR_INVALID_PARAMETER);
-    std::string host = MapPath(lpPathName);
+    std::string host;
     struct stat st;
-    if (!StatPath(host, st))
+    if (!MapInsideRoot(lpPathName, host) || !StatPath(host, st))
         return FALSE;
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);

@@ -111,6 +111,11 @@ HMODULE LoadBuiltin(Loader& l, const std::string& key)
 HMODULE LoadShared(Loader& l, const std::string& name)
 {
     std::string hostPath = IsPathName(name) ? MapPath(name) : name;
+    if (IsPathName(name) && LeavesRoot(hostPath, FinalLink::Follow))
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     void* dl = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!dl)
     {

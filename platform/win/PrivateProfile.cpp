@@ -4,26 +4,25 @@
 
 #include "platform/win/FileObject.h"
 #include "platform/win/IniFile.h"
+#include "platform/win/ReplaceHostFile.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/paths.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 namespace
 {
 using platform::IniFile;
 
-// A bare file name lives in the Windows folder, as the profile calls look for it there.
-std::string ProfileHostPath(const char* fileName)
+// A bare file name lives in the Windows folder, as the profile calls look for it there. False
+// (ERROR_ACCESS_DENIED) when a symbolic link would lead the path out of the root.
+bool ProfileHostPath(const char* fileName, std::string& host)
 {
     std::string name = fileName;
     if (name.find_first_of("\\/") == std::string::npos && !(name.size() >= 2 && name[1] == ':'))
         name = "C:\\Windows\\" + name;
-    return platform::MapPath(name);
+    return platform::MapInsideRoot(name.c_str(), host);
 }
 
 // The file's content, or nullopt when it is missing or cannot be read (also for root when the
@@ -32,9 +31,10 @@ std::optional<IniFile> LoadProfile(const char* fileName)
 {
     if (!fileName || !*fileName)
         return std::nullopt;
-    std::string host = ProfileHostPath(fileName);
+    std::string host;
     struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !platform::HostMayRead(st))
+    if (!ProfileHostPath(fileName, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !platform::HostMayRead(st))
         return std::nullopt;
     return IniFile::Load(host);
 }
@@ -80,40 +80,6 @@ DWORD CopyValue(const std::string& value, LPSTR buffer, DWORD size)
     return static_cast<DWORD>(n);
 }
 
-// Replaces the file with new text through a temporary file in the same folder, so that a
-// failed write leaves the old file whole.
-bool StoreProfile(const std::string& host, const std::string& text, mode_t mode)
-{
-    std::string temp = host + ".~tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-    {
-        platform::SetLastErrorFromErrno();
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size())
-    {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            platform::SetLastErrorFromErrno(n == 0 ? ENOSPC : errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), host.c_str()) != 0)
-    {
-        platform::SetLastErrorFromErrno();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 extern "C" WINAPI_EXPORT DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName,
@@ -179,7 +145,9 @@ extern "C" WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string host = ProfileHostPath(lpFileName);
+    std::string host;
+    if (!ProfileHostPath(lpFileName, host))
+        return FALSE;
     struct stat st;
     bool exists = stat(host.c_str(), &st) == 0;
     if (exists &&
@@ -217,7 +185,7 @@ extern "C" WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName
         ini.RemoveKey(lpAppName, lpKeyName);
     else
         ini.Set(lpAppName, lpKeyName, lpString);
-    if (!StoreProfile(host, ini.Text(), exists ? (st.st_mode & 07777) : 0666))
+    if (!platform::ReplaceHostFile(host, ini.Text(), exists ? (st.st_mode & 07777) : 0666))
         return FALSE;
     SetLastError(ERROR_SUCCESS);
     return TRUE;

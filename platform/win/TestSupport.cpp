@@ -1,9 +1,9 @@
 // Test support: a fresh platform root per test and the reset of every platform setting.
 #include "platform/win/TestSupport.h"
 
+#include "platform/win/PlatformRoot.h"
 #include "platform/win/PlatformSettings.h"
 #include "platform/win/clock.h"
-#include "platform/win/paths.h"
 #include "platform/win/winerror.h"
 
 #include <cstdlib>
@@ -40,6 +40,27 @@ void OpenUp(const std::filesystem::path& path)
     for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
         OpenUp(it->path());
 }
+
+// Makes a new folder named <$TMPDIR or /tmp>/<prefix>XXXXXX.
+std::string MakeTemporaryFolder(const char* prefix)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data()))
+        throw std::runtime_error("mkdtemp failed for " + pattern);
+    return name.data();
+}
+
+// Removes a test's folder with everything in it, also read-protected entries. Symbolic links
+// are removed, never followed.
+void RemoveTestFolder(const std::string& path)
+{
+    std::error_code ec;
+    OpenUp(path);
+    std::filesystem::remove_all(path, ec);
+}
 } // namespace
 
 namespace test
@@ -68,15 +89,6 @@ void ResetPlatformState()
 }
 } // namespace test
 
-void PrepareRoot()
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const char* folder : {"C:\\Windows", "C:\\Windows\\Temp"})
-        fs::create_directories(MapPath(folder), ec);
-    fs::create_directories(MapPath("C:\\users\\" + UserName() + "\\AppData\\Local\\Temp"), ec);
-}
-
 ScopedTestRoot::ScopedTestRoot()
 {
     if (const char* previous = std::getenv("QUILLARET_ROOT"))
@@ -84,13 +96,7 @@ ScopedTestRoot::ScopedTestRoot()
         m_hadPreviousRoot = true;
         m_previousRoot = previous;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillaret-test-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data()))
-        throw std::runtime_error("ScopedTestRoot: mkdtemp failed for " + pattern);
-    m_path = name.data();
+    m_path = MakeTemporaryFolder("quillaret-test-");
     setenv("QUILLARET_ROOT", m_path.c_str(), 1);
     test::ResetPlatformState();
     PrepareRoot();
@@ -98,13 +104,17 @@ ScopedTestRoot::ScopedTestRoot()
 
 ScopedTestRoot::~ScopedTestRoot()
 {
-    std::error_code ec;
-    OpenUp(m_path);
-    std::filesystem::remove_all(m_path, ec);
+    RemoveTestFolder(m_path);
     if (m_hadPreviousRoot)
         setenv("QUILLARET_ROOT", m_previousRoot.c_str(), 1);
     else
         unsetenv("QUILLARET_ROOT");
     test::ResetPlatformState();
+}
+ScopedOutsideFolder::ScopedOutsideFolder() : m_path(MakeTemporaryFolder("quillaret-outside-")) {}
+
+ScopedOutsideFolder::~ScopedOutsideFolder()
+{
+    RemoveTestFolder(m_path);
 }
 } // namespace platform

@@ -30,6 +30,22 @@ private:
     bool m_hadPreviousRoot = false;
 };
 
+// A fresh folder outside the root (beside it, in $TMPDIR or /tmp), removed with everything in
+// it by the destructor: the place that tests of paths which must not leave the root watch.
+class ScopedOutsideFolder
+{
+public:
+    ScopedOutsideFolder();
+    ~ScopedOutsideFolder();
+    ScopedOutsideFolder(const ScopedOutsideFolder&) = delete;
+    ScopedOutsideFolder& operator=(const ScopedOutsideFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 namespace test
 {
 // Registers a function that every ScopedTestRoot calls at construction, after the built-in
@@ -39,8 +55,4 @@ bool AddResetHook(void (*hook)());
 // Runs the resets of a ScopedTestRoot without changing the root.
 void ResetPlatformState();
 } // namespace test
-
-// Creates <root>/drive_c and the standard folders a Windows system has (C:\Windows,
-// C:\users\<login>\AppData\Local\Temp). Existing folders are kept.
-void PrepareRoot();
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace hosttest
@@ -200,6 +201,27 @@ TEST_F(HostProgram, SavedPropertiesMakeTheControlAgainWhenLoaded)
     EXPECT_THAT(text, HasSubstr("\nFontName BSTR \"Arial\"\n"));
 }
 
+// "C:\.." is C:\ itself, and a link in the root that leads out of it is not followed.
+TEST_F(HostProgram, PropertiesFilesStayInsideThePlatformRoot)
+{
+    platform::ScopedOutsideFolder outside;
+    std::ofstream(outside.Path() + "/form.txt") << "FontSize I4 20\n";
+    std::filesystem::create_directory_symlink(outside.Path(), root.Path() + "/drive_c/out");
+    std::string out = Session("put FontSize 14\nsave C:\\..\\form.txt\n"
+                              "save C:\\out\\saved.txt\nload C:\\out\\form.txt\nget FontSize\n");
+    EXPECT_THAT(AnswerTo(out, "save C:\\..\\form.txt"), ElementsAre(StartsWith("saved ")));
+    EXPECT_TRUE(std::filesystem::exists(root.Path() + "/drive_c/form.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root.Path() + "/form.txt"));
+    EXPECT_THAT(
+        AnswerTo(out, "save C:\\out\\saved.txt"),
+        ElementsAre(AllOf(StartsWith("error: save: "), HasSubstr("outside the platform root"))));
+    EXPECT_FALSE(std::filesystem::exists(outside.Path() + "/saved.txt"));
+    EXPECT_THAT(
+        AnswerTo(out, "load C:\\out\\form.txt"),
+        ElementsAre(AllOf(StartsWith("error: load: "), HasSubstr("outside the platform root"))));
+    EXPECT_THAT(AnswerTo(out, "get FontSize"), ElementsAre("FontSize = 14"));
+}
+
 TEST_F(HostProgram, ABrokenPropertiesFileKeepsTheControlAsItWas)
 {
     {
@@ -260,6 +282,19 @@ TEST_F(HostProgram, AScriptFileAndOptionsOfTheCommandLine)
     HostRun noScript = RunHost("", {"--script", root.Path() + "/none.txt"});
     EXPECT_EQ(noScript.exitCode, 2);
     EXPECT_THAT(noScript.output, HasSubstr("cannot read the script"));
+}
+TEST_F(HostProgram, AnUnwritableRegistryEndsTheStartWithThePathAndTheReason)
+{
+    {
+        std::ofstream(root.Path() + "/registry") << "a file where the registry folder belongs";
+    }
+    HostRun run = RunHost("");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_THAT(run.errors, HasSubstr("registry: cannot write the registry file " + root.Path() +
+                                      "/registry/HKCR.reg: Not a directory\n"));
+    // ERROR_PATH_NOT_FOUND, with the system's text in the user's language.
+    EXPECT_THAT(run.errors, HasSubstr("error: DllRegisterServer failed: 0x80070003: "));
+    EXPECT_THAT(run.errors, Not(HasSubstr("no system message")));
 }
 } // namespace
 } // namespace hosttest

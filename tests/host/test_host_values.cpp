@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace host
 {
@@ -149,6 +151,25 @@ TEST(HostValues, StatusesCarryTheirNameAndTheSystemsText)
         << "the Korean table, as UTF-8";
 }
 
+TEST(HostValues, RegistrationStatusesSayWhatFailed)
+{
+    platform::ScopedTestRoot root;
+    platform::test::SetAnsiCodePage(1252);
+    struct
+    {
+        HRESULT hr;
+        const char* text;
+    } cases[] = {
+        {SELFREG_E_TYPELIB,
+         "0x80040200 SELFREG_E_TYPELIB: the module's type library could not be registered"},
+        {SELFREG_E_CLASS,
+         "0x80040201 SELFREG_E_CLASS: the module's classes could not be registered"},
+        {HRESULT_FROM_WIN32(ERROR_DISK_FULL), "0x80070070: There is not enough space on the disk."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShowRegistrationStatus(c.hr), c.text);
+}
+
 TEST(HostValues, KeyNamesWithModifiers)
 {
     struct
@@ -259,6 +280,47 @@ TEST_F(HostBagFile, MalformedLinesAreNamedAndNothingIsRead)
     EXPECT_EQ(Text(bag.Value(u"B")), u"x y");
     EXPECT_FALSE(ReadBagFile(Path("missing.txt"), bag, &error));
     EXPECT_THAT(error, HasSubstr("cannot read"));
+}
+
+// The file is written whole under a new name beside it and then renamed over it, so that
+// nothing already at a temporary name, a planted link least of all, is written through.
+TEST_F(HostBagFile, WritingGoesThroughANewFileAndLeavesOtherFilesAlone)
+{
+    namespace fs = std::filesystem;
+    auto read = [](const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    Write("victim.txt", "victim");
+    fs::create_symlink(Path("victim.txt"), Path("bag.txt.partial"));
+    fs::create_symlink(Path("victim.txt"), Path("bag.txt.partial-1"));
+    Write("bag.txt.partial-2", "unrelated 2");
+    Write("bag.txt.partial-3", "unrelated 3");
+    MemoryPropertyBag bag;
+    bag.Set(u"FontSize", OleVariant::I4(14));
+    std::string error;
+    ASSERT_TRUE(WriteBagFile(Path("bag.txt"), bag, &error)) << error;
+    EXPECT_EQ(read(Path("victim.txt")), "victim");
+    EXPECT_EQ(read(Path("bag.txt.partial-2")), "unrelated 2");
+    EXPECT_EQ(read(Path("bag.txt.partial-3")), "unrelated 3");
+    EXPECT_TRUE(fs::is_symlink(Path("bag.txt.partial")));
+    EXPECT_TRUE(fs::is_symlink(Path("bag.txt.partial-1")));
+    EXPECT_FALSE(fs::is_symlink(Path("bag.txt")));
+    EXPECT_THAT(read(Path("bag.txt")), HasSubstr("\nFontSize I4 14\n"));
+    size_t entries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root.Path()))
+        entries += entry.path().filename().string().rfind("bag.txt", 0) == 0;
+    EXPECT_EQ(entries, 5u) << "no temporary file is left behind";
+
+    // A link at the file's own name is replaced, not written through.
+    fs::remove(Path("bag.txt"));
+    fs::create_symlink(Path("victim.txt"), Path("bag.txt"));
+    ASSERT_TRUE(WriteBagFile(Path("bag.txt"), bag, &error)) << error;
+    EXPECT_EQ(read(Path("victim.txt")), "victim");
+    EXPECT_FALSE(fs::is_symlink(Path("bag.txt")));
 }
 } // namespace
 } // namespace host

@@ -64,6 +64,29 @@ TEST_F(SystemClasses, ProgressBarRangePositionAndStep)
             << std::hex << s.message;
 }
 
+TEST_F(SystemClasses, ProgressBarSixteenBitRangeIsUnsigned)
+{
+    // PBM_SETRANGE carries its bounds as unsigned 16-bit words (0 to 65535); PBM_GETRANGE
+    // answers the low bound for TRUE and the high bound for FALSE, and fills a PBRANGE.
+    HWND bar = Control(PROGRESS_CLASSA, "", 0, 12, {10, 10, 110, 30});
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(1000, 40000)), MAKELONG(0, 100));
+    EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, TRUE, 0), 1000);
+    EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 40000);
+    int range[2] = {-1, -1};
+    SendMessageA(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(range));
+    EXPECT_EQ(range[0], 1000);
+    EXPECT_EQ(range[1], 40000);
+    SendMessageA(bar, PBM_SETPOS, 39000, 0);
+    EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 39000) << "inside the range, not held at a bound";
+    SendMessageA(bar, PBM_SETPOS, 10, 0);
+    EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 1000) << "below the range: the low bound";
+    // The answer of PBM_SETRANGE32 keeps only the low words of 32-bit bounds.
+    EXPECT_EQ(LOWORD(SendMessageA(bar, PBM_SETRANGE32, 0, 70000)), 1000);
+    EXPECT_EQ(HIWORD(SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100))),
+              static_cast<WORD>(70000 & 0xFFFF));
+}
+
 TEST_F(SystemClasses, StaticPaintsItsTextWithItsFont)
 {
     LOGFONTA lf{};

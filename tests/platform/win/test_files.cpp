@@ -1,12 +1,16 @@
 // Files and folders: dispositions and their errors, share modes between openers, deletion and
-// moves of open files, read-only files, folders one level at a time, searches with times.
+// moves of open files, read-only files, folders one level at a time, searches with times,
+// paths that must stay inside the root.
 #include "platform/win/fileapi.h"
 
 #include "platform/win/PlatformSettings.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/clock.h"
+#include "platform/win/profile.h"
 #include "WinTestHelpers.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -391,4 +395,133 @@ TEST_F(Files, TempAndCurrentFoldersAreWindowsPaths)
     ASSERT_NE(part, nullptr);
     EXPECT_STREQ(part, "x.txt");
     SetCurrentDirectoryA("/");
+}
+
+// Symbolic links inside the root may lead elsewhere inside it, never out: every call that
+// reaches a file through one that leads out is refused with ERROR_ACCESS_DENIED and changes
+// nothing outside.
+TEST_F(Files, LinksInsideTheRootDoNotLeadOutOfIt)
+{
+    namespace fs = std::filesystem;
+    platform::ScopedOutsideFolder outside;
+    const fs::path away = outside.Path();
+    std::ofstream(away / "victim.txt") << "victim";
+    fs::create_directory(away / "emptydir");
+    const fs::path driveC = platform::MapPath("C:\\");
+    fs::create_directories(platform::MapPath("D:\\"));
+    ASSERT_TRUE(CreateDirectoryA("C:\\real", nullptr));
+    WriteHostFile("C:\\real\\inside.txt", "inside");
+    WriteHostFile("D:\\d.txt", "on d");
+    fs::create_directory_symlink(away, driveC / "out");
+    fs::create_directory_symlink("/etc", driveC / "etc");
+    fs::create_directory_symlink(fs::relative(away, driveC), driveC / "up");
+    fs::create_directory_symlink(driveC / "out", driveC / "chain");
+    fs::create_symlink(away / "dangling.txt", driveC / "dangling.txt");
+    fs::create_symlink(away / "victim.txt", driveC / "victim.txt");
+    fs::create_directory_symlink(driveC / "real", driveC / "in");
+    fs::create_directory_symlink("real", driveC / "rel");
+    fs::create_directory_symlink("../drive_d", driveC / "other");
+
+    struct Case
+    {
+        const char* path;
+        DWORD access;
+        DWORD disposition;
+        bool opens;
+    } cases[] = {
+        {"C:\\out\\victim.txt", GENERIC_READ, OPEN_EXISTING, false},
+        {"C:\\out\\victim.txt", GENERIC_WRITE, CREATE_ALWAYS, false},
+        {"C:\\out\\new.txt", GENERIC_WRITE, CREATE_NEW, false},
+        {"C:\\etc\\passwd", GENERIC_READ, OPEN_EXISTING, false},
+        {"C:\\etc\\..\\etc\\passwd", GENERIC_READ, OPEN_EXISTING, false},
+        {"C:\\up\\victim.txt", GENERIC_READ, OPEN_EXISTING, false},
+        {"C:\\chain\\victim.txt", GENERIC_WRITE, OPEN_ALWAYS, false},
+        {"C:\\dangling.txt", GENERIC_WRITE, CREATE_ALWAYS, false},
+        {"C:\\victim.txt", GENERIC_WRITE, TRUNCATE_EXISTING, false},
+        {"C:\\in\\inside.txt", GENERIC_READ, OPEN_EXISTING, true},
+        {"C:\\rel\\inside.txt", GENERIC_READ, OPEN_EXISTING, true},
+        {"C:\\other\\d.txt", GENERIC_READ, OPEN_EXISTING, true},
+        {"C:\\in\\made.txt", GENERIC_WRITE, CREATE_NEW, true},
+    };
+    for (const Case& c : cases)
+    {
+        HANDLE h = Open(c.path, c.access, FILE_SHARE_READ, c.disposition);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.path;
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        else
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.path;
+    }
+    EXPECT_TRUE(HostExists("C:\\real\\made.txt"));
+
+    char buffer[64];
+    WIN32_FIND_DATAA found;
+    struct Call
+    {
+        const char* name;
+        std::function<bool()> call;
+    } calls[] = {
+        {"GetFileAttributesA",
+         [] { return GetFileAttributesA("C:\\out\\victim.txt") != INVALID_FILE_ATTRIBUTES; }},
+        {"SetFileAttributesA",
+         [] { return SetFileAttributesA("C:\\out\\victim.txt", FILE_ATTRIBUTE_READONLY); }},
+        {"DeleteFileA", [] { return DeleteFileA("C:\\out\\victim.txt"); }},
+        {"MoveFileA out", [] { return MoveFileA("C:\\out\\victim.txt", "C:\\stolen.txt"); }},
+        {"MoveFileA in", [] { return MoveFileA("C:\\real\\inside.txt", "C:\\out\\moved.txt"); }},
+        {"CopyFileA", [] { return CopyFileA("C:\\real\\inside.txt", "C:\\out\\copy.txt", FALSE); }},
+        {"CreateDirectoryA", [] { return CreateDirectoryA("C:\\out\\sub", nullptr); }},
+        {"RemoveDirectoryA", [] { return RemoveDirectoryA("C:\\out\\emptydir"); }},
+        {"SetCurrentDirectoryA", [] { return SetCurrentDirectoryA("C:\\out"); }},
+        {"FindFirstFileA",
+         [&]
+         {
+             HANDLE h = FindFirstFileA("C:\\out\\*", &found);
+             if (h != INVALID_HANDLE_VALUE)
+                 FindClose(h);
+             return h != INVALID_HANDLE_VALUE;
+         }},
+        {"WritePrivateProfileStringA",
+         [] { return WritePrivateProfileStringA("S", "K", "v", "C:\\out\\x.ini"); }},
+        {"GetPrivateProfileStringA",
+         [&]
+         {
+             std::ofstream(away / "read.ini") << "[S]\nK=outside\n";
+             GetPrivateProfileStringA("S", "K", "", buffer, sizeof buffer, "C:\\out\\read.ini");
+             return std::string(buffer) == "outside";
+         }},
+    };
+    for (const Call& c : calls)
+    {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(c.call()) << c.name;
+        if (std::string(c.name) != "GetPrivateProfileStringA")
+        {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.name;
+        }
+    }
+    SetCurrentDirectoryA("/");
+
+    std::set<std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(away))
+        entries.insert(entry.path().filename().string());
+    EXPECT_EQ(entries, (std::set<std::string>{"emptydir", "read.ini", "victim.txt"}));
+    std::ifstream victim(away / "victim.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "victim");
+    EXPECT_TRUE((fs::status(away / "victim.txt").permissions() & fs::perms::owner_write) !=
+                fs::perms::none);
+    // A link is a file of the root: deleting it removes the link, not what it points to.
+    EXPECT_TRUE(DeleteFileA("C:\\victim.txt"));
+    EXPECT_TRUE(fs::exists(away / "victim.txt"));
+}
+
+// A relative path climbs from the current folder no higher than the top of its drive.
+TEST_F(Files, RelativePathsStopAtTheTopOfTheCurrentDrive)
+{
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\Windows"));
+    HANDLE h = Open("..\\..\\escape.txt", GENERIC_WRITE, 0, CREATE_NEW);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    SetCurrentDirectoryA("/");
+    EXPECT_TRUE(HostExists("C:\\escape.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root.Path() + "/escape.txt"));
 }

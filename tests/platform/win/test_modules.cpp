@@ -4,8 +4,10 @@
 
 #include "platform/win/TestSupport.h"
 #include "platform/win/fileapi.h"
+#include "platform/win/paths.h"
 #include "platform/win/winerror.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -119,6 +121,24 @@ TEST_F(Modules, RealSharedObjectsLoadByPathAndUnloadAtTheLastFree)
     EXPECT_EQ(GetModuleHandleA(TEST_MODULE_PATH), a); // one reference left
     EXPECT_TRUE(FreeLibrary(b));
     EXPECT_EQ(GetModuleHandleA(TEST_MODULE_PATH), nullptr); // unloaded
+}
+
+// A module is loaded through a symbolic link in the root only when it leads elsewhere inside.
+TEST_F(Modules, LinksOutOfTheRootDoNotLoad)
+{
+    namespace fs = std::filesystem;
+    const fs::path module = TEST_MODULE_PATH;
+    const fs::path driveC = platform::MapPath("C:\\");
+    fs::create_directory_symlink(module.parent_path(), driveC / "linked");
+    ASSERT_TRUE(CreateDirectoryA("C:\\mods", nullptr));
+    ASSERT_TRUE(CopyFileA(TEST_MODULE_PATH, "C:\\mods\\answer.dll", FALSE));
+    fs::create_directory_symlink("mods", driveC / "inside");
+    const std::string out = "C:\\linked\\" + module.filename().string();
+    EXPECT_EQ(LoadLibraryA(out.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    HMODULE h = LoadLibraryA("C:\\inside\\answer.dll");
+    EXPECT_NE(h, nullptr);
+    FreeLibrary(h);
 }
 
 TEST_F(Modules, RealSharedObjectsLoadByWindowsPath)

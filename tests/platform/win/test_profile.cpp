@@ -8,6 +8,8 @@
 #include "platform/win/winerror.h"
 #include "WinTestHelpers.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -153,4 +155,20 @@ TEST_F(Profile, WritingCreatesTheFileButNotItsFolder)
     // A bare name lives in the Windows folder.
     ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "v", "bare.ini"));
     EXPECT_EQ(ReadHostFile("C:\\Windows\\bare.ini"), "[S]\r\nK=v\r\n");
+}
+
+// The file is replaced through a new file beside it: a link planted at a temporary name is
+// not written through.
+TEST_F(Profile, WritingDoesNotFollowALinkAtATemporaryName)
+{
+    platform::ScopedOutsideFolder outside;
+    const std::string victim = outside.Path() + "/victim.txt";
+    std::ofstream(victim) << "victim";
+    const std::string host = platform::MapPath(kIni);
+    for (const char* suffix : {".~tmp", ".partial"})
+        std::filesystem::create_symlink(victim, host + suffix);
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "v", kIni));
+    EXPECT_EQ(ReadHostFile(kIni), "[S]\r\nK=v\r\n");
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim");
 }
