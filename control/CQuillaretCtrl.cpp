@@ -450,27 +450,66 @@ BOOL CQuillaretCtrl::Replace(LPCTSTR source, LPCTSTR target)
     // An empty source matches nowhere to be replaced; TRUE as for every other outcome.
     if (m_pEdit == nullptr || source == nullptr || source[0] == '\0')
         return TRUE;
+    LPCTSTR replacement = target != nullptr ? target : "";
     CHARRANGE sel{};
     m_pEdit->SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel));
+    const bool wholeText = sel.cpMin == sel.cpMax;
+    const CHARRANGE range = wholeText ? CHARRANGE{0, -1} : sel;
+    GETTEXTLENGTHEX lengthOf{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    const LONG startLength =
+        wholeText ? static_cast<LONG>(m_pEdit->SendMessage(EM_GETTEXTLENGTHEX,
+                                                           reinterpret_cast<WPARAM>(&lengthOf), 0))
+                  : sel.cpMax - sel.cpMin;
+
+    // Each search covers the whole range again, so that an occurrence a replacement makes
+    // (ab -> b in "aab") is replaced too. The find (case-sensitive, no FR_DOWN) reports the last
+    // occurrence in the range; as no occurrence starts after it, the next one ends at most one
+    // character short of a source past the inserted text, and the search of the whole text can
+    // stop there.
     FINDTEXTEX ft{};
-    ft.chrg = sel.cpMin != sel.cpMax ? sel : CHARRANGE{0, -1};
+    ft.chrg = range;
     ft.lpstrText = source;
-    // The find (case-sensitive, no FR_DOWN) reports the last occurrence in the range. Searching
-    // on below each replaced occurrence, where the text has not moved, never finds the inserted
-    // text again: a target that contains the source would otherwise be replaced for ever.
+    bool searchOn = false;
+    LONG replaced = 0;
     for (;;)
     {
-        LRESULT found =
-            m_pEdit->SendMessage(EM_FINDTEXTEX, FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft));
-        if (found < 0)
+        if (m_pEdit->SendMessage(EM_FINDTEXTEX, FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft)) < 0)
             break;
-        CHARRANGE match = ft.chrgText;
+        const CHARRANGE match = ft.chrgText;
         m_pEdit->SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&match));
-        m_pEdit->SendMessage(EM_REPLACESEL, FALSE,
-                             reinterpret_cast<LPARAM>(target != nullptr ? target : ""));
-        ft.chrg.cpMax = match.cpMin;
-        if (ft.chrg.cpMax <= ft.chrg.cpMin)
+        m_pEdit->SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(replacement));
+        CHARRANGE after{};
+        m_pEdit->SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&after));
+        // A replaced selection leaves the caret after the inserted text; a selection still
+        // there means the editor took nothing (a target it cannot read), and the same
+        // occurrence would be found for ever.
+        if (after.cpMin != after.cpMax)
             break;
+        const LONG sourceLength = match.cpMax - match.cpMin;
+        if (++replaced == 1)
+        {
+            // A target that holds the source would be found again in every search: then each
+            // search goes on below the occurrence just replaced, where the text has not moved.
+            FINDTEXTEX inserted{};
+            inserted.chrg = {match.cpMin, after.cpMax};
+            inserted.lpstrText = source;
+            searchOn = m_pEdit->SendMessage(EM_FINDTEXTEX, FR_MATCHCASE,
+                                            reinterpret_cast<LPARAM>(&inserted)) >= 0;
+        }
+        if (searchOn)
+        {
+            ft.chrg.cpMax = match.cpMin;
+            if (ft.chrg.cpMax <= ft.chrg.cpMin)
+                break;
+            continue;
+        }
+        // A longer target can also make occurrences without end (ab -> bbaa in "aab"): a
+        // growing text gets at most one replacement per character it had at the start.
+        if (after.cpMax - match.cpMin > sourceLength && replaced > startLength)
+            break;
+        ft.chrg = range;
+        if (wholeText)
+            ft.chrg.cpMax = after.cpMax + sourceLength - 1;
     }
     return TRUE;
 }

@@ -1,6 +1,5 @@
 // The module's COM server exports: self-registration of the type library and both classes,
-// the class objects and the unload answer; the control factory's registry entries; and the
-// installation of the module's resources while it is loaded.
+// the class objects and the unload answer; and the control factory's registry entries.
 #include "control/CQuillaretCtrl.h"
 #include "control/QuillaretIds.h"
 #include "module/QuillaretResources.h"
@@ -14,12 +13,6 @@ HINSTANCE ModuleInstance()
 {
     return AfxModuleOfAddress(reinterpret_cast<const void*>(&ModuleInstance));
 }
-
-struct ResourceInstallation
-{
-    ResourceInstallation() { InstallModuleResources(); }
-    ~ResourceInstallation() { RemoveModuleResources(); }
-} g_resources;
 } // namespace
 
 BOOL CQuillaretCtrl::CQuillaretCtrlFactory::UpdateRegistry(BOOL bRegister)

@@ -1270,8 +1270,12 @@ CharFormat Reader::MakeFormat(const RunKey& key) const
 
 void Reader::EndParagraph()
 {
+    // A hidden \par puts no paragraph end in the text and so ends no paragraph: its format is
+    // taken where the paragraph really ends.
+    const size_t length = m_out.text.size();
     EmitUnit(kParagraphEnd);
-    RecordParagraph(S().para);
+    if (m_out.text.size() != length)
+        RecordParagraph(S().para);
 }
 
 void Reader::RecordParagraph(const ParaFormat& format)
