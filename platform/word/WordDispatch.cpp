@@ -144,23 +144,61 @@ bool CallArguments::IsMissing(size_t i) const
     return i >= m_args.size() || !m_args[i] || IsMissingValue(Dereferenced(*m_args[i]));
 }
 
-VARIANT CallArguments::Converted(size_t i, VARTYPE type) const
+namespace
+{
+// A copy of the value (references followed) in the type asked for.
+VARIANT ConvertedValue(const VARIANT& given, VARTYPE type, UINT position)
 {
     VARIANT out;
     VariantInit(&out);
-    const VARIANT& value = Dereferenced(*m_args[i]);
     VARIANT plain;
     VariantInit(&plain);
-    HRESULT hr = VariantCopyInd(&plain, &value);
+    HRESULT hr = VariantCopyInd(&plain, &Dereferenced(given));
     if (SUCCEEDED(hr))
         hr = VariantChangeType(&out, &plain, 0, type);
     VariantClear(&plain);
     if (FAILED(hr))
     {
         VariantClear(&out);
-        throw ComFailure{DISP_E_TYPEMISMATCH, static_cast<UINT>(i)};
+        throw ComFailure{DISP_E_TYPEMISMATCH, position};
     }
     return out;
+}
+
+std::u16string TextOf(VARIANT& v)
+{
+    std::u16string text = v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : u"";
+    VariantClear(&v);
+    return text;
+}
+} // namespace
+
+VARIANT CallArguments::Converted(size_t i, VARTYPE type) const
+{
+    return ConvertedValue(*m_args[i], type, static_cast<UINT>(i));
+}
+
+VARIANT CallArguments::ConvertedPut(VARTYPE type) const
+{
+    if (!m_put)
+        throw ComFailure{DISP_E_PARAMNOTFOUND};
+    return ConvertedValue(*m_put, type, 0);
+}
+
+bool CallArguments::PutBool() const
+{
+    return ConvertedPut(VT_BOOL).boolVal != VARIANT_FALSE;
+}
+
+LONG CallArguments::PutLong() const
+{
+    return ConvertedPut(VT_I4).lVal;
+}
+
+std::u16string CallArguments::PutText() const
+{
+    VARIANT v = ConvertedPut(VT_BSTR);
+    return TextOf(v);
 }
 
 bool CallArguments::Bool(size_t i, bool fallback) const
@@ -191,16 +229,7 @@ std::u16string CallArguments::TextOr(size_t i, const std::u16string& fallback) c
     if (IsMissing(i))
         return fallback;
     VARIANT v = Converted(i, VT_BSTR);
-    std::u16string text = v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : u"";
-    VariantClear(&v);
-    return text;
-}
-
-const VARIANT& CallArguments::PutValue() const
-{
-    if (!m_put)
-        throw ComFailure{DISP_E_PARAMNOTFOUND};
-    return Dereferenced(*m_put);
+    return TextOf(v);
 }
 
 std::vector<test::JournalArgument> CallArguments::Record() const

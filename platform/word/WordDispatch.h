@@ -43,14 +43,17 @@ public:
     // A required text: DISP_E_PARAMNOTFOUND when missing.
     std::u16string Text(size_t i) const;
     std::u16string TextOr(size_t i, const std::u16string& fallback) const;
-    // The value of a property put (DISP_E_PARAMNOTFOUND when none was given).
-    const VARIANT& PutValue() const;
+    // The value of a property put, converted (DISP_E_TYPEMISMATCH when it does not convert).
+    bool PutBool() const;
+    LONG PutLong() const;
+    std::u16string PutText() const;
 
     // The arguments as the journal keeps them.
     std::vector<test::JournalArgument> Record() const;
 
 private:
     VARIANT Converted(size_t i, VARTYPE type) const;
+    VARIANT ConvertedPut(VARTYPE type) const;
 
     std::vector<const VARIANT*> m_args; // null where not given
     const VARIANT* m_put = nullptr;

@@ -191,14 +191,11 @@ protected:
         case 0x4:
             if (kind == DISPATCH_PROPERTYPUT)
             {
-                VARIANT v;
-                VariantInit(&v);
-                if (FAILED(VariantChangeType(&v, &args.PutValue(), 0, VT_I4)))
-                    throw ComFailure{DISP_E_TYPEMISMATCH};
+                const LONG value = args.PutLong();
                 if (member.dispid == 0x3)
-                    SetRange(doc, v.lVal, std::max(v.lVal, doc.selectionEnd));
+                    SetRange(doc, value, std::max(value, doc.selectionEnd));
                 else
-                    SetRange(doc, std::min(v.lVal, doc.selectionStart), v.lVal);
+                    SetRange(doc, std::min(value, doc.selectionStart), value);
                 return;
             }
             SetLong(result, member.dispid == 0x3 ? doc.selectionStart : doc.selectionEnd);
@@ -282,11 +279,7 @@ protected:
         case 0x28:
             if (kind == DISPATCH_PROPERTYPUT)
             {
-                VARIANT v;
-                VariantInit(&v);
-                if (FAILED(VariantChangeType(&v, &args.PutValue(), 0, VT_BOOL)))
-                    throw ComFailure{DISP_E_TYPEMISMATCH};
-                doc.saved = v.boolVal != VARIANT_FALSE;
+                doc.saved = args.PutBool();
                 return;
             }
             SetBool(result, doc.saved);
@@ -437,22 +430,14 @@ protected:
         {
             bool& flag = member.dispid == 0x17 ? instance.visible : instance.displayScrollBars;
             if (kind == DISPATCH_PROPERTYPUT)
-                flag = PutBool(args);
+                flag = args.PutBool();
             else
                 SetBool(result, flag);
             return;
         }
         case 0x50:
             if (kind == DISPATCH_PROPERTYPUT)
-            {
-                VARIANT v;
-                VariantInit(&v);
-                if (FAILED(VariantChangeType(&v, &args.PutValue(), 0, VT_BSTR)))
-                    throw ComFailure{DISP_E_TYPEMISMATCH};
-                instance.caption = v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal))
-                                             : std::u16string();
-                VariantClear(&v);
-            }
+                instance.caption = args.PutText();
             else
                 SetText(result, instance.caption);
             return;
@@ -471,15 +456,6 @@ protected:
         }
     }
 
-private:
-    static bool PutBool(CallArguments& args)
-    {
-        VARIANT v;
-        VariantInit(&v);
-        if (FAILED(VariantChangeType(&v, &args.PutValue(), 0, VT_BOOL)))
-            throw ComFailure{DISP_E_TYPEMISMATCH};
-        return v.boolVal != VARIANT_FALSE;
-    }
 };
 } // namespace
 
