@@ -236,3 +236,36 @@ TEST_F(WordDocuments, PrintOutWritesOneJobPerCall)
     app->Release();
 }
 } // namespace
+
+namespace
+{
+TEST_F(WordDocuments, FindGoesBackwardsAndWrapsAsAsked)
+{
+    WriteFile("C:\\w.rtf", "{\\rtf1\\ansi one two one two\\par}");
+    IDispatch* app = StartWord();
+    IDispatch* doc = Open(app, "C:\\w.rtf");
+    IDispatch* selection = Get(app, 0x5);
+    IDispatch* find = Get(selection, 0x106);
+    auto findFrom = [&](LONG at, bool forward, LONG wrap)
+    {
+        Call(selection, 0x64, DISPATCH_METHOD, {Arg::I4(at), Arg::I4(at)});
+        std::vector<Arg> args(15, Arg::Missing());
+        args[0] = Arg::Text("one");
+        args[6] = Arg::I2(forward ? 1 : 0);
+        args[7] = Arg::I4(wrap);
+        if (Call(find, 0x1BC, DISPATCH_METHOD, args).result.boolVal == VARIANT_FALSE)
+            return LONG(-1);
+        return Call(selection, 0x3, DISPATCH_PROPERTYGET).result.lVal;
+    };
+    EXPECT_EQ(findFrom(1, true, 0), 8);
+    EXPECT_EQ(findFrom(9, true, 0), -1) << "wdFindStop";
+    EXPECT_EQ(findFrom(9, true, 1), 0) << "wdFindContinue goes on at the start";
+    EXPECT_EQ(findFrom(15, false, 0), 8) << "backwards: the nearest before";
+    EXPECT_EQ(findFrom(2, false, 0), -1);
+    find->Release();
+    selection->Release();
+    doc->Release();
+    Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    app->Release();
+}
+} // namespace
