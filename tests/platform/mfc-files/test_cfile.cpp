@@ -5,11 +5,15 @@
 #include "platform/win/TestSupport.h"
 #include "platform/win/processenv.h"
 #include "tests/support/WinTestHelpers.h"
+#include "FileTestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
+using filetest::ReadRest;
+using filetest::Thrown;
 using wintest::ReadHostFile;
 using wintest::WriteHostFile;
 
@@ -20,30 +24,6 @@ class Files : public ::testing::Test
 protected:
     platform::ScopedTestRoot root;
 };
-
-std::string ReadRest(CFile& file)
-{
-    std::string text;
-    char buffer[5]; // small, so that a read takes several calls
-    while (UINT got = file.Read(buffer, sizeof buffer))
-        text.append(buffer, got);
-    return text;
-}
-
-int CauseOf(void (*f)(CFile&), CFile& file)
-{
-    try
-    {
-        f(file);
-    }
-    catch (CFileException* e)
-    {
-        int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
-}
 } // namespace
 
 TEST_F(Files, CreateAndNoTruncateDecideWhatHappensToAnExistingFile)
@@ -105,18 +85,11 @@ TEST_F(Files, ReadWriteSeekAndLength)
     file.SeekToBegin();
     EXPECT_EQ(ReadRest(file), std::string("hello\0\0\0", 8));
 
-    try
-    {
-        file.Seek(-1, CFile::begin);
-        ADD_FAILURE() << "a seek before the start went through";
-    }
-    catch (CFileException* e)
-    {
-        EXPECT_EQ(e->m_cause, CFileException::badSeek);
-        EXPECT_EQ(e->m_lOsError, ERROR_NEGATIVE_SEEK);
-        EXPECT_STREQ(e->m_strFileName, "C:\\b.bin");
-        e->Delete();
-    }
+    auto thrown = Thrown([&] { file.Seek(-1, CFile::begin); });
+    ASSERT_TRUE(thrown) << "a seek before the start went through";
+    EXPECT_EQ(thrown->m_cause, CFileException::badSeek);
+    EXPECT_EQ(thrown->m_lOsError, ERROR_NEGATIVE_SEEK);
+    EXPECT_STREQ(thrown->m_strFileName, "C:\\b.bin");
     EXPECT_EQ(file.GetPosition(), 8u); // unmoved
 }
 
@@ -124,28 +97,28 @@ TEST_F(Files, ReadingAndWritingAgainstTheOpenModeAreRefused)
 {
     WriteHostFile("C:\\r.txt", "data");
     CFile reader("C:\\r.txt", CFile::modeRead | CFile::shareDenyNone);
-    EXPECT_EQ(CauseOf([](CFile& f) { f.Write("x", 1); }, reader), CFileException::accessDenied);
     CFile writer("C:\\r.txt", CFile::modeWrite | CFile::shareDenyNone);
-    EXPECT_EQ(CauseOf(
-                  [](CFile& f)
-                  {
-                      char c;
-                      f.Read(&c, 1);
-                  },
-                  writer),
-              CFileException::accessDenied);
-    EXPECT_EQ(ReadHostFile("C:\\r.txt"), "data");
-
     CFile closed;
-    EXPECT_EQ(CauseOf(
-                  [](CFile& f)
-                  {
-                      char c;
-                      f.Read(&c, 1);
-                  },
-                  closed),
-              CFileException::invalidFile);
-    EXPECT_EQ(CauseOf([](CFile& f) { f.GetLength(); }, closed), CFileException::invalidFile);
+    char c;
+    struct Case
+    {
+        CFile& file;
+        std::function<void(CFile&)> call;
+        int cause;
+        const char* what;
+    } cases[] = {
+        {reader, [](CFile& f) { f.Write("x", 1); }, CFileException::accessDenied, "write"},
+        {writer, [&](CFile& f) { f.Read(&c, 1); }, CFileException::accessDenied, "read"},
+        {closed, [&](CFile& f) { f.Read(&c, 1); }, CFileException::invalidFile, "closed read"},
+        {closed, [](CFile& f) { f.GetLength(); }, CFileException::invalidFile, "closed length"},
+    };
+    for (const Case& k : cases)
+    {
+        auto thrown = Thrown([&] { k.call(k.file); });
+        ASSERT_TRUE(thrown) << k.what;
+        EXPECT_EQ(thrown->m_cause, k.cause) << k.what;
+    }
+    EXPECT_EQ(ReadHostFile("C:\\r.txt"), "data");
     EXPECT_NO_THROW(closed.Flush());
     EXPECT_NO_THROW(closed.Close());
     EXPECT_NO_THROW(closed.Abort());

@@ -6,6 +6,7 @@
 
 #include "platform/win/TestSupport.h"
 #include "tests/support/WinTestHelpers.h"
+#include "FileTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+using filetest::Thrown;
 using wintest::WriteHostFile;
 namespace fs = std::filesystem;
 
@@ -39,24 +41,6 @@ protected:
     platform::ScopedOutsideFolder outside;
 };
 
-// Runs a CFile member that must throw and returns what it threw (null if nothing).
-template <typename F> std::unique_ptr<CFileException, void (*)(CFileException*)> Thrown(F&& f)
-{
-    CFileException* thrown = nullptr;
-    try
-    {
-        f();
-    }
-    catch (CFileException* e)
-    {
-        thrown = e;
-    }
-    return {thrown, [](CFileException* e)
-            {
-                if (e)
-                    e->Delete();
-            }};
-}
 } // namespace
 
 TEST_F(FileExceptions, OpenFailuresGiveTheirCauseToTheOutParameterAndTheConstructor)
@@ -163,6 +147,11 @@ TEST_F(FileExceptions, ShareModesDecideWhichSecondOpenIsRefused)
 
 TEST_F(FileExceptions, TooManyOpenFilesIsItsOwnCause)
 {
+    // One open and close first: the sanitizers check a destructor's virtual call the first time
+    // with a pipe, which cannot be had once the descriptors run out.
+    {
+        CFile warm("C:\\here.txt", CFile::modeRead | CFile::shareDenyNone);
+    }
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     struct rlimit low = saved;

@@ -2,11 +2,15 @@
 // attached blocks that may or may not grow.
 #include "platform/mfc/CMemFile.h"
 
+#include "FileTestSupport.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using filetest::Thrown;
 
 namespace
 {
@@ -33,25 +37,7 @@ protected:
 std::string ReadAll(CMemFile& file)
 {
     file.SeekToBegin();
-    std::string text;
-    char buffer[3];
-    while (UINT got = file.Read(buffer, sizeof buffer))
-        text.append(buffer, got);
-    return text;
-}
-
-bool ThrowsMemory(void (*f)(CMemFile&), CMemFile& file)
-{
-    try
-    {
-        f(file);
-    }
-    catch (CMemoryException* e)
-    {
-        e->Delete();
-        return true;
-    }
-    return false;
+    return filetest::ReadRest(file);
 }
 } // namespace
 
@@ -85,16 +71,9 @@ TEST(MemFiles, SeekingPastTheEndLeavesAGapOfZerosWhenWritten)
     EXPECT_EQ(file.Seek(1, CFile::current), 11u);
     EXPECT_EQ(file.Read(&c, 1), 1u);
     EXPECT_EQ(c, 'n');
-    try
-    {
-        file.Seek(-13, CFile::current);
-        ADD_FAILURE() << "a seek before the start went through";
-    }
-    catch (CFileException* e)
-    {
-        EXPECT_EQ(e->m_cause, CFileException::badSeek);
-        e->Delete();
-    }
+    auto thrown = Thrown([&] { file.Seek(-13, CFile::current); });
+    ASSERT_TRUE(thrown) << "a seek before the start went through";
+    EXPECT_EQ(thrown->m_cause, CFileException::badSeek);
     EXPECT_EQ(file.GetPosition(), 12u);
 }
 
@@ -122,8 +101,9 @@ TEST(MemFiles, AnAttachedBlockWithoutGrowSizeIsTheFileAndCannotGrow)
     file.SeekToBegin();
     file.Write("ST", 2);
     EXPECT_EQ(block[0], 'S');
-    EXPECT_TRUE(ThrowsMemory([](CMemFile& f) { f.Seek(0, CFile::end), f.Write("x", 1); }, file));
-    EXPECT_TRUE(ThrowsMemory([](CMemFile& f) { f.SetLength(7); }, file));
+    file.SeekToEnd();
+    EXPECT_TRUE(Thrown<CMemoryException>([&] { file.Write("x", 1); }));
+    EXPECT_TRUE(Thrown<CMemoryException>([&] { file.SetLength(7); }));
     EXPECT_EQ(file.GetLength(), 6u);
     EXPECT_EQ(file.Detach(), block);
     EXPECT_EQ(file.GetLength(), 0u);

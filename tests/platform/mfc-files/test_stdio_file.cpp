@@ -5,11 +5,13 @@
 
 #include "platform/win/TestSupport.h"
 #include "tests/support/WinTestHelpers.h"
+#include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+using filetest::Thrown;
 using wintest::ReadHostFile;
 using wintest::WriteHostFile;
 
@@ -162,16 +164,9 @@ TEST_F(StdioFiles, PositionsAndLengthAreTheFilesBytes)
     ASSERT_TRUE(again.ReadString(line));
     EXPECT_STREQ(line, "ab");
     EXPECT_FALSE(again.ReadString(line));
-    try
-    {
-        again.Seek(-1, CFile::begin);
-        ADD_FAILURE() << "a seek before the start went through";
-    }
-    catch (CFileException* e)
-    {
-        EXPECT_EQ(e->m_cause, CFileException::badSeek);
-        e->Delete();
-    }
+    auto thrown = Thrown([&] { again.Seek(-1, CFile::begin); });
+    ASSERT_TRUE(thrown) << "a seek before the start went through";
+    EXPECT_EQ(thrown->m_cause, CFileException::badSeek);
 }
 
 TEST_F(StdioFiles, ReadingAWriteOnlyStreamOrAClosedOneThrows)
@@ -187,15 +182,8 @@ TEST_F(StdioFiles, ReadingAWriteOnlyStreamOrAClosedOneThrows)
         if (c.open)
             ASSERT_TRUE(file.Open("C:\\w.txt", CFile::modeCreate | CFile::modeWrite));
         CString line;
-        try
-        {
-            file.ReadString(line);
-            ADD_FAILURE() << "read through";
-        }
-        catch (CFileException* e)
-        {
-            EXPECT_EQ(e->m_cause, c.cause);
-            e->Delete();
-        }
+        auto thrown = Thrown([&] { file.ReadString(line); });
+        ASSERT_TRUE(thrown) << "read through";
+        EXPECT_EQ(thrown->m_cause, c.cause);
     }
 }
