@@ -2,10 +2,12 @@
 # `make test` builds and runs every test. `make` alone only builds.
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build test asan-test bench clean
+.PHONY: all setup configure build test asan-test fuzz bench clean
 
 all: build
 
@@ -28,6 +30,14 @@ asan-test: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS, seeded from
+# ../shared/corpus/rtf; a crash fails the run.
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUILLARET_FUZZ=ON \
+		-DQUILLARET_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target run_rtf_reader_fuzzer
 
 # Runs the terminal host that embeds the control; options through ARGS="--script FILE".
 .PHONY: run

@@ -13,11 +13,15 @@
 #include <algorithm>
 #include <climits>
 
-// The default face "굴림" (Gulim), kept in UTF-8 here and held in the ANSI code page.
+// The persisted properties' defaults, for the constructor and the property exchange alike.
+// The default face "굴림" (Gulim) is kept in UTF-8 here and held in the ANSI code page.
 static const char* const kDefaultFontNameUtf8 = "굴림";
 static const LONG kDefaultFontSize = 9;
 static const OLE_COLOR kDefaultFontColor = 0xFF0000;
 static const short kDefaultFrameStyle = 0;
+static const BOOL kDefaultScrollEnabled = TRUE;
+static const BOOL kDefaultRtfMode = TRUE;
+static const BOOL kDefaultReadOnly = FALSE;
 static const DWORD kPropSetVersion = 0x00010000; // 1.0
 
 static CString DefaultFontName()
@@ -33,72 +37,72 @@ static void LogInfo(const char* text)
 
 // ---- Tables -----------------------------------------------------------------------------------
 
+// clang-format off
 BEGIN_DISPATCH_MAP(CQuillaretCtrl)
-DispNotify<&CQuillaretCtrl::m_fontSize, &CQuillaretCtrl::OnFontSizeChanged>(dispidFontSize,
-                                                                            "FontSize", VT_I4,
-                                                                            nullptr,
-                                                                            "OnFontSizeChanged"),
+    DispNotify<&CQuillaretCtrl::m_fontSize, &CQuillaretCtrl::OnFontSizeChanged>(
+        dispidFontSize, "FontSize", VT_I4, nullptr, "OnFontSizeChanged"),
     DispNotify<&CQuillaretCtrl::m_scrollEnabled, &CQuillaretCtrl::OnScrollEnabledChanged>(
         dispidScrollEnabled, "ScrollEnabled", VT_BOOL, nullptr, "OnScrollEnabledChanged"),
     DispNotify<&CQuillaretCtrl::m_frameStyle, &CQuillaretCtrl::OnFrameStyleChanged>(
         dispidFrameStyle, "FrameStyle", VT_I2, nullptr, "OnFrameStyleChanged"),
     DispNotify<&CQuillaretCtrl::m_fontColor, &CQuillaretCtrl::OnFontColorChanged>(
         dispidFontColor, "FontColor", VT_I4, "OLE_COLOR", "OnFontColorChanged"),
-    DispNotify<&CQuillaretCtrl::m_rtfMode, &CQuillaretCtrl::OnRtfModeChanged>(dispidRtfMode,
-                                                                              "RtfMode", VT_BOOL,
-                                                                              nullptr,
-                                                                              "OnRtfModeChanged"),
+    DispNotify<&CQuillaretCtrl::m_rtfMode, &CQuillaretCtrl::OnRtfModeChanged>(
+        dispidRtfMode, "RtfMode", VT_BOOL, nullptr, "OnRtfModeChanged"),
     DispNotify<&CQuillaretCtrl::m_fontName, &CQuillaretCtrl::OnFontNameChanged>(
         dispidFontName, "FontName", VT_BSTR, nullptr, "OnFontNameChanged"),
-    DispGetPut<&CQuillaretCtrl::GetTextRtf, &CQuillaretCtrl::SetTextRtf>(dispidTextRtf, "TextRtf",
-                                                                         VT_BSTR),
-    DispGetPut<&CQuillaretCtrl::GetReadOnly, &CQuillaretCtrl::SetReadOnly>(dispidReadOnly,
-                                                                           "ReadOnly", VT_BOOL),
-    DispMethod<&CQuillaretCtrl::OpenRtfFile>(dispidOpenRtfFile, "OpenRtfFile", VT_BOOL,
-                                             {{"FileName", VT_BSTR}}),
+    DispGetPut<&CQuillaretCtrl::GetTextRtf, &CQuillaretCtrl::SetTextRtf>(
+        dispidTextRtf, "TextRtf", VT_BSTR),
+    DispGetPut<&CQuillaretCtrl::GetReadOnly, &CQuillaretCtrl::SetReadOnly>(
+        dispidReadOnly, "ReadOnly", VT_BOOL),
+    DispMethod<&CQuillaretCtrl::OpenRtfFile>(dispidOpenRtfFile, "OpenRtfFile", VT_BOOL, {{"FileName", VT_BSTR}}),
     DispMethod<&CQuillaretCtrl::Print>(dispidPrint, "Print", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::Clear>(dispidClear, "Clear", VT_EMPTY),
-    DispMethod<&CQuillaretCtrl::SetString>(dispidSetString, "SetString", VT_EMPTY,
-                                           {{"string", VT_BSTR}}),
+    DispMethod<&CQuillaretCtrl::SetString>(dispidSetString, "SetString", VT_EMPTY, {{"string", VT_BSTR}}),
     DispMethod<&CQuillaretCtrl::Copy>(dispidCopy, "Copy", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::Paste>(dispidPaste, "Paste", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::Cut>(dispidCut, "Cut", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::SaveRtfFile>(dispidSaveRtfFile, "SaveRtfFile", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::GetString>(dispidGetString, "GetString", VT_BSTR),
-    DispMethod<&CQuillaretCtrl::GetLineString>(dispidGetLineString, "GetLineString", VT_BSTR,
-                                               {{"nLine", VT_I2}}),
+    DispMethod<&CQuillaretCtrl::GetLineString>(dispidGetLineString, "GetLineString", VT_BSTR, {{"nLine", VT_I2}}),
     DispMethod<&CQuillaretCtrl::GetLineCount>(dispidGetLineCount, "GetLineCount", VT_I2),
     DispMethod<&CQuillaretCtrl::SetFocus>(dispidSetFocus, "SetFocus", VT_EMPTY),
-    DispMethod<&CQuillaretCtrl::Replace>(dispidReplace, "Replace", VT_BOOL,
-                                         {{"source", VT_BSTR}, {"target", VT_BSTR}}),
-    DispMethod<&CQuillaretCtrl::ReplaceRtfCode>(dispidReplaceRtfCode, "ReplaceRtfCode", VT_BOOL,
-                                                {{"source", VT_BSTR}, {"target", VT_BSTR}}),
-    DispMethod<&CQuillaretCtrl::ModifyWithWord>(dispidModifyWithWord, "ModifyWithWord", VT_EMPTY,
-                                                {{"FileName", VT_BSTR}}),
+    DispMethod<&CQuillaretCtrl::Replace>(dispidReplace, "Replace", VT_BOOL, {{"source", VT_BSTR}, {"target", VT_BSTR}}),
+    DispMethod<&CQuillaretCtrl::ReplaceRtfCode>(dispidReplaceRtfCode, "ReplaceRtfCode", VT_BOOL, {{"source", VT_BSTR}, {"target", VT_BSTR}}),
+    DispMethod<&CQuillaretCtrl::ModifyWithWord>(dispidModifyWithWord, "ModifyWithWord", VT_EMPTY, {{"FileName", VT_BSTR}}),
     DispMethod<&CQuillaretCtrl::GetFileName>(dispidGetFileName, "GetFileName", VT_BSTR),
     DispMethod<&CQuillaretCtrl::SaveRtfFileAs>(dispidSaveRtfFileAs, "SaveRtfFileAs", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::Reload>(dispidReload, "Reload", VT_EMPTY),
-    DispMethod<&CQuillaretCtrl::OpenProgressBar>(dispidOpenProgressBar, "OpenProgressBar", VT_EMPTY,
-                                                 {{"nMax", VT_I2}}),
-    DispMethod<&CQuillaretCtrl::CloseProgressBar>(dispidCloseProgressBar, "CloseProgressBar",
-                                                  VT_EMPTY),
-    DispStockFont(), DispMethod<&CQuillaretCtrl::Refresh>(DISPID_REFRESH, "Refresh", VT_EMPTY),
+    DispMethod<&CQuillaretCtrl::OpenProgressBar>(dispidOpenProgressBar, "OpenProgressBar", VT_EMPTY, {{"nMax", VT_I2}}),
+    DispMethod<&CQuillaretCtrl::CloseProgressBar>(dispidCloseProgressBar, "CloseProgressBar", VT_EMPTY),
+    DispStockFont(),
+    DispMethod<&CQuillaretCtrl::Refresh>(DISPID_REFRESH, "Refresh", VT_EMPTY),
     DispMethod<&CQuillaretCtrl::AboutBox>(DISPID_ABOUTBOX, "AboutBox", VT_EMPTY),
-    END_DISPATCH_MAP()
+END_DISPATCH_MAP()
 
-        BEGIN_EVENT_MAP(CQuillaretCtrl){eventidFocused, "Focused", {}},
-    END_EVENT_MAP()
+BEGIN_EVENT_MAP(CQuillaretCtrl)
+    {eventidFocused, "Focused", {}},
+END_EVENT_MAP()
 
-        BEGIN_INTERFACE_MAP(CQuillaretCtrl)
-            INTERFACE_PART(CQuillaretCtrl, IID_IObjectSafety, m_xObjectSafety) END_INTERFACE_MAP()
+BEGIN_INTERFACE_MAP(CQuillaretCtrl)
+    INTERFACE_PART(CQuillaretCtrl, IID_IObjectSafety, m_xObjectSafety)
+END_INTERFACE_MAP()
 
-    // The Properties verb (AFX_IDS_VERB_PROPERTIES) reaches COleControl::OnProperties through the
-    // framework's IOleObject::DoVerb, which shows the property frame with the page listed below.
-    BEGIN_MESSAGE_MAP(CQuillaretCtrl, COleControl) ON_WM_SETFOCUS() ON_WM_CREATE() ON_WM_DESTROY()
-        ON_WM_ACTIVATE() ON_WM_ACTIVATEAPP() ON_WM_CLOSE() ON_WM_SIZE() ON_WM_SYSCOMMAND()
-            END_MESSAGE_MAP()
+// The Properties verb (AFX_IDS_VERB_PROPERTIES) reaches COleControl::OnProperties through the
+// framework's IOleObject::DoVerb, which shows the property frame with the page listed below.
+BEGIN_MESSAGE_MAP(CQuillaretCtrl, COleControl)
+    ON_WM_SETFOCUS()
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_ACTIVATE()
+    ON_WM_ACTIVATEAPP()
+    ON_WM_CLOSE()
+    ON_WM_SIZE()
+    ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+// clang-format on
 
-                const DispatchTable* QuillaretDispatchTable()
+const DispatchTable* QuillaretDispatchTable()
 {
     return CQuillaretCtrl::ClassDispatchMap();
 }
@@ -126,19 +130,22 @@ HRESULT CQuillaretCtrl::GetClassID(LPCLSID pclsid)
 IMPLEMENT_OLETYPELIB(CQuillaretCtrl, LIBID_QUILLARETLib, kQuillaretLibMajor, kQuillaretLibMinor)
 IMPLEMENT_OLECTLTYPE(CQuillaretCtrl, IDS_QUILLARET, kQuillaretMiscStatus)
 
+// clang-format off
 BEGIN_PROPPAGEIDS(CQuillaretCtrl, 1)
-PROPPAGEID(CLSID_QuillaretPropPage)
+    PROPPAGEID(CLSID_QuillaretPropPage)
 END_PROPPAGEIDS(CQuillaretCtrl)
+// clang-format on
 
 // ---- Construction ------------------------------------------------------------------------------
 
 CQuillaretCtrl::CQuillaretCtrl()
     : m_xObjectSafety(this), m_pEdit(nullptr), m_pApp(static_cast<CQuillaretApp*>(AfxGetApp())),
-      m_nHostProgressStep(0), m_bHostProgress(FALSE), m_rcEdit{}, m_bReadOnly(FALSE),
-      m_bReadOnlySet(FALSE), m_dwEditStyle(0), m_bRtfModeApplied(TRUE), m_bScrollApplied(TRUE),
+      m_nHostProgressStep(0), m_bHostProgress(FALSE), m_rcEdit{}, m_bReadOnly(kDefaultReadOnly),
+      m_bReadOnlySet(kDefaultReadOnly), m_dwEditStyle(0), m_bRtfModeApplied(kDefaultRtfMode),
+      m_bScrollApplied(kDefaultScrollEnabled),
       m_pRawRtf(nullptr), m_pProgressWnd(nullptr), m_nWordSelStart(0), m_nWordSelEnd(0),
-      m_bOwnWord(FALSE), m_fontSize(kDefaultFontSize), m_scrollEnabled(TRUE),
-      m_frameStyle(kDefaultFrameStyle), m_fontColor(kDefaultFontColor), m_rtfMode(TRUE),
+      m_bOwnWord(FALSE), m_fontSize(kDefaultFontSize), m_scrollEnabled(kDefaultScrollEnabled),
+      m_frameStyle(kDefaultFrameStyle), m_fontColor(kDefaultFontColor), m_rtfMode(kDefaultRtfMode),
       m_fontName(DefaultFontName())
 {
     InitializeIIDs(&IID__DQuillaret, &IID__DQuillaretEvents);
@@ -166,9 +173,9 @@ void CQuillaretCtrl::DoPropExchange(CPropExchange* pPX)
     PX_Long(pPX, "FontSize", m_fontSize, kDefaultFontSize);
     PX_Color(pPX, "FontColor", m_fontColor, kDefaultFontColor);
     PX_Short(pPX, "FrameStyle", m_frameStyle, kDefaultFrameStyle);
-    PX_Bool(pPX, "ScrollEnabled", m_scrollEnabled, TRUE);
-    PX_Bool(pPX, "RtfMode", m_rtfMode, TRUE);
-    PX_Bool(pPX, "ReadOnly", m_bReadOnly, FALSE);
+    PX_Bool(pPX, "ScrollEnabled", m_scrollEnabled, kDefaultScrollEnabled);
+    PX_Bool(pPX, "RtfMode", m_rtfMode, kDefaultRtfMode);
+    PX_Bool(pPX, "ReadOnly", m_bReadOnly, kDefaultReadOnly);
 }
 
 void CQuillaretCtrl::OnResetState()
@@ -443,27 +450,66 @@ BOOL CQuillaretCtrl::Replace(LPCTSTR source, LPCTSTR target)
     // An empty source matches nowhere to be replaced; TRUE as for every other outcome.
     if (m_pEdit == nullptr || source == nullptr || source[0] == '\0')
         return TRUE;
+    LPCTSTR replacement = target != nullptr ? target : "";
     CHARRANGE sel{};
     m_pEdit->SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel));
+    const bool wholeText = sel.cpMin == sel.cpMax;
+    const CHARRANGE range = wholeText ? CHARRANGE{0, -1} : sel;
+    GETTEXTLENGTHEX lengthOf{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    const LONG startLength =
+        wholeText ? static_cast<LONG>(m_pEdit->SendMessage(EM_GETTEXTLENGTHEX,
+                                                           reinterpret_cast<WPARAM>(&lengthOf), 0))
+                  : sel.cpMax - sel.cpMin;
+
+    // Each search covers the whole range again, so that an occurrence a replacement makes
+    // (ab -> b in "aab") is replaced too. The find (case-sensitive, no FR_DOWN) reports the last
+    // occurrence in the range; as no occurrence starts after it, the next one ends at most one
+    // character short of a source past the inserted text, and the search of the whole text can
+    // stop there.
     FINDTEXTEX ft{};
-    ft.chrg = sel.cpMin != sel.cpMax ? sel : CHARRANGE{0, -1};
+    ft.chrg = range;
     ft.lpstrText = source;
-    // The find (case-sensitive, no FR_DOWN) reports the last occurrence in the range. Searching
-    // on below each replaced occurrence, where the text has not moved, never finds the inserted
-    // text again: a target that contains the source would otherwise be replaced for ever.
+    bool searchOn = false;
+    LONG replaced = 0;
     for (;;)
     {
-        LRESULT found =
-            m_pEdit->SendMessage(EM_FINDTEXTEX, FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft));
-        if (found < 0)
+        if (m_pEdit->SendMessage(EM_FINDTEXTEX, FR_MATCHCASE, reinterpret_cast<LPARAM>(&ft)) < 0)
             break;
-        CHARRANGE match = ft.chrgText;
+        const CHARRANGE match = ft.chrgText;
         m_pEdit->SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&match));
-        m_pEdit->SendMessage(EM_REPLACESEL, FALSE,
-                             reinterpret_cast<LPARAM>(target != nullptr ? target : ""));
-        ft.chrg.cpMax = match.cpMin;
-        if (ft.chrg.cpMax <= ft.chrg.cpMin)
+        m_pEdit->SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(replacement));
+        CHARRANGE after{};
+        m_pEdit->SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&after));
+        // A replaced selection leaves the caret after the inserted text; a selection still
+        // there means the editor took nothing (a target it cannot read), and the same
+        // occurrence would be found for ever.
+        if (after.cpMin != after.cpMax)
             break;
+        const LONG sourceLength = match.cpMax - match.cpMin;
+        if (++replaced == 1)
+        {
+            // A target that holds the source would be found again in every search: then each
+            // search goes on below the occurrence just replaced, where the text has not moved.
+            FINDTEXTEX inserted{};
+            inserted.chrg = {match.cpMin, after.cpMax};
+            inserted.lpstrText = source;
+            searchOn = m_pEdit->SendMessage(EM_FINDTEXTEX, FR_MATCHCASE,
+                                            reinterpret_cast<LPARAM>(&inserted)) >= 0;
+        }
+        if (searchOn)
+        {
+            ft.chrg.cpMax = match.cpMin;
+            if (ft.chrg.cpMax <= ft.chrg.cpMin)
+                break;
+            continue;
+        }
+        // A longer target can also make occurrences without end (ab -> bbaa in "aab"): a
+        // growing text gets at most one replacement per character it had at the start.
+        if (after.cpMax - match.cpMin > sourceLength && replaced > startLength)
+            break;
+        ft.chrg = range;
+        if (wholeText)
+            ft.chrg.cpMax = after.cpMax + sourceLength - 1;
     }
     return TRUE;
 }

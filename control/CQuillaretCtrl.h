@@ -45,12 +45,6 @@ enum QuillaretDispid : DISPID
     dispidCloseProgressBar = 28,
 };
 
-// DISPIDs of _DQuillaretEvents.
-enum QuillaretEventDispid : DISPID
-{
-    eventidFocused = 1,
-};
-
 // Child id of the editor window inside the control's window.
 inline constexpr UINT kEditorChildId = 1;
 

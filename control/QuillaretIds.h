@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/com/guiddef.h"
+#include "platform/com/oaidl.h"
 #include "platform/win/wintypes.h"
 
 // QUILLARETLib {A4DA722E-9FE6-498D-88FF-2F7CCA3429C0}
@@ -25,3 +26,9 @@ inline constexpr WORD kQuillaretLibMinor = 0;
 
 #define QUILLARET_CTRL_PROGID "QUILLARET.QuillaretCtrl.1"
 #define QUILLARET_PAGE_PROGID "QUILLARET.QuillaretPropPage.1"
+
+// DISPIDs of _DQuillaretEvents; the event table gives each its name and parameters.
+enum QuillaretEventDispid : DISPID
+{
+    eventidFocused = 1,
+};

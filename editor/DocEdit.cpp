@@ -1,6 +1,7 @@
 // CDocEdit: window set-up, keys, wheel, focus, cursor and the line operations.
 #include "editor/DocEdit.h"
 
+#include "control/QuillaretIds.h"
 #include "editor/DocEditOleCallback.h"
 #include "editor/LineText.h"
 #include "platform/mfc/COleControl.h"
@@ -8,16 +9,18 @@
 
 #include <string>
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDocEdit, CRichEditCtrl)
-ON_WM_CREATE()
-ON_WM_CHAR()
-ON_WM_RBUTTONDOWN()
-ON_WM_MOUSEWHEEL()
-ON_WM_SETFOCUS()
-ON_WM_DESTROY()
-ON_WM_MOUSEMOVE()
-ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
+    ON_WM_CREATE()
+    ON_WM_CHAR()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_SETFOCUS()
+    ON_WM_DESTROY()
+    ON_WM_MOUSEMOVE()
+    ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
 END_MESSAGE_MAP()
+// clang-format on
 
 CDocEdit::CDocEdit(COleControl* pOwner)
     : m_pOwner(pOwner), m_pOleCallback(nullptr), m_bOleCallbackSet(FALSE), m_bRtfMode(FALSE),
@@ -162,7 +165,7 @@ void CDocEdit::OnSetFocus(CWnd* pOldWnd)
     CRichEditCtrl::OnSetFocus(pOldWnd);
     if (m_pOwner != nullptr)
     {
-        m_pOwner->FireEvent(1);
+        m_pOwner->FireEvent(eventidFocused);
     }
 }
 

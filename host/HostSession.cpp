@@ -54,7 +54,7 @@ bool HostSession::Start(const std::string& modulePath, std::string* error)
     hr = registerServer();
     if (FAILED(hr))
     {
-        *error = "DllRegisterServer failed: " + ShowStatus(hr);
+        *error = "DllRegisterServer failed: " + ShowRegistrationStatus(hr);
         return false;
     }
     m_terminal.Print("module registered: " + modulePath);

@@ -305,4 +305,16 @@ std::string ShowStatus(HRESULT hr)
     out += ": " + (text.empty() ? std::string("no system message") : platform::AnsiToUtf8(text));
     return out;
 }
+
+std::string ShowRegistrationStatus(HRESULT hr)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    if (hr == SELFREG_E_TYPELIB)
+        return code + std::string(" SELFREG_E_TYPELIB: the module's type library could not be "
+                                  "registered");
+    if (hr == SELFREG_E_CLASS)
+        return code + std::string(" SELFREG_E_CLASS: the module's classes could not be registered");
+    return ShowStatus(hr);
+}
 } // namespace host

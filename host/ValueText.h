@@ -45,4 +45,8 @@ std::string ShowValue(const VARIANT& value);
 // symbolic name when it is a common one, and FormatMessageA's text (UTF-8) or
 // "no system message" when the system has none.
 std::string ShowStatus(HRESULT hr);
+// As ShowStatus, for what DllRegisterServer or DllUnregisterServer answered: their own failure
+// codes (SELFREG_E_TYPELIB, SELFREG_E_CLASS) are defined by those calls, not by the system, so
+// their meaning is given here.
+std::string ShowRegistrationStatus(HRESULT hr);
 } // namespace host

@@ -5,9 +5,10 @@
 #include "host/Terminal.h"
 #include "host/TerminalDesktop.h"
 #include "platform/user/Desktop.h"
-#include "platform/win/TestSupport.h"
+#include "platform/win/PlatformRoot.h"
 #include "platform/win/paths.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -77,7 +78,9 @@ int main(int argc, char** argv)
         std::string error;
         if (!session.Start(modulePath, &error))
         {
-            terminal.Print("error: " + error);
+            // On standard error, after what the platform said there of the cause (a registry
+            // file that cannot be written names its path and the system's reason).
+            std::fprintf(stderr, "error: %s\n", error.c_str());
             status = 1;
         }
         else

@@ -1,21 +1,20 @@
-// Standard-output appender.
+// Standard-output appender, over the C library's stdout: the module writes its first lines
+// while it is being loaded, when a host written in C (or Python) has no C++ streams yet.
 #include "inc/ConsoleLogAppender.h"
 
-#include <iostream>
+#include <cstdio>
 
 ConsoleLogAppender::ConsoleLogAppender(int threshold, std::string pattern)
     : LogAppender(threshold, std::move(pattern))
 {
 }
 
-bool ConsoleLogAppender::Append(int level, std::string message)
+bool ConsoleLogAppender::Write(const std::string& line, int)
 {
-    if (level < threshold)
-        return true;
-    std::string line;
-    FormatLine(level, message, line);
-    std::cout << line << std::endl;
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
     // A closed or unconnected stdout must not silence later writes either.
-    std::cout.clear();
+    std::clearerr(stdout);
     return true;
 }

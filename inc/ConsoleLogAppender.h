@@ -7,6 +7,8 @@ class ConsoleLogAppender : public LogAppender
 {
 public:
     ConsoleLogAppender(int threshold, std::string pattern);
-    // Writes the line and an end-of-line that flushes; an unconnected stdout is no error.
-    bool Append(int level, std::string message) override;
+
+protected:
+    // Writes the line and an end-of-line, then flushes; an unconnected stdout is no error.
+    bool Write(const std::string& line, int level) override;
 };

@@ -34,14 +34,10 @@ bool EventLogAppender::CloseEventSource()
     return true;
 }
 
-bool EventLogAppender::Append(int level, std::string message)
+bool EventLogAppender::Write(const std::string& line, int)
 {
-    if (level < threshold)
-        return true;
     if (!registered && !OpenEventSource())
         return false;
-    std::string line;
-    FormatLine(level, message, line);
     LPCSTR strings[] = {line.c_str()};
     return ReportEventA(eventSource, EVENTLOG_ERROR_TYPE, Category, EventId, nullptr, 1, 0,
                         strings, nullptr) != FALSE;

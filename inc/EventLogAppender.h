@@ -17,11 +17,12 @@ public:
     // Deregisters a registered source; false when nothing was registered.
     bool CloseEventSource();
 
+    bool IsRegistered() const { return registered; }
+
+protected:
     // Registers lazily on the first passing line; a failed registration fails this line and
     // is tried again with the next.
-    bool Append(int level, std::string message) override;
-
-    bool IsRegistered() const { return registered; }
+    bool Write(const std::string& line, int level) override;
 
 private:
     void* eventSource = nullptr;

@@ -15,12 +15,13 @@ FileLogAppender::~FileLogAppender()
     delete stream;
 }
 
-bool FileLogAppender::Append(int level, std::string message)
+bool FileLogAppender::IsOpen() const
 {
-    if (level < threshold)
-        return true;
-    std::string line;
-    FormatLine(level, message, line);
+    return stream->IsOpen();
+}
+
+bool FileLogAppender::Write(const std::string& line, int)
+{
     *stream << line << "\n";
     return true;
 }

@@ -3,7 +3,10 @@
 
 #include "inc/Log.h"
 
-#include <iosfwd>
+namespace platform
+{
+class CrtFileStream;
+}
 
 class FileLogAppender : public LogAppender
 {
@@ -13,9 +16,13 @@ public:
     FileLogAppender(int threshold, std::string pattern, const std::string& fileName);
     ~FileLogAppender() override;
 
+    // Whether the file was opened; when not, every line is dropped.
+    bool IsOpen() const;
+
+protected:
     // Each line ends with CR LF in the file and is there as soon as Append returns.
-    bool Append(int level, std::string message) override;
+    bool Write(const std::string& line, int level) override;
 
 private:
-    std::ostream* stream;
+    platform::CrtFileStream* stream;
 };

@@ -29,6 +29,15 @@ LogAppender::LogAppender(int threshold, std::string pattern)
 {
 }
 
+bool LogAppender::Append(int level, std::string message)
+{
+    if (level < threshold)
+        return true;
+    std::string line;
+    FormatLine(level, message, line);
+    return Write(line, level);
+}
+
 namespace
 {
 // Replaces the first occurrence of placeholder (if any) by value.

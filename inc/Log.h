@@ -19,6 +19,8 @@ struct LogLevel
 const char* LogLevelName(int level);
 
 // Base of all appenders: a threshold, a layout pattern and the source name printed for "%s".
+// The base checks the threshold and formats the line; a concrete appender only writes the
+// finished line to its target (Write).
 class LogAppender
 {
 public:
@@ -31,7 +33,7 @@ public:
 
     // Below the threshold: true without output. Otherwise writes one formatted line to the
     // target; false only when the target refused it.
-    virtual bool Append(int level, std::string message) = 0;
+    virtual bool Append(int level, std::string message);
 
     // Fills line with the pattern, substituting "%d", "%t", "%e", "%s" and "%m" once each, in
     // that order, so that placeholders inside the message are never expanded.
@@ -42,6 +44,10 @@ public:
     const std::string& Source() const { return source; }
 
 protected:
+    // Writes one finished line (without line end) of the given level to the target; false when
+    // the target refused it.
+    virtual bool Write(const std::string& line, int level) = 0;
+
     int threshold;
     std::string pattern;
     std::string source;

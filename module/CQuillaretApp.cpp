@@ -3,11 +3,13 @@
 
 #include "module/ModuleFolders.h"
 #include "module/ModuleSettings.h"
+#include "module/QuillaretResources.h"
 #include "platform/mfc/AfxOle.h"
 #include "platform/user/MessageBox.h"
 #include "platform/win/clock.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/libloader.h"
+#include "platform/win/message.h"
 #include "platform/win/processenv.h"
 #include "platform/win/profile.h"
 
@@ -44,6 +46,33 @@ bool FileExists(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The system's English text for a Win32 error, without its line end; "error N" when it has none.
+std::string ErrorText(DWORD error)
+{
+    char text[256] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                             sizeof text, nullptr);
+    std::string result(text, n < sizeof text ? n : 0);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
+        result.pop_back();
+    return result.empty() ? "error " + std::to_string(error) : result;
+}
+
+// The file appender drops every line of a log file it could not open; this one line says so on
+// standard error and in the event log, laid out as the other lines of the log.
+void ReportUnusableLogFile(const char* path, DWORD error)
+{
+    std::string text = std::string("CQuillaretApp - The log file could not be opened, nothing is "
+                                   "written to it: ") +
+                       path + " (" + ErrorText(error) + ")";
+    std::string line;
+    g_pEventLogAppender->FormatLine(LogLevel::Info, text, line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    g_pEventLogAppender->Append(LogLevel::Info, text);
 }
 
 std::optional<std::string> ExpandUserProfile()
@@ -96,6 +125,7 @@ BOOL CQuillaretApp::InitInstance()
     g_pLog = new Log(kLogName);
     g_pConsoleAppender = new ConsoleLogAppender(kThreshold, kPattern);
     g_pFileAppender = new FileLogAppender(kThreshold, kPattern, m_szLogFolder);
+    const DWORD fileLogError = g_pFileAppender->IsOpen() ? ERROR_SUCCESS : GetLastError();
     g_pEventLogAppender = new EventLogAppender(kThreshold, kPattern);
     g_pLog->AddAppender(g_pConsoleAppender);
     g_pLog->AddAppender(g_pFileAppender);
@@ -105,6 +135,8 @@ BOOL CQuillaretApp::InitInstance()
     LogInfo("CQuillaretApp created.");
     if (const char* note = module::LogFolderNote(settings.source))
         LogInfo(note);
+    if (!g_pFileAppender->IsOpen())
+        ReportUnusableLogFile(m_szLogFolder, fileLogError);
 
     bool vista = IsVista() != FALSE;
     module::WorkingFolder working =
@@ -193,14 +225,26 @@ void CQuillaretApp::DeleteStaleFiles(CString strFolder)
 
 // The application object, and after it in this unit the module's DLL entry: objects of one
 // unit are constructed in order, so theApp exists when the entry runs InitInstance at load,
-// and the entry runs ExitInstance at unload before theApp is destroyed.
+// and the entry runs ExitInstance at unload before theApp is destroyed. The order of the
+// library's units is not known, so the start depends on nothing another unit constructs: the
+// entry installs the module's resources itself before the start and withdraws them after the
+// stop. (The class factories and the type library only join the platform's lists as their
+// units load, which needs no order.)
 CQuillaretApp theApp;
 
 namespace
 {
 struct ModuleEntry
 {
-    ModuleEntry() { AfxDllProcessAttach(platform::ModuleFromAddress(&theApp)); }
-    ~ModuleEntry() { AfxDllProcessDetach(); }
+    ModuleEntry()
+    {
+        InstallModuleResources();
+        AfxDllProcessAttach(platform::ModuleFromAddress(&theApp));
+    }
+    ~ModuleEntry()
+    {
+        AfxDllProcessDetach();
+        RemoveModuleResources();
+    }
 } g_moduleEntry;
 } // namespace

@@ -1,9 +1,9 @@
 // The module's COM server exports: self-registration of the type library and both classes,
-// the class objects and the unload answer; the control factory's registry entries; and the
-// installation of the module's resources while it is loaded.
+// the class objects and the unload answer; and the control factory's registry entries.
 #include "control/CQuillaretCtrl.h"
 #include "control/QuillaretIds.h"
 #include "module/QuillaretResources.h"
+#include "platform/com/RegistryBatch.h"
 #include "platform/mfc/COleObjectFactory.h"
 #include "platform/mfc/OleRegistration.h"
 
@@ -13,12 +13,6 @@ HINSTANCE ModuleInstance()
 {
     return AfxModuleOfAddress(reinterpret_cast<const void*>(&ModuleInstance));
 }
-
-struct ResourceInstallation
-{
-    ResourceInstallation() { InstallModuleResources(); }
-    ~ResourceInstallation() { RemoveModuleResources(); }
-} g_resources;
 } // namespace
 
 BOOL CQuillaretCtrl::CQuillaretCtrlFactory::UpdateRegistry(BOOL bRegister)
@@ -31,23 +25,38 @@ BOOL CQuillaretCtrl::CQuillaretCtrlFactory::UpdateRegistry(BOOL bRegister)
     return AfxOleUnregisterClass(CLSID_Quillaret, QUILLARET_CTRL_PROGID);
 }
 
-// The platform keeps one module state per process: there is no state to select here.
+namespace
+{
+// The registry's reason when the batch's entries could not be written (it names the file and
+// the system's reason on stderr and in the event log), so that the caller's message has a text.
+HRESULT Written(platform::RegistryBatch& batch, HRESULT hr)
+{
+    LSTATUS written = batch.Commit();
+    return SUCCEEDED(hr) && written != ERROR_SUCCESS ? HRESULT_FROM_WIN32(written) : hr;
+}
+} // namespace
+
+// The platform keeps one module state per process: there is no state to select here. Each
+// call is one registry batch: the registry is written once, at its end, and not at all when
+// nothing changes.
 extern "C" WINAPI_EXPORT HRESULT DllRegisterServer()
 {
+    platform::RegistryBatch batch;
     if (!AfxOleRegisterTypeLib(ModuleInstance(), LIBID_QUILLARETLib))
-        return SELFREG_E_TYPELIB;
+        return Written(batch, SELFREG_E_TYPELIB);
     if (!COleObjectFactory::UpdateRegistryAll(TRUE))
-        return SELFREG_E_CLASS;
-    return S_OK;
+        return Written(batch, SELFREG_E_CLASS);
+    return Written(batch, S_OK);
 }
 
 extern "C" WINAPI_EXPORT HRESULT DllUnregisterServer()
 {
+    platform::RegistryBatch batch;
     if (!AfxOleUnregisterTypeLib(LIBID_QUILLARETLib, kQuillaretLibMajor, kQuillaretLibMinor))
-        return SELFREG_E_TYPELIB;
+        return Written(batch, SELFREG_E_TYPELIB);
     if (!COleObjectFactory::UpdateRegistryAll(FALSE))
-        return SELFREG_E_CLASS;
-    return S_OK;
+        return Written(batch, SELFREG_E_CLASS);
+    return Written(batch, S_OK);
 }
 
 extern "C" WINAPI_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)

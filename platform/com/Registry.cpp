@@ -1,7 +1,14 @@
 // The registry calls (RegCreateKeyExA ...) over the hives kept on disk: predefined roots, open
-// key handles, path rules and the Win32 buffer conventions.
+// key handles, path rules and limits, the Win32 buffer conventions, and batches of changes.
+//
+// Processes that share a root change a hive file under the registry lock (RegistryLock): each
+// change reads the file again, changes it and writes it before the lock is released, so that
+// the changes of every process survive. A batch holds the lock from its first change to its end
+// and writes each changed hive once.
 #include "platform/com/winreg.h"
+#include "platform/com/RegistryBatch.h"
 #include "platform/com/RegistryHive.h"
+#include "platform/com/RegistryLock.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/clock.h"
 
@@ -33,12 +40,18 @@ struct OpenKey
     std::vector<std::string> path;
 };
 
+// Windows creates at most 32 levels of keys in one call.
+constexpr size_t kMaxLevelsCreatedAtOnce = 32;
+
 struct Registry
 {
     std::mutex mutex;
     std::vector<RegistryHive> hives;
     std::unordered_map<uintptr_t, OpenKey> handles;
     uintptr_t nextHandle = 0x10000;
+    int batches = 0;     // open RegistryBatch objects
+    bool locked = false; // the registry lock is taken (or was tried) for this change or batch
+    RegistryLock lock;
 
     Registry()
     {
@@ -53,15 +66,52 @@ Registry& TheRegistry()
     return *registry;
 }
 
+void ReleaseLock(Registry& r)
+{
+    r.lock.Release();
+    r.locked = false;
+    for (RegistryHive& h : r.hives)
+        h.LockReleased();
+}
+
 void ResetRegistry()
 {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     r.handles.clear();
+    ReleaseLock(r);
     for (RegistryHive& h : r.hives)
         h.Unload();
 }
 const bool g_resetHook = test::AddResetHook(&ResetRegistry);
+
+// The registry lock for one call: taken when first needed, released at the end of the call, or
+// at the end of the batch when one is open.
+class LockScope
+{
+public:
+    explicit LockScope(Registry& r) : m_registry(r) {}
+    ~LockScope()
+    {
+        if (m_took && m_registry.batches == 0)
+            ReleaseLock(m_registry);
+    }
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+
+    void Take()
+    {
+        if (m_registry.locked)
+            return;
+        m_registry.lock.Acquire(); // without it the change goes on; its write says why
+        m_registry.locked = true;
+        m_took = true;
+    }
+
+private:
+    Registry& m_registry;
+    bool m_took = false;
+};
 
 bool PredefinedHive(HKEY key, size_t& hive)
 {
@@ -127,37 +177,56 @@ LSTATUS SplitPath(LPCSTR subKey, std::vector<std::string>& parts)
     return ERROR_SUCCESS;
 }
 
-// The key a handle names, or the error to report for it.
-LSTATUS KeyOf(Registry& r, HKEY hKey, OpenKey& open, RegistryKey*& key)
+enum class Access
 {
+    Read,
+    Change,
+};
+
+// Runs f(registry, open key, key) on the key a handle names, under the process's registry
+// mutex. A change runs under the registry lock on the hive as its file holds it now, and the
+// hive is written after it (at the end of the batch when one is open); a read uses memory as
+// long as the file has not changed.
+template <typename F> LSTATUS WithKey(HKEY hKey, Access access, F&& f)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard guard(r.mutex);
+    OpenKey open;
     LSTATUS status = ResolveHandle(r, hKey, open);
     if (status != ERROR_SUCCESS)
         return status;
-    key = Walk(&r.hives[open.hive].Root(), open.path);
-    return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
-}
-
-// Runs f(registry, open key, key) under the registry's lock on the key a handle names.
-template <typename F> LSTATUS WithKey(HKEY hKey, F&& f)
-{
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    OpenKey open;
-    RegistryKey* key = nullptr;
-    LSTATUS status = KeyOf(r, hKey, open, key);
-    if (status != ERROR_SUCCESS)
-        return status;
-    return f(r, open, key);
+    RegistryHive& hive = r.hives[open.hive];
+    LockScope lock(r);
+    RegistryKey* root = nullptr;
+    if (access == Access::Read)
+        root = &hive.Root();
+    if (access == Access::Change || hive.Damaged())
+    {
+        lock.Take();
+        root = &hive.Exact(); // mends a damaged file
+    }
+    RegistryKey* key = Walk(root, open.path);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    status = f(r, open, key);
+    if (access == Access::Change && r.batches == 0)
+    {
+        LSTATUS saved = hive.Save();
+        if (status == ERROR_SUCCESS)
+            status = saved;
+    }
+    return status;
 }
 
 // As WithKey, for a sub-key path below the key (split as SplitPath does), passed as `parts`.
-template <typename F> LSTATUS WithKeyPath(HKEY hKey, LPCSTR subKey, F&& f)
+template <typename F> LSTATUS WithKeyPath(HKEY hKey, LPCSTR subKey, Access access, F&& f)
 {
     std::vector<std::string> parts;
     LSTATUS status = SplitPath(subKey, parts);
     if (status != ERROR_SUCCESS)
         return status;
-    return WithKey(hKey, [&](Registry& r, OpenKey& open, RegistryKey* key)
+    return WithKey(hKey, access,
+                   [&](Registry& r, OpenKey& open, RegistryKey* key)
                    { return f(r, open, key, parts); });
 }
 
@@ -172,11 +241,6 @@ HKEY NewHandle(Registry& r, OpenKey open)
 void Touch(RegistryKey& key)
 {
     GetSystemTimeAsFileTime(&key.lastWrite);
-}
-
-LSTATUS SaveHive(Registry& r, size_t hive)
-{
-    return r.hives[hive].Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 bool IsStringType(DWORD type)
@@ -233,38 +297,52 @@ LSTATUS CreateOrOpen(HKEY hKey, LPCSTR lpSubKey, bool create, DWORD options, PHK
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    return WithKeyPath(hKey, lpSubKey,
-                       [&](Registry& r, OpenKey& open, RegistryKey* key,
-                           const std::vector<std::string>& parts) -> LSTATUS
-                       {
-                           bool created = false;
-                           for (const std::string& name : parts)
-                           {
-                               RegistryKey* child = key->Child(name);
-                               if (!child)
-                               {
-                                   if (!create)
-                                       return ERROR_FILE_NOT_FOUND;
-                                   if (key->isVolatile && !(options & REG_OPTION_VOLATILE))
-                                       return ERROR_CHILD_MUST_BE_VOLATILE;
-                                   auto fresh = std::make_unique<RegistryKey>();
-                                   fresh->name = name;
-                                   fresh->isVolatile = (options & REG_OPTION_VOLATILE) != 0;
-                                   Touch(*fresh);
-                                   child = fresh.get();
-                                   key->children[FoldRegistryName(name)] = std::move(fresh);
-                                   created = true;
-                               }
-                               open.path.push_back(child->name);
-                               key = child;
-                           }
-                           if (lpdwDisposition)
-                               *lpdwDisposition =
-                                   created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-                           LSTATUS status = created ? SaveHive(r, open.hive) : ERROR_SUCCESS;
-                           *phkResult = NewHandle(r, std::move(open));
-                           return status;
-                       });
+    LSTATUS status = WithKeyPath(
+        hKey, lpSubKey, create ? Access::Change : Access::Read,
+        [&](Registry& r, OpenKey& open, RegistryKey* key,
+            const std::vector<std::string>& parts) -> LSTATUS
+        {
+            // The keys that exist already; the rest are made only when all of them can be.
+            size_t existing = 0;
+            for (; existing < parts.size(); ++existing)
+            {
+                RegistryKey* child = key->Child(parts[existing]);
+                if (!child)
+                    break;
+                open.path.push_back(child->name);
+                key = child;
+            }
+            size_t fresh = parts.size() - existing;
+            if (fresh && !create)
+                return ERROR_FILE_NOT_FOUND;
+            if (fresh &&
+                (open.path.size() + fresh > kMaxRegistryDepth || fresh > kMaxLevelsCreatedAtOnce))
+                return ERROR_INVALID_PARAMETER;
+            if (fresh && key->isVolatile && !(options & REG_OPTION_VOLATILE))
+                return ERROR_CHILD_MUST_BE_VOLATILE;
+            for (size_t i = existing; i < parts.size(); ++i)
+            {
+                auto made = std::make_unique<RegistryKey>();
+                made->name = parts[i];
+                made->isVolatile = (options & REG_OPTION_VOLATILE) != 0;
+                Touch(*made);
+                RegistryKey* child = made.get();
+                key->children[FoldRegistryName(parts[i])] = std::move(made);
+                open.path.push_back(child->name);
+                key = child;
+            }
+            if (lpdwDisposition)
+                *lpdwDisposition = fresh ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+            *phkResult = NewHandle(r, std::move(open));
+            return ERROR_SUCCESS;
+        });
+    if (status != ERROR_SUCCESS && *phkResult)
+    {
+        // The key was made, but could not be written: the call fails and keeps no handle.
+        RegCloseKey(*phkResult);
+        *phkResult = nullptr;
+    }
+    return status;
 }
 
 LSTATUS SetValue(HKEY hKey, LPCSTR name, DWORD type, const BYTE* data, DWORD size)
@@ -287,7 +365,7 @@ LSTATUS SetValue(HKEY hKey, LPCSTR name, DWORD type, const BYTE* data, DWORD siz
         if (bytes.size() < 2 || bytes[bytes.size() - 2] != 0)
             bytes.push_back(0);
     }
-    return WithKey(hKey,
+    return WithKey(hKey, Access::Change,
                    [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
                    {
                        std::string valueName = name ? name : "";
@@ -299,7 +377,7 @@ LSTATUS SetValue(HKEY hKey, LPCSTR name, DWORD type, const BYTE* data, DWORD siz
                        else
                            key->values.push_back(RegistryValue{valueName, type, std::move(bytes)});
                        Touch(*key);
-                       return key->isVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+                       return ERROR_SUCCESS;
                    });
 }
 
@@ -315,6 +393,37 @@ void CountsOf(const RegistryKey& key, DWORD& maxSubKey, DWORD& maxValueName, DWO
     }
 }
 } // namespace
+
+RegistryBatch::RegistryBatch()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard guard(r.mutex);
+    ++r.batches;
+}
+
+LSTATUS RegistryBatch::Commit()
+{
+    if (!m_open)
+        return ERROR_SUCCESS;
+    m_open = false;
+    Registry& r = TheRegistry();
+    std::lock_guard guard(r.mutex);
+    if (--r.batches > 0)
+        return ERROR_SUCCESS;
+    LSTATUS status = ERROR_SUCCESS;
+    if (r.locked)
+    {
+        // Only hives read under the lock in this batch can hold its changes.
+        for (RegistryHive& hive : r.hives)
+        {
+            LSTATUS saved = hive.CheckedUnderLock() ? hive.Save() : ERROR_SUCCESS;
+            if (status == ERROR_SUCCESS)
+                status = saved;
+        }
+        ReleaseLock(r);
+    }
+    return status;
+}
 } // namespace platform
 
 using namespace platform;
@@ -358,8 +467,9 @@ extern "C"
 
     WINAPI_EXPORT LSTATUS WINAPI RegFlushKey(HKEY hKey)
     {
-        return WithKey(hKey, [](Registry& r, OpenKey& open, RegistryKey*)
-                       { return SaveHive(r, open.hive); });
+        // Every change is written at once (or with its batch): nothing waits to be flushed.
+        return WithKey(hKey, Access::Change,
+                       [](Registry&, OpenKey&, RegistryKey*) { return ERROR_SUCCESS; });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved,
@@ -375,7 +485,7 @@ extern "C"
     {
         if (lpReserved)
             return ERROR_INVALID_PARAMETER;
-        return WithKey(hKey,
+        return WithKey(hKey, Access::Read,
                        [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
                        {
                            RegistryValue* v = key->FindValue(lpValueName ? lpValueName : "");
@@ -391,6 +501,7 @@ extern "C"
     {
         if (dwType != REG_SZ || !lpData)
             return ERROR_INVALID_PARAMETER;
+        RegistryBatch batch; // the key and its value are written together
         HKEY target = hKey;
         bool opened = lpSubKey && *lpSubKey;
         if (opened)
@@ -403,7 +514,8 @@ extern "C"
                                   static_cast<DWORD>(std::strlen(lpData) + 1));
         if (opened)
             RegCloseKey(target);
-        return status;
+        LSTATUS written = batch.Commit();
+        return status != ERROR_SUCCESS ? status : written;
     }
 
     // The default value of a sub-key; a key without one reads as the empty string.
@@ -412,7 +524,7 @@ extern "C"
     {
         if (lpData && !lpcbData)
             return ERROR_INVALID_PARAMETER;
-        return WithKeyPath(hKey, lpSubKey,
+        return WithKeyPath(hKey, lpSubKey, Access::Read,
                            [&](Registry& r, OpenKey& open, RegistryKey* key,
                                const std::vector<std::string>& parts) -> LSTATUS
                            {
@@ -439,7 +551,7 @@ extern "C"
     {
         if (!lpSubKey)
             return ERROR_INVALID_PARAMETER;
-        return WithKeyPath(hKey, lpSubKey,
+        return WithKeyPath(hKey, lpSubKey, Access::Change,
                            [&](Registry& r, OpenKey& open, RegistryKey* key,
                                const std::vector<std::string>& parts) -> LSTATUS
                            {
@@ -455,17 +567,16 @@ extern "C"
                                    return ERROR_FILE_NOT_FOUND;
                                if (!victim->children.empty())
                                    return ERROR_ACCESS_DENIED;
-                               bool wasVolatile = victim->isVolatile;
                                parent->children.erase(FoldRegistryName(full.back()));
                                Touch(*parent);
-                               return wasVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+                               return ERROR_SUCCESS;
                            });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey)
     {
         return WithKeyPath(
-            hKey, lpSubKey,
+            hKey, lpSubKey, Access::Change,
             [&](Registry& r, OpenKey& open, RegistryKey* key,
                 const std::vector<std::string>& parts) -> LSTATUS
             {
@@ -484,13 +595,13 @@ extern "C"
                     key = parent;
                 }
                 Touch(*key);
-                return SaveHive(r, open.hive);
+                return ERROR_SUCCESS;
             });
     }
 
     WINAPI_EXPORT LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)
     {
-        return WithKey(hKey,
+        return WithKey(hKey, Access::Change,
                        [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
                        {
                            RegistryValue* v = key->FindValue(lpValueName ? lpValueName : "");
@@ -498,7 +609,7 @@ extern "C"
                                return ERROR_FILE_NOT_FOUND;
                            key->values.erase(key->values.begin() + (v - key->values.data()));
                            Touch(*key);
-                           return key->isVolatile ? ERROR_SUCCESS : SaveHive(r, open.hive);
+                           return ERROR_SUCCESS;
                        });
     }
 
@@ -509,7 +620,7 @@ extern "C"
     {
         if (lpReserved || !lpName || !lpcchName)
             return ERROR_INVALID_PARAMETER;
-        return WithKey(hKey,
+        return WithKey(hKey, Access::Read,
                        [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
                        {
                            if (dwIndex >= key->children.size())
@@ -543,7 +654,7 @@ extern "C"
     {
         if (lpReserved || !lpValueName || !lpcchValueName)
             return ERROR_INVALID_PARAMETER;
-        return WithKey(hKey,
+        return WithKey(hKey, Access::Read,
                        [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
                        {
                            if (dwIndex >= key->values.size())
@@ -566,7 +677,7 @@ extern "C"
     {
         if (lpReserved)
             return ERROR_INVALID_PARAMETER;
-        return WithKey(hKey,
+        return WithKey(hKey, Access::Read,
                        [&](Registry& r, OpenKey& open, RegistryKey* key) -> LSTATUS
                        {
                            DWORD maxSubKey, maxValueName, maxValue;

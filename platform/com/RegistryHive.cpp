@@ -1,10 +1,13 @@
 // Registry hives in memory and on disk.
 //
 // File format (<root>/registry/<hive>.reg, code-page text, one item per line):
-//   QUILLARET REGISTRY 1                     first line
+//   QUILLARET REGISTRY 2                     first line
 //   ; comment                                ignored, as are blank lines
-//   [Software\Company\App]                   a key, by its path from the hive root ("[]": root);
-//                                            '%', '[', ']' and control bytes written as %HH
+//   []                                       the hive root
+//   [2:Company]                              a key: its depth below the root, and its name; it
+//                                            is a sub-key of the nearest key line above it
+//                                            whose depth is one less. In names '%', '[', ']'
+//                                            and control bytes are written as %HH
 //   @=sz:"text"                              the default value
 //   "Name"=sz:"text"                         REG_SZ; in quotes \\, \" and \xHH escapes
 //   "Name"=expand_sz:"%windir%\\x"           REG_EXPAND_SZ
@@ -12,27 +15,46 @@
 //   "Name"=dword:0000000a                    REG_DWORD (hex)
 //   "Name"=qword:000000000000000a            REG_QWORD (hex)
 //   "Name"=hex(3):01,ff                      any type and bytes, also data of odd shape
-// Every key has its own [path] line, so that empty keys are kept. Keys follow each other
-// depth first in name order; values in their order of creation.
+// Every key has its own line, so that empty keys are kept. Keys follow each other depth first
+// in name order; values in their order of creation. A key line names only its own key, so the
+// file grows with the number of keys, not with their depth.
+//
+// Files of the first format ("QUILLARET REGISTRY 1") are read too: there a key line holds the
+// key's whole path from the hive root, "[Software\Company\App]" ("[]": the root). They are
+// written in the second format with the next change.
+//
+// Reading keeps every line it can: a line that cannot be read is left out with the values
+// below it (and, for a key line, the keys below it), and so is a key deeper than 512 levels or
+// with a name longer than 255 characters, or a value name longer than 16,383 characters.
 #include "platform/com/RegistryHive.h"
 #include "platform/com/ComShared.h"
 #include "platform/com/winreg.h"
+#include "platform/eventlog/eventlog.h"
 #include "platform/win/PlatformSettings.h"
+#include "platform/win/ReplaceHostFile.h"
 #include "platform/win/paths.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform
 {
 namespace
 {
-constexpr std::string_view kHeader = "QUILLARET REGISTRY 1";
+constexpr std::string_view kHeader1 = "QUILLARET REGISTRY 1";
+constexpr std::string_view kHeader2 = "QUILLARET REGISTRY 2";
+constexpr size_t kProblemsNamed = 5; // problems spelled out in a report; the rest are counted
+
+// The event log's view of the registry's problems.
+constexpr const char* kEventSource = "Registry";
+constexpr DWORD kEventHiveDamaged = 1;
+constexpr DWORD kEventHiveNotWritten = 2;
+
+std::atomic<size_t> g_fileWrites{0};
 
 bool IsLeadByteOfAcp(unsigned char b)
 {
@@ -351,18 +373,162 @@ bool ParseValue(std::string_view line, RegistryValue& v)
     return false;
 }
 
-void SerializeKey(const RegistryKey& key, const std::string& path, std::string& out)
+bool ValidKeyName(const std::string& name, std::string& why)
 {
-    if (key.isVolatile)
-        return;
-    out += "[" + path + "]\n";
+    if (name.empty())
+        why = "an empty key name";
+    else if (name.size() > MAX_KEY_LENGTH)
+        why = "a key name longer than 255 characters";
+    else
+        return true;
+    return false;
+}
+
+RegistryKey& ChildFor(RegistryKey& parent, const std::string& name)
+{
+    auto& slot = parent.children[FoldRegistryName(name)];
+    if (!slot)
+    {
+        slot = std::make_unique<RegistryKey>();
+        slot->name = name;
+    }
+    return *slot;
+}
+
+// A key line of the first format: "[a\b\c]". The keys on the way are kept as far as they are
+// valid; null (with the reason) when the line's own key is not.
+RegistryKey* ReadKeyLine1(std::string_view line, RegistryKey& root, std::string& why)
+{
+    if (line.size() < 2 || line.back() != ']')
+    {
+        why = "a key line without its closing ]";
+        return nullptr;
+    }
+    std::string_view path = line.substr(1, line.size() - 2);
+    RegistryKey* current = &root;
+    for (size_t depth = 1; !path.empty(); ++depth)
+    {
+        size_t sep = path.find('\\');
+        std::string name;
+        if (depth > kMaxRegistryDepth)
+        {
+            why = "a key deeper than 512 levels";
+            return nullptr;
+        }
+        if (!UnescapeKeyName(path.substr(0, sep), name))
+        {
+            why = "a bad %-escape in a key name";
+            return nullptr;
+        }
+        if (!ValidKeyName(name, why))
+            return nullptr;
+        current = &ChildFor(*current, name);
+        if (sep == std::string_view::npos)
+            break;
+        path.remove_prefix(sep + 1);
+        if (path.empty())
+        {
+            why = "an empty key name";
+            return nullptr;
+        }
+    }
+    return current;
+}
+
+// A key line of the second format: "[]" or "[<depth>:<name>]". chain[d] is the last key read
+// at depth d; it is cut back where a key is left out, so that the keys below it go too.
+RegistryKey* ReadKeyLine2(std::string_view line, RegistryKey& root,
+                          std::vector<RegistryKey*>& chain, std::string& why)
+{
+    if (line.size() < 2 || line.back() != ']')
+    {
+        why = "a key line without its closing ]";
+        return nullptr;
+    }
+    std::string_view inner = line.substr(1, line.size() - 2);
+    if (inner.empty())
+    {
+        chain.assign(1, &root);
+        return &root;
+    }
+    size_t colon = inner.find(':');
+    size_t depth = 0;
+    if (colon == 0 || colon == std::string_view::npos || colon > 6)
+    {
+        why = "a key line without its depth";
+        return nullptr;
+    }
+    for (char c : inner.substr(0, colon))
+    {
+        if (c < '0' || c > '9')
+        {
+            why = "a key line without its depth";
+            return nullptr;
+        }
+        depth = depth * 10 + static_cast<size_t>(c - '0');
+    }
+    std::string name;
+    if (depth == 0 || depth > chain.size())
+        why = "a key whose parent key was left out";
+    else if (depth > kMaxRegistryDepth)
+        why = "a key deeper than 512 levels";
+    else if (!UnescapeKeyName(inner.substr(colon + 1), name))
+        why = "a bad %-escape in a key name";
+    else if (ValidKeyName(name, why))
+    {
+        RegistryKey& key = ChildFor(*chain[depth - 1], name);
+        chain.resize(depth);
+        chain.push_back(&key);
+        return &key;
+    }
+    if (depth < chain.size())
+        chain.resize(std::max<size_t>(depth, 1));
+    return nullptr;
+}
+
+// Volatile keys live in memory only: a hive read again from its file keeps them where their
+// parent key still is.
+void CarryVolatileKeys(RegistryKey& from, RegistryKey& to)
+{
+    std::vector<std::pair<RegistryKey*, RegistryKey*>> pending{{&from, &to}};
+    while (!pending.empty())
+    {
+        auto [source, target] = pending.back();
+        pending.pop_back();
+        for (auto& [folded, child] : source->children)
+        {
+            auto it = target->children.find(folded);
+            if (child->isVolatile)
+            {
+                if (it == target->children.end())
+                    target->children[folded] = std::move(child);
+            }
+            else if (it != target->children.end())
+                pending.emplace_back(child.get(), it->second.get());
+        }
+    }
+}
+
+void AppendKeyLine(const RegistryKey& key, size_t depth, std::string& out)
+{
+    if (depth == 0)
+        out += "[]\n";
+    else
+        out += "[" + std::to_string(depth) + ":" + EscapeKeyName(key.name) + "]\n";
     for (const RegistryValue& v : key.values)
         out += FormatValue(v) + "\n";
-    for (const auto& [folded, child] : key.children)
-        SerializeKey(*child,
-                     path.empty() ? EscapeKeyName(child->name)
-                                  : path + "\\" + EscapeKeyName(child->name),
-                     out);
+}
+
+// Says a problem of a hive file: a line on standard error and an event in the log.
+void Report(WORD type, DWORD eventId, const std::string& text)
+{
+    std::fprintf(stderr, "registry: %s\n", text.c_str());
+    HANDLE source = RegisterEventSourceA(nullptr, kEventSource);
+    if (!source)
+        return;
+    LPCSTR strings[] = {text.c_str()};
+    ReportEventA(source, type, 0, eventId, nullptr, 1, 0, strings, nullptr);
+    DeregisterEventSource(source);
 }
 } // namespace
 
@@ -397,18 +563,44 @@ RegistryValue* RegistryKey::FindValue(std::string_view valueName)
 
 std::string RegistryHive::Serialize(const RegistryKey& root)
 {
-    std::string out(kHeader);
+    std::string out(kHeader2);
     out += "\n";
-    SerializeKey(root, "", out);
+    AppendKeyLine(root, 0, out);
+    // Depth first without recursion: each level remembers the next child to write.
+    using ChildIterator = std::map<std::string, std::unique_ptr<RegistryKey>>::const_iterator;
+    std::vector<std::pair<const RegistryKey*, ChildIterator>> stack;
+    stack.emplace_back(&root, root.children.begin());
+    while (!stack.empty())
+    {
+        auto& [key, next] = stack.back();
+        if (next == key->children.end())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const RegistryKey* child = (next++)->second.get();
+        if (child->isVolatile)
+            continue; // and so is everything below it
+        AppendKeyLine(*child, stack.size(), out);
+        stack.emplace_back(child, child->children.begin());
+    }
     return out;
 }
 
-bool RegistryHive::Parse(std::string_view text, RegistryKey& root)
+RegistryParseResult RegistryHive::Parse(std::string_view text, RegistryKey& root)
 {
     root = RegistryKey();
-    RegistryKey* current = nullptr;
-    bool headerSeen = false;
-    size_t pos = 0;
+    RegistryParseResult result;
+    int version = 0;
+    RegistryKey* current = nullptr; // the key the values below belong to
+    bool keyLeftOut = false;        // the key line above was left out, and so are its values
+    std::vector<RegistryKey*> chain{&root};
+    auto leaveOut = [&](size_t lineNumber, const std::string& why)
+    {
+        if (result.linesLeftOut++ < kProblemsNamed)
+            result.firstProblems.push_back("line " + std::to_string(lineNumber) + ": " + why);
+    };
+    size_t pos = 0, lineNumber = 0;
     while (pos < text.size())
     {
         size_t end = text.find('\n', pos);
@@ -416,53 +608,51 @@ bool RegistryHive::Parse(std::string_view text, RegistryKey& root)
             end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (line.empty() || line[0] == ';')
             continue;
-        if (!headerSeen)
+        if (!version)
         {
-            if (line != kHeader)
-                return false;
-            headerSeen = true;
+            version = line == kHeader1 ? 1 : line == kHeader2 ? 2 : 0;
+            if (!version)
+            {
+                leaveOut(lineNumber, "no registry header");
+                return result;
+            }
+            result.recognised = true;
             continue;
         }
         if (line[0] == '[')
         {
-            if (line.back() != ']')
-                return false;
-            std::string_view path = line.substr(1, line.size() - 2);
-            current = &root;
-            while (!path.empty())
-            {
-                size_t sep = path.find('\\');
-                std::string name;
-                if (!UnescapeKeyName(path.substr(0, sep), name) || name.empty())
-                    return false;
-                auto& slot = current->children[FoldRegistryName(name)];
-                if (!slot)
-                {
-                    slot = std::make_unique<RegistryKey>();
-                    slot->name = name;
-                }
-                current = slot.get();
-                if (sep == std::string_view::npos)
-                    break;
-                path.remove_prefix(sep + 1);
-                if (path.empty())
-                    return false;
-            }
+            std::string why;
+            current =
+                version == 1 ? ReadKeyLine1(line, root, why) : ReadKeyLine2(line, root, chain, why);
+            keyLeftOut = current == nullptr;
+            if (keyLeftOut)
+                leaveOut(lineNumber, why);
             continue;
         }
         RegistryValue value;
-        if (!current || !ParseValue(line, value))
-            return false;
-        if (RegistryValue* existing = current->FindValue(value.name))
+        if (!current)
+            leaveOut(lineNumber,
+                     keyLeftOut ? "a value of a key left out" : "a value before any key");
+        else if (!ParseValue(line, value))
+            leaveOut(lineNumber, "a value line that cannot be read");
+        else if (value.name.size() > MAX_VALUE_NAME)
+            leaveOut(lineNumber, "a value name longer than 16,383 characters");
+        else if (RegistryValue* existing = current->FindValue(value.name))
             *existing = std::move(value);
         else
             current->values.push_back(std::move(value));
     }
-    return headerSeen;
+    if (!version)
+    {
+        result.linesLeftOut = 1;
+        result.firstProblems.push_back(text.empty() ? "the file is empty" : "no registry header");
+    }
+    return result;
 }
 
 std::string RegistryHive::FilePath() const
@@ -494,66 +684,189 @@ void RegistryHive::RememberFileState()
     m_stampInode = static_cast<uint64_t>(st.st_ino);
 }
 
-void RegistryHive::Load()
+void RegistryHive::ReadFile(std::string& text, bool& exists, int& error) const
 {
+    text.clear();
+    exists = false;
+    error = 0;
+    FILE* f = std::fopen(FilePath().c_str(), "rb");
+    if (!f)
+    {
+        // A missing file (or registry folder) is an empty hive.
+        if (errno != ENOENT && errno != ENOTDIR)
+        {
+            exists = true;
+            error = errno;
+        }
+        return;
+    }
+    exists = true;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
+    if (std::ferror(f))
+        error = EIO;
+    std::fclose(f);
+}
+
+void RegistryHive::Load(const std::string& text, bool exists, int readError)
+{
+    std::unique_ptr<RegistryKey> previous = std::move(m_root);
+    bool sameFile = m_loadedFrom == FilePath();
     m_root = std::make_unique<RegistryKey>();
     m_loadedFrom = FilePath();
-    std::ifstream in(m_loadedFrom, std::ios::binary);
-    if (in)
+    m_text = readError ? std::string() : text;
+    m_keepFile = readError;
+    m_damaged = false;
+    if (readError)
+        Report(EVENTLOG_ERROR_TYPE, kEventHiveNotWritten,
+               "cannot read the registry file " + m_loadedFrom + ": " + std::strerror(readError) +
+                   "; it is left as it is");
+    else if (exists)
     {
-        std::ostringstream text;
-        text << in.rdbuf();
-        in.close();
-        if (!Parse(text.str(), *m_root))
-        {
-            // Keep the unreadable file for inspection and start afresh.
-            std::string aside = m_loadedFrom + ".bad";
-            for (int n = 1; std::filesystem::exists(aside); ++n)
-                aside = m_loadedFrom + ".bad." + std::to_string(n);
-            std::error_code ec;
-            std::filesystem::rename(m_loadedFrom, aside, ec);
-            m_root = std::make_unique<RegistryKey>();
-        }
+        m_damage = Parse(text, *m_root);
+        m_damaged = !m_damage.Clean();
     }
+    if (previous && sameFile)
+        CarryVolatileKeys(*previous, *m_root);
     RememberFileState();
 }
 
 RegistryKey& RegistryHive::Root()
 {
-    if (!m_root || m_loadedFrom != FilePath() || FileChanged())
-        Load();
+    if (!m_root || m_loadedFrom != FilePath() || (!m_exact && FileChanged()))
+    {
+        std::string text;
+        bool exists = false;
+        int error = 0;
+        ReadFile(text, exists, error);
+        Load(text, exists, error);
+    }
     return *m_root;
+}
+
+RegistryKey& RegistryHive::Exact()
+{
+    if (!m_exact || !m_root || m_loadedFrom != FilePath())
+    {
+        std::string text;
+        bool exists = false;
+        int error = 0;
+        ReadFile(text, exists, error);
+        // Memory that holds changes whose write failed stays as long as the file is as it was
+        // (or as unreadable as it was).
+        bool same = error ? error == m_keepFile : text == m_text;
+        if (!m_root || m_loadedFrom != FilePath() || !same)
+            Load(text, exists, error);
+        else
+            RememberFileState();
+        m_exact = true;
+    }
+    if (m_damaged)
+        Mend();
+    return *m_root;
+}
+
+void RegistryHive::Mend()
+{
+    m_damaged = false;
+    std::string path = FilePath();
+    // The file is as memory read it (the lock is held): it is copied under the first free name.
+    std::string aside = path + ".bad";
+    std::error_code copied;
+    for (int n = 1;
+         !std::filesystem::copy_file(path, aside, copied) && copied == std::errc::file_exists; ++n)
+        aside = path + ".bad." + std::to_string(n);
+    int error = copied.value();
+    std::string what;
+    if (!m_damage.recognised)
+        what = "is not a registry file (" + m_damage.firstProblems.front() +
+               "); the hive starts empty";
+    else
+    {
+        what = "is damaged: " + std::to_string(m_damage.linesLeftOut) +
+               (m_damage.linesLeftOut == 1 ? " line" : " lines") + " left out (";
+        for (size_t i = 0; i < m_damage.firstProblems.size(); ++i)
+            what += (i ? "; " : "") + m_damage.firstProblems[i];
+        if (m_damage.linesLeftOut > m_damage.firstProblems.size())
+            what += "; ...";
+        what += "), every other key is kept";
+    }
+    if (error)
+    {
+        // Without a copy of the damaged file it must not be written over.
+        m_keepFile = error;
+        Report(EVENTLOG_WARNING_TYPE, kEventHiveDamaged,
+               "the registry file " + path + " " + what + "; it cannot be kept as " + aside + ": " +
+                   std::strerror(error) + ", so the file is left as it is");
+        return;
+    }
+    Report(EVENTLOG_WARNING_TYPE, kEventHiveDamaged,
+           "the registry file " + path + " " + what + "; the damaged file is kept as " + aside);
+    Save();
+}
+
+LONG RegistryHive::Save()
+{
+    if (!m_root)
+        return ERROR_SUCCESS;
+    std::string path = FilePath();
+    std::string text = Serialize(*m_root);
+    // Nothing changed: the file stays as it is (no file and an empty hive are the same).
+    static const std::string emptyHive = Serialize(RegistryKey());
+    if (m_loadedFrom == path && (text == m_text || (m_text.empty() && text == emptyHive)))
+        return ERROR_SUCCESS;
+    int reason = m_keepFile; // errno, for the words of the report
+    DWORD status = reason ? Win32ErrorFromErrno(reason) : ERROR_SUCCESS;
+    if (!reason)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        // ReplaceHostFile sets the Win32 error and leaves errno as its failing step set it.
+        errno = 0;
+        if (!ReplaceHostFile(path, text, 0666))
+        {
+            status = GetLastError();
+            reason = errno ? errno : EIO;
+        }
+    }
+    if (status != ERROR_SUCCESS)
+    {
+        std::string failure =
+            "cannot write the registry file " + path + ": " + std::strerror(reason);
+        if (m_keepFile)
+            failure += " (the file is left as it is)";
+        if (failure != m_reportedFailure)
+            Report(EVENTLOG_ERROR_TYPE, kEventHiveNotWritten, failure);
+        m_reportedFailure = failure;
+        m_loadedFrom = path;
+        return static_cast<LONG>(status);
+    }
+    ++g_fileWrites;
+    m_reportedFailure.clear();
+    m_text = std::move(text);
+    m_loadedFrom = path;
+    RememberFileState();
+    return ERROR_SUCCESS;
 }
 
 void RegistryHive::Unload()
 {
     m_root.reset();
     m_loadedFrom.clear();
+    m_text.clear();
+    m_exact = false;
+    m_keepFile = 0;
+    m_damaged = false;
+    m_reportedFailure.clear();
     m_haveStamp = false;
 }
 
-bool RegistryHive::Save()
+namespace test
 {
-    if (!m_root)
-        return true;
-    std::string path = FilePath();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
-    std::string text = Serialize(*m_root);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temp.c_str());
-        return false;
-    }
-    m_loadedFrom = path;
-    RememberFileState();
-    return true;
+size_t RegistryFileWrites()
+{
+    return g_fileWrites.load();
 }
+} // namespace test
 } // namespace platform

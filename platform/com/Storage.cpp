@@ -9,11 +9,14 @@
 // and is deleted on the final release of its root.
 #include "platform/com/ComObject.h"
 #include "platform/com/ComShared.h"
+#include "platform/com/SnapshotEnum.h"
 #include "platform/com/StorageNode.h"
 #include "platform/com/ole2.h"
 #include "platform/com/StreamRules.h"
 #include "platform/win/clock.h"
 #include "platform/win/fileapi.h"
+#include "platform/win/FileObject.h"
+#include "platform/win/ReplaceHostFile.h"
 #include "platform/win/paths.h"
 
 #include <algorithm>
@@ -147,20 +150,21 @@ void ReleaseFile(const std::string& path)
         }
 }
 
+// Through a temporary file made new beside the file, so that a failed write leaves the old
+// file whole and nothing already at a temporary name (a planted link least of all) is written.
 HRESULT WriteWholeFile(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temp.c_str());
-        return STG_E_WRITEFAULT;
-    }
-    return S_OK;
+    if (platform::ReplaceHostFile(path, bytes, 0666))
+        return S_OK;
+    return GetLastError() == ERROR_DISK_FULL ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+}
+
+// The host path of a compound file's name; a name whose symbolic links lead out of the
+// platform root is refused as the file calls refuse it.
+HRESULT MapFileName(const OLECHAR* pwcsName, std::string& hostPath)
+{
+    return platform::MapInsideRoot(NarrowFromOle(pwcsName).c_str(), hostPath) ? S_OK
+                                                                              : STG_E_ACCESSDENIED;
 }
 
 class StorageObject;
@@ -460,54 +464,20 @@ private:
     uint64_t m_position = 0;
 };
 
-// A snapshot of a storage's elements, as EnumElements hands it out.
-class ElementEnumerator final : public ComObject<ElementEnumerator, IEnumSTATSTG>
+// A storage's elements as EnumElements hands them out: each as a STATSTG with its name.
+struct ElementPolicy
 {
-public:
-    explicit ElementEnumerator(std::vector<std::shared_ptr<StorageNode>> nodes)
-        : m_nodes(std::move(nodes))
+    using Out = STATSTG;
+    static void Hold(const std::shared_ptr<StorageNode>&) {}
+    static void Drop(const std::shared_ptr<StorageNode>&) {}
+    static void HandOut(const std::shared_ptr<StorageNode>& node, STATSTG* out)
     {
+        FillStat(*node, node->name, 0, STATFLAG_DEFAULT, out);
     }
-
-    HRESULT STDMETHODCALLTYPE Next(ULONG celt, STATSTG* rgelt, ULONG* pceltFetched) override
-    {
-        if (!rgelt || (!pceltFetched && celt != 1))
-            return STG_E_INVALIDPOINTER;
-        ULONG fetched = 0;
-        while (fetched < celt && m_index < m_nodes.size())
-        {
-            const StorageNode& node = *m_nodes[m_index++];
-            FillStat(node, node.name, 0, STATFLAG_DEFAULT, &rgelt[fetched++]);
-        }
-        if (pceltFetched)
-            *pceltFetched = fetched;
-        return fetched == celt ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override
-    {
-        size_t left = m_nodes.size() - m_index;
-        m_index += std::min<size_t>(celt, left);
-        return celt <= left ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        m_index = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumSTATSTG** ppenum) override
-    {
-        if (!ppenum)
-            return STG_E_INVALIDPOINTER;
-        auto* clone = new ElementEnumerator(m_nodes);
-        clone->m_index = m_index;
-        *ppenum = clone;
-        return S_OK;
-    }
-
-private:
-    std::vector<std::shared_ptr<StorageNode>> m_nodes;
-    size_t m_index = 0;
+    static constexpr HRESULT kInvalidPointer = STG_E_INVALIDPOINTER;
+    static constexpr bool kCountNeedsFetched = true;
 };
+using ElementEnumerator = SnapshotEnum<IEnumSTATSTG, std::shared_ptr<StorageNode>, ElementPolicy>;
 
 bool IsExcluded(SNB snb, const std::u16string& name)
 {
@@ -980,7 +950,9 @@ extern "C"
             if (name.empty())
                 return STG_E_INVALIDNAME;
             file->name = name;
-            file->hostPath = MapPath(NarrowFromOle(pwcsName));
+            hr = MapFileName(pwcsName, file->hostPath);
+            if (FAILED(hr))
+                return hr;
             file->deleteOnRelease = (grfMode & STGM_DELETEONRELEASE) != 0;
             struct stat st;
             if (::stat(file->hostPath.c_str(), &st) == 0 && !(grfMode & STGM_CREATE))
@@ -1027,7 +999,9 @@ extern "C"
             return hr;
         auto file = std::make_unique<RootFile>();
         file->name = pwcsName;
-        file->hostPath = MapPath(NarrowFromOle(pwcsName));
+        hr = MapFileName(pwcsName, file->hostPath);
+        if (FAILED(hr))
+            return hr;
         file->deleteOnRelease = (grfMode & STGM_DELETEONRELEASE) != 0;
         std::string bytes;
         hr = ReadWholeFile(file->hostPath, bytes);
@@ -1047,8 +1021,12 @@ extern "C"
     {
         if (!pwcsName || !*pwcsName)
             return STG_E_INVALIDNAME;
+        std::string hostPath;
+        HRESULT hr = MapFileName(pwcsName, hostPath);
+        if (FAILED(hr))
+            return hr;
         std::string bytes;
-        HRESULT hr = ReadWholeFile(MapPath(NarrowFromOle(pwcsName)), bytes);
+        hr = ReadWholeFile(hostPath, bytes);
         if (FAILED(hr))
             return hr;
         return HasDocfileMagic(bytes) ? S_OK : S_FALSE;

@@ -4,8 +4,9 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComShared.h"
+#include "platform/com/MemberTable.h"
+#include "platform/com/RegistryBatch.h"
 
-#include "platform/mfc/DispatchTable.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/codepage.h"
 #include "platform/win/libloader.h"
@@ -709,6 +710,14 @@ bool HasSubKeys(const std::string& key)
     return any;
 }
 
+// A locale as the TypeLib keys spell it: hex digits without leading zeros ("409", "0").
+std::string LcidText(LCID lcid)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%x", static_cast<unsigned>(lcid));
+    return text;
+}
+
 std::string VersionText(WORD major, WORD minor)
 {
     char text[32];
@@ -725,7 +734,10 @@ const TypeLibraryInfo* FindModuleLibrary(const std::string& canonicalPath)
 }
 
 // The registered path of a library version: the exact version, else the highest minor of the
-// same major; the locale's entry, else the neutral one.
+// same major; of its locales the one asked for, else its primary language (with the neutral
+// sub-language), else the neutral locale 0, else the lowest one registered. The last step goes
+// beyond Windows: every library of this platform holds one language, so a library registered for
+// its own locale serves callers that ask for another, as before it was registered under 0.
 bool RegisteredPath(REFGUID libid, WORD major, WORD minor, LCID lcid, std::string& path)
 {
     std::string base = "TypeLib\\" + GuidText(libid);
@@ -757,10 +769,31 @@ bool RegisteredPath(REFGUID libid, WORD major, WORD minor, LCID lcid, std::strin
     RegCloseKey(h);
     if (best.empty())
         return false;
-    char lcidText[16];
-    std::snprintf(lcidText, sizeof(lcidText), "%x", lcid);
-    return QueryKeyValue(base + "\\" + best + "\\" + lcidText + "\\win32", path) ||
-           QueryKeyValue(base + "\\" + best + "\\0\\win32", path);
+    std::string version = base + "\\" + best;
+    LCID primary = PRIMARYLANGID(LANGIDFROMLCID(lcid));
+    for (LCID candidate : {lcid, primary, static_cast<LCID>(0)})
+        if (QueryKeyValue(version + "\\" + LcidText(candidate) + "\\win32", path))
+            return true;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, version.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return false;
+    long lowest = -1;
+    for (DWORD i = 0;; ++i)
+    {
+        DWORD size = sizeof(name);
+        if (RegEnumKeyExA(h, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        char* end = nullptr;
+        long locale = std::strtol(name, &end, 16);
+        std::string found;
+        if (*name && !*end && (lowest < 0 || locale < lowest) &&
+            QueryKeyValue(version + "\\" + name + "\\win32", found))
+        {
+            lowest = locale;
+            path = found;
+        }
+    }
+    RegCloseKey(h);
+    return lowest >= 0;
 }
 } // namespace
 
@@ -883,14 +916,14 @@ extern "C"
             return E_INVALIDARG;
         if (g_failRegistration)
             return TYPE_E_REGISTRYACCESS;
+        platform::RegistryBatch batch; // the library's entries are written together
         TLIBATTR* attr = nullptr;
         HRESULT hr = ptlib->GetLibAttr(&attr);
         if (FAILED(hr))
             return hr;
         std::string libid = GuidText(attr->guid);
         std::string version = VersionText(attr->wMajorVerNum, attr->wMinorVerNum);
-        // Registered for every locale ("0"): the library's texts are one language.
-        const char* lcidText = "0";
+        std::string lcidText = LcidText(attr->lcid); // the library's own locale, as Windows does
         char flags[16];
         std::snprintf(flags, sizeof(flags), "%u", attr->wLibFlags);
         ptlib->ReleaseTLibAttr(attr);
@@ -937,6 +970,7 @@ extern "C"
             info->ReleaseTypeAttr(ta);
             info->Release();
         }
+        ok = batch.Commit() == ERROR_SUCCESS && ok;
         return ok ? S_OK : TYPE_E_REGISTRYACCESS;
     }
 
@@ -949,6 +983,7 @@ extern "C"
         if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
             return TYPE_E_LIBNOTREGISTERED;
         RegCloseKey(h);
+        platform::RegistryBatch batch; // the removals are written together
         // The interfaces go first, while the library can still be found through its key.
         ITypeLib* lib = nullptr;
         if (SUCCEEDED(LoadRegTypeLib(libID, wVerMajor, wVerMinor, lcid, &lib)))
@@ -972,6 +1007,6 @@ extern "C"
         RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
         if (!HasSubKeys("TypeLib\\" + libid))
             RegDeleteTreeA(HKEY_CLASSES_ROOT, ("TypeLib\\" + libid).c_str());
-        return S_OK;
+        return batch.Commit() == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
     }
 }

@@ -95,15 +95,16 @@ extern "C"
     HRESULT STDAPICALLTYPE LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);
     HRESULT STDAPICALLTYPE LoadTypeLibEx(LPCOLESTR szFile, REGKIND regkind, ITypeLib** pptlib);
     // The library registered under HKCR\TypeLib\{libid}\<major>.<minor>\<lcid>\win32: the exact
-    // version, else the highest minor version of that major; the locale, else 0.
-    // TYPE_E_LIBNOTREGISTERED when none is.
+    // version, else the highest minor version of that major; the locale, else its primary
+    // language, else 0, else the lowest locale registered for that version (a platform library
+    // holds one language). TYPE_E_LIBNOTREGISTERED when none is.
     HRESULT STDAPICALLTYPE LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
                                           ITypeLib** pptlib);
-    // Writes HKCR\TypeLib\{libid}\<ver> (default: the library's help string), \0\win32 = the
-    // path, \FLAGS (decimal), \HELPDIR (szHelpDir, else the path's folder), and for every
-    // interface HKCR\Interface\{iid} (default: its name) with ProxyStubClsid32 and
-    // ProxyStubClsid = the automation marshaller's {00020420-0000-0000-C000-000000000046} and
-    // TypeLib = {libid} with Version.
+    // Writes HKCR\TypeLib\{libid}\<ver> (default: the library's help string), \<lcid>\win32 = the
+    // path (the library's locale in hex, "409" for 0x409), \FLAGS (decimal), \HELPDIR (szHelpDir,
+    // else the path's folder), and for every interface HKCR\Interface\{iid} (default: its name)
+    // with ProxyStubClsid32 and ProxyStubClsid = the automation marshaller's
+    // {00020420-0000-0000-C000-000000000046} and TypeLib = {libid} with Version.
     HRESULT STDAPICALLTYPE RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath,
                                            LPCOLESTR szHelpDir);
     // Removes what RegisterTypeLib wrote for that version (the interfaces of the library when it

@@ -453,7 +453,9 @@ constexpr double kMaxDate = 2958465.0; // 9999-12-31
 using platform::CivilFromDays;
 using platform::DaysFromCivil;
 
-const int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
+// The automation date's day 0, 1899-12-30, counted from 1970-01-01; a constant, so that nothing
+// runs for it when the library loads.
+constexpr int64_t kEpochDays = -25569;
 
 std::string FormatDate(double date)
 {

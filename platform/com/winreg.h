@@ -98,6 +98,11 @@ typedef LONG* PLONG;
 
 extern "C"
 {
+    // A key lies at most 512 levels below its hive root, one call makes at most 32 levels, and
+    // a key name has at most MAX_KEY_LENGTH characters: beyond, ERROR_INVALID_PARAMETER and
+    // nothing is made. A change whose hive file cannot be written fails with the system's
+    // error (ERROR_PATH_NOT_FOUND, ERROR_DISK_FULL, ...), said once on stderr and in the event
+    // log with the file's path; what was changed stays in memory and goes with the next write.
     LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
                                    DWORD dwOptions, REGSAM samDesired,
                                    const LPSECURITY_ATTRIBUTES lpSecurityAttributes,

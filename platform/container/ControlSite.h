@@ -6,7 +6,7 @@
 
 #include "platform/container/MemoryPropertyBag.h"
 #include "platform/container/OleVariant.h"
-#include "platform/mfc/OleControlInterfaces.h"
+#include "platform/com/OleControlInterfaces.h"
 
 #include <map>
 #include <span>

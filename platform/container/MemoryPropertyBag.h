@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/container/OleVariant.h"
-#include "platform/mfc/OleControlInterfaces.h"
+#include "platform/com/OleControlInterfaces.h"
 
 #include <map>
 #include <string>

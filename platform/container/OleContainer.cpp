@@ -1,8 +1,9 @@
 // OleContainer: the host window, control creation by ProgID and the message pump.
 #include "platform/container/OleContainer.h"
 
+#include "platform/ole/StandardFont.h"
+#include "platform/user/wingdi.h"
 #include "platform/user/winuser.h"
-#include "platform/win/codepage.h"
 
 #include <algorithm>
 
@@ -41,19 +42,19 @@ OleContainer::~OleContainer()
     if (m_hWnd && IsWindow(m_hWnd))
         DestroyWindow(m_hWnd);
     if (m_pAmbientFont)
-        m_pAmbientFont->ExternalRelease();
+        m_pAmbientFont->Release();
 }
 
 IDispatch* OleContainer::GetAmbientFont()
 {
     if (!m_pAmbientFont)
     {
-        m_pAmbientFont = new CStockFont;
-        m_pAmbientFont->m_strName = platform::Utf8ToAnsi("굴림").c_str();
-        m_pAmbientFont->SetSizePoints(9);
-        m_pAmbientFont->m_sCharset = HANGUL_CHARSET;
+        FONTDESC desc = {sizeof(FONTDESC), const_cast<LPOLESTR>(u"굴림"), {}, FW_NORMAL,
+                         HANGUL_CHARSET, FALSE, FALSE, FALSE};
+        desc.cySize.int64 = 9 * 10000; // 9 points
+        OleCreateFontIndirect(&desc, IID_IFontDisp, reinterpret_cast<void**>(&m_pAmbientFont));
     }
-    return m_pAmbientFont->GetFontDispatch();
+    return m_pAmbientFont;
 }
 
 ControlSite* OleContainer::CreateControl(const char16_t* progId, const RECT& rc, HRESULT* phr,

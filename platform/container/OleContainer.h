@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/container/ControlSite.h"
-#include "platform/mfc/CStockFont.h"
 
 #include <memory>
 #include <vector>
@@ -56,7 +55,7 @@ public:
     IDispatch* GetAmbientFont();
 
 private:
-    CStockFont* m_pAmbientFont = nullptr;
+    IDispatch* m_pAmbientFont = nullptr;
     HWND m_hWnd = nullptr;
     std::vector<ControlSite*> m_sites;
     ControlSite* m_pActiveSite = nullptr;

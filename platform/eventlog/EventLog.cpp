@@ -37,18 +37,30 @@ RecorderState& State()
     return *state;
 }
 
-// syslog keeps the ident pointer; one open source name is kept alive here.
-std::mutex g_syslogMutex;
-std::string g_syslogIdent;
+// syslog keeps the ident pointer; one open source name is kept alive here. Made on first use
+// and never destroyed, like the recorder: a module that is loaded, or still loaded at exit,
+// reports while libraries start and stop.
+struct SyslogIdent
+{
+    std::mutex mutex;
+    std::string ident;
+};
+
+SyslogIdent& Syslog()
+{
+    static SyslogIdent* state = new SyslogIdent;
+    return *state;
+}
 
 void WriteSyslog(const std::string& source, int priority, const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(g_syslogMutex);
-    if (g_syslogIdent != source)
+    SyslogIdent& s = Syslog();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.ident != source)
     {
         closelog();
-        g_syslogIdent = source;
-        openlog(g_syslogIdent.c_str(), LOG_PID | LOG_NDELAY, LOG_USER);
+        s.ident = source;
+        openlog(s.ident.c_str(), LOG_PID | LOG_NDELAY, LOG_USER);
     }
     syslog(priority, "%s", text.c_str());
 }

@@ -1,6 +1,7 @@
 // AfxOleInit, AfxOleTerm and AfxEnableControlContainer.
 #include "platform/mfc/AfxOle.h"
 
+#include "platform/com/OleObjectRoot.h"
 #include "platform/com/combase.h"
 
 namespace
@@ -34,4 +35,19 @@ void AfxEnableControlContainer()
 BOOL AfxControlContainerEnabled()
 {
     return g_containerEnabled ? TRUE : FALSE;
+}
+
+void AfxOleLockApp()
+{
+    platform::LockObjects();
+}
+
+void AfxOleUnlockApp()
+{
+    platform::UnlockObjects();
+}
+
+LONG AfxOleGetLockCount()
+{
+    return platform::ObjectLockCount();
 }

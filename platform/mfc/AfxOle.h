@@ -12,3 +12,7 @@ void AfxOleTerm();
 // Lets the module's windows contain OLE controls.
 void AfxEnableControlContainer();
 BOOL AfxControlContainerEnabled();
+// The module's count of live framework objects and server locks (DllCanUnloadNow reads it).
+void AfxOleLockApp();
+void AfxOleUnlockApp();
+LONG AfxOleGetLockCount();

@@ -57,11 +57,13 @@ const DialogTemplate* AfxFindDialogTemplate(LPCTSTR lpszTemplateName)
     return it == ByName().end() ? nullptr : &it->second;
 }
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
-ON_COMMAND(IDOK, HandleOK)
-ON_COMMAND(IDCANCEL, HandleCancel)
+    ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+    ON_COMMAND(IDOK, HandleOK)
+    ON_COMMAND(IDCANCEL, HandleCancel)
 END_MESSAGE_MAP()
+// clang-format on
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_lpszTemplateName(MAKEINTRESOURCE(nIDTemplate)), m_pParentWnd(pParentWnd),

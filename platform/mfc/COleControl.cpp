@@ -3,11 +3,12 @@
 #include "platform/mfc/COleControl.h"
 
 #include "platform/com/ComObject.h"
+#include "platform/com/SnapshotEnum.h"
 #include "platform/com/TypeLibrary.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/COleException.h"
 #include "platform/mfc/CStockFont.h"
-#include "platform/mfc/PropertyFrame.h"
+#include "platform/ole/PropertyFrame.h"
 #include "platform/user/winuser.h"
 
 #include "platform/win/codepage.h"
@@ -41,73 +42,27 @@ template <typename T> void ReleaseInto(T*& p)
     }
 }
 
-// The interface an enumerator item holds.
-IUnknown* UnknownOf(const CONNECTDATA& c)
+// Connections and connection points are enumerated with a reference on each item while the
+// enumerator lives, and handed out with one more.
+template <typename Item> struct HeldInterfacePolicy
 {
-    return c.pUnk;
-}
-IUnknown* UnknownOf(IConnectionPoint* p)
-{
-    return p;
-}
-
-// An enumerator over a snapshot of items (connections, connection points), each held with a
-// reference while the enumerator lives and handed out with one more.
-template <typename Interface, typename Item>
-class SnapshotEnum final : public platform::ComObject<SnapshotEnum<Interface, Item>, Interface>
-{
-public:
-    explicit SnapshotEnum(std::vector<Item> items) : m_items(std::move(items))
+    using Out = Item;
+    static IUnknown* UnknownOf(const CONNECTDATA& c) { return c.pUnk; }
+    static IUnknown* UnknownOf(IConnectionPoint* p) { return p; }
+    static void Hold(const Item& item) { UnknownOf(item)->AddRef(); }
+    static void Drop(const Item& item) { UnknownOf(item)->Release(); }
+    static void HandOut(const Item& item, Item* out)
     {
-        for (const Item& item : m_items)
-            UnknownOf(item)->AddRef();
+        *out = item;
+        UnknownOf(item)->AddRef();
     }
-    ~SnapshotEnum()
-    {
-        for (const Item& item : m_items)
-            UnknownOf(item)->Release();
-    }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, Item* out, ULONG* pcFetched) override
-    {
-        if (!out)
-            return E_POINTER;
-        ULONG n = 0;
-        for (; n < count && m_pos < m_items.size(); ++n)
-        {
-            out[n] = m_items[m_pos++];
-            UnknownOf(out[n])->AddRef();
-        }
-        if (pcFetched)
-            *pcFetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
-    {
-        size_t left = m_items.size() - m_pos;
-        m_pos += std::min<size_t>(count, left);
-        return count <= left ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        m_pos = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(Interface** ppEnum) override
-    {
-        if (!ppEnum)
-            return E_POINTER;
-        auto* copy = new SnapshotEnum(m_items);
-        copy->m_pos = m_pos;
-        *ppEnum = copy;
-        return S_OK;
-    }
-
-private:
-    std::vector<Item> m_items;
-    size_t m_pos = 0;
+    static constexpr HRESULT kInvalidPointer = E_POINTER;
+    static constexpr bool kCountNeedsFetched = false;
 };
-using ConnectionEnum = SnapshotEnum<IEnumConnections, CONNECTDATA>;
-using PointEnum = SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*>;
+using ConnectionEnum =
+    platform::SnapshotEnum<IEnumConnections, CONNECTDATA, HeldInterfacePolicy<CONNECTDATA>>;
+using PointEnum = platform::SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*,
+                                         HeldInterfacePolicy<IConnectionPoint*>>;
 
 void FontChanged(void* context)
 {
@@ -1158,10 +1113,12 @@ BOOL COleControl::OnProperties(tagMSG*, HWND hWndParent, LPCRECT)
     return SUCCEEDED(hr);
 }
 
+// clang-format off
 BEGIN_MESSAGE_MAP(COleControl, CWnd)
-ON_WM_SETFOCUS()
-ON_WM_PAINT()
+    ON_WM_SETFOCUS()
+    ON_WM_PAINT()
 END_MESSAGE_MAP()
+// clang-format on
 
 void COleControl::OnPaint()
 {

@@ -23,8 +23,8 @@
 #include "platform/mfc/COleException.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/mfc/DispatchTable.h"
-#include "platform/mfc/OleControlInterfaces.h"
-#include "platform/mfc/OleObjectRoot.h"
+#include "platform/com/OleControlInterfaces.h"
+#include "platform/com/OleObjectRoot.h"
 #include "platform/mfc/PropExchange.h"
 
 #include <span>

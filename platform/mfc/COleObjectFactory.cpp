@@ -1,6 +1,7 @@
 // Class factories: the process-wide list, IClassFactory, and the module exports' helpers.
 #include "platform/mfc/COleObjectFactory.h"
 
+#include "platform/mfc/AfxOle.h"
 #include "platform/win/libloader.h"
 
 #include <algorithm>

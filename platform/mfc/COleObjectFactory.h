@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/com/ole2.h"
-#include "platform/mfc/OleObjectRoot.h"
+#include "platform/com/OleObjectRoot.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "platform/com/ole2.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
-#include "platform/mfc/OleControlInterfaces.h"
-#include "platform/mfc/OleObjectRoot.h"
+#include "platform/com/OleControlInterfaces.h"
+#include "platform/com/OleObjectRoot.h"
 
 #include <vector>
 

@@ -1,6 +1,8 @@
 // The stock Font object and its dispatch interface.
 #include "platform/mfc/CStockFont.h"
 
+#include "platform/ole/StandardFont.h"
+
 #include <cmath>
 
 CStockFont::CStockFont() : m_strName("MS Sans Serif")
@@ -162,4 +164,26 @@ HRESULT STDMETHODCALLTYPE CStockFont::XFontDisp::Invoke(DISPID dispIdMember, REF
         return DISP_E_UNKNOWNINTERFACE;
     return AfxDispatchInvoke(m_pOwner, *ClassDispatchMap(), dispIdMember, wFlags, pDispParams,
                              pVarResult, pExcepInfo, puArgErr);
+}
+
+extern "C" HRESULT STDAPICALLTYPE OleCreateFontIndirect(LPFONTDESC lpFontDesc, REFIID riid,
+                                                        LPVOID* lplpvObj)
+{
+    if (!lplpvObj)
+        return E_POINTER;
+    *lplpvObj = nullptr;
+    if (!lpFontDesc)
+        return E_POINTER;
+    auto* font = new CStockFont;
+    if (lpFontDesc->lpstrName)
+        font->m_strName = CString(static_cast<LPCWSTR>(lpFontDesc->lpstrName));
+    font->m_cySize = lpFontDesc->cySize;
+    font->m_sWeight = lpFontDesc->sWeight;
+    font->m_sCharset = lpFontDesc->sCharset;
+    font->m_bItalic = lpFontDesc->fItalic;
+    font->m_bUnderline = lpFontDesc->fUnderline;
+    font->m_bStrikethrough = lpFontDesc->fStrikethrough;
+    HRESULT hr = font->ExternalQueryInterface(riid, lplpvObj);
+    font->ExternalRelease();
+    return hr;
 }

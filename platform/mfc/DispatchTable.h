@@ -1,103 +1,12 @@
-// The member table of an automation class: one row per member, from which the dispatch map,
-// the type information, the event map and name lookup are all built.
+// The class library's side of member tables: the dispatch engine that answers IDispatch from a
+// table, the row builders that bind rows to member functions and data, and the map macros.
 #pragma once
 
-#include "platform/com/ole2.h"
+#include "platform/com/MemberTable.h"
 #include "platform/mfc/DispatchArgs.h"
-#include "platform/mfc/OleObjectRoot.h"
 
-#include <span>
-#include <vector>
-
-// What a row describes. A notify property is a plain data member that the framework reads and
-// writes itself, calling the notification after each write; a get/put property calls two
-// member functions; stock members are answered by the framework's own functions.
-enum class DispKind
-{
-    Method,
-    Property,
-    NotifyProperty,
-    StockProperty,
-    StockMethod,
-};
-
-// How the framework asks a row's handler to act.
-enum class DispOp
-{
-    Call,
-    Get,
-    Put,
-};
-
-// Flags of a row that reach the type information.
-enum DispFlags : WORD
-{
-    DISPF_NONE = 0,
-    DISPF_HIDDEN = 0x40,   // FUNCFLAG_FHIDDEN / VARFLAG_FHIDDEN
-    DISPF_BINDABLE = 0x04, // FUNCFLAG_FBINDABLE / VARFLAG_FBINDABLE
-    DISPF_READONLY = 0x01, // a property without a put
-};
-
-struct DispParam
-{
-    const char* name;
-    VARTYPE vt;               // VT_I2, VT_I4, VT_BOOL, VT_BSTR, VT_DISPATCH, VT_VARIANT, ...
-    const char* typeName = nullptr; // an alias the type information shows ("OLE_COLOR")
-};
-
-// Calls one member. `args` are the arguments in declaration order, already coerced to the
-// declared types (for Put: the single new value). `result` is VT_EMPTY on entry. Errors of the
-// member escape as exceptions and are turned into DISP_E_EXCEPTION at the dispatch boundary.
-using DispHandler = HRESULT (*)(OleObjectRoot* self, DispOp op, VARIANT* args, UINT cArgs,
-                                VARIANT* result);
-
-struct DispMember
-{
-    DISPID dispid = DISPID_UNKNOWN;
-    const char* name = nullptr;
-    DispKind kind = DispKind::Method;
-    VARTYPE vt = VT_EMPTY; // result type of a method; type of a property
-    std::vector<DispParam> params;
-    DispHandler handler = nullptr;
-    const char* typeName = nullptr; // alias or interface name of vt for the type information
-    const char* notify = nullptr;   // name of a property's notification (for readers)
-    WORD flags = DISPF_NONE;
-
-    bool IsProperty() const
-    {
-        return kind == DispKind::Property || kind == DispKind::NotifyProperty ||
-               kind == DispKind::StockProperty;
-    }
-};
-
-struct EventMember
-{
-    DISPID dispid = DISPID_UNKNOWN;
-    const char* name = nullptr;
-    std::vector<DispParam> params;
-};
-
-// A class's table; the control supplies one of each.
-struct DispatchTable
-{
-    std::span<const DispMember> members;
-
-    const DispMember* FindById(DISPID dispid) const;
-    // Case-insensitive, as GetIDsOfNames is.
-    const DispMember* FindByName(const OLECHAR* name) const;
-    const DispMember* FindByName(const char* name) const;
-};
-
-struct EventTable
-{
-    std::span<const EventMember> events;
-
-    const EventMember* FindById(DISPID dispid) const;
-    const EventMember* FindByName(const OLECHAR* name) const;
-};
-
-// Case-insensitive comparison of an ASCII member name with a UTF-16 one.
-bool DispNameEquals(const char* name, const OLECHAR* wide);
+#include <array>
+#include <initializer_list>
 
 // ---- The dispatch engine --------------------------------------------------------------------
 
@@ -124,7 +33,8 @@ void AfxFillExcepInfo(EXCEPINFO* pInfo, SCODE sc, const char* description, const
 //
 // Handlers take the types the class library uses: short, LONG, BOOL, OLE_COLOR, float, double,
 // LPCTSTR (code-page text) for VT_BSTR, LPDISPATCH, const VARIANT&; string results are BSTRs
-// the handler allocates (or a CString), and notify members of type CString hold strings.
+// the handler allocates (or a CString), and notify members of type CString hold strings. A
+// method's parameter list must fit its handler (count and types), or the row does not compile.
 
 namespace dispatch_detail
 {
@@ -147,6 +57,49 @@ template <typename C, typename T> struct MemberData<T C::*>
     using Class = C;
     using Type = T;
 };
+
+// Whether a handler's parameter of type T takes an argument declared as vt (the dispatcher
+// coerces the argument to vt, and ArgFromVariant then reads it as T).
+template <typename T> constexpr bool ParamTakes(VARTYPE vt)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return vt == VT_BOOL;
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return vt == VT_I2 || vt == VT_BOOL;
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return vt == VT_UI2;
+    else if constexpr (std::is_same_v<T, int32_t>) // LONG, BOOL
+        return vt == VT_I4 || vt == VT_INT || vt == VT_BOOL || vt == VT_ERROR;
+    else if constexpr (std::is_same_v<T, uint32_t>) // OLE_COLOR, DWORD
+        return vt == VT_I4 || vt == VT_UI4 || vt == VT_UINT;
+    else if constexpr (std::is_same_v<T, int8_t>)
+        return vt == VT_I1;
+    else if constexpr (std::is_same_v<T, uint8_t>)
+        return vt == VT_UI1;
+    else if constexpr (std::is_same_v<T, float>)
+        return vt == VT_R4;
+    else if constexpr (std::is_same_v<T, double>)
+        return vt == VT_R8 || vt == VT_DATE;
+    else if constexpr (std::is_same_v<T, CY>)
+        return vt == VT_CY;
+    else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, BSTR>)
+        return vt == VT_BSTR;
+    else if constexpr (std::is_same_v<T, VARIANT> || std::is_same_v<T, VARIANT*>)
+        return vt == VT_VARIANT;
+    else if constexpr (std::is_same_v<T, IUnknown*>)
+        return vt == VT_UNKNOWN || vt == VT_DISPATCH;
+    else if constexpr (std::is_pointer_v<T> &&
+                       std::is_base_of_v<IDispatch, std::remove_pointer_t<T>>)
+        return vt == VT_DISPATCH;
+    else if constexpr (std::is_constructible_v<T, const OLECHAR*>) // CString
+        return vt == VT_BSTR;
+    else
+        return false;
+}
+
+// Reached only when a member table's parameter list does not fit its handler; being no
+// constant expression, it stops the compilation at that row.
+inline void ParameterListDoesNotMatchHandler() {}
 
 template <typename C> C* Self(OleObjectRoot* self) { return static_cast<C*>(self); }
 
@@ -200,17 +153,54 @@ HRESULT NotifyMember(OleObjectRoot* self, DispOp op, VARIANT* args, UINT, VARIAN
 }
 } // namespace dispatch_detail
 
+// A method row's parameter list, checked while compiling against the handler Fn: one entry
+// per parameter of Fn, each declared with a type that parameter takes.
+template <auto Fn> class DispParamList
+{
+    using F = dispatch_detail::MemberFunction<decltype(Fn)>;
+
+public:
+    consteval DispParamList() { Check(); }
+    consteval DispParamList(std::initializer_list<DispParam> params)
+    {
+        if (params.size() > m_params.size())
+            dispatch_detail::ParameterListDoesNotMatchHandler();
+        for (const DispParam& p : params)
+            m_params[m_count++] = p;
+        Check();
+    }
+    std::vector<DispParam> ToVector() const
+    {
+        return std::vector<DispParam>(m_params.begin(), m_params.begin() + m_count);
+    }
+
+private:
+    template <size_t... I> consteval bool TypesFit(std::index_sequence<I...>) const
+    {
+        return (dispatch_detail::ParamTakes<std::tuple_element_t<I, typename F::Args>>(
+                    m_params[I].vt) &&
+                ...);
+    }
+    consteval void Check() const
+    {
+        if (m_count != F::arity || !TypesFit(std::make_index_sequence<F::arity>{}))
+            dispatch_detail::ParameterListDoesNotMatchHandler();
+    }
+
+    std::array<DispParam, 16> m_params{};
+    size_t m_count = 0;
+};
+
 template <auto Fn>
 DispMember DispMethod(DISPID dispid, const char* name, VARTYPE vtResult,
-                      std::vector<DispParam> params = {}, WORD flags = DISPF_NONE)
+                      DispParamList<Fn> params = {}, WORD flags = DISPF_NONE)
 {
-    static_assert(dispatch_detail::MemberFunction<decltype(Fn)>::arity < 64);
     DispMember m;
     m.dispid = dispid;
     m.name = name;
     m.kind = DispKind::Method;
     m.vt = vtResult;
-    m.params = std::move(params);
+    m.params = params.ToVector();
     m.handler = &dispatch_detail::Invoke<Fn>;
     m.flags = flags;
     return m;

@@ -2,6 +2,7 @@
 #include "platform/mfc/OleRegistration.h"
 
 #include "platform/com/ComShared.h"
+#include "platform/com/RegistryBatch.h"
 #include "platform/com/TypeLibrary.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/codepage.h"
@@ -74,6 +75,7 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, const char*
     std::string path = ModulePath(hInstance);
     if (path.empty())
         return FALSE;
+    platform::RegistryBatch batch; // the class's entries are written together
     std::string typeName = TypeName(idTypeName);
     std::string clsidText = GuidText(clsid);
     std::string key = "CLSID\\" + clsidText;
@@ -99,6 +101,7 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, const char*
     }
     if (!ok)
         AfxOleUnregisterClass(clsid, pszProgID); // nothing half-written stays behind
+    ok = batch.Commit() == ERROR_SUCCESS && ok;
     return ok ? TRUE : FALSE;
 }
 
@@ -108,18 +111,22 @@ BOOL AfxOleRegisterPropertyPageClass(HINSTANCE hInstance, REFCLSID clsid, UINT i
     std::string path = ModulePath(hInstance);
     if (path.empty())
         return FALSE;
+    platform::RegistryBatch batch;
     std::string key = "CLSID\\" + GuidText(clsid);
     bool ok = SetValue(key, nullptr, TypeName(idTypeName)) && WriteServer(key, path, nRegFlags);
     if (!ok)
         AfxOleUnregisterClass(clsid, nullptr);
+    ok = batch.Commit() == ERROR_SUCCESS && ok;
     return ok ? TRUE : FALSE;
 }
 
 BOOL AfxOleUnregisterClass(REFCLSID clsid, const char* pszProgID)
 {
+    platform::RegistryBatch batch;
     bool ok = DeleteTree("CLSID\\" + GuidText(clsid));
     if (pszProgID && *pszProgID)
         ok = DeleteTree(pszProgID) && ok;
+    ok = batch.Commit() == ERROR_SUCCESS && ok;
     return ok ? TRUE : FALSE;
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/mfc/CStockFont.h"
 #include "platform/mfc/CString.h"
-#include "platform/mfc/OleControlInterfaces.h"
+#include "platform/com/OleControlInterfaces.h"
 #include "platform/win/codepage.h"
 
 #include <cstring>

@@ -7,7 +7,9 @@
 #include "platform/win/codepage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace richedit
 {
@@ -18,6 +20,19 @@ constexpr LONG kExLimitDefault = 64000; // EM_EXLIMITTEXT with 0
 constexpr DWORD kStreamChunk = 64 * 1024;
 constexpr UINT kUnicodeCodePage = 1200;
 constexpr int kWheelLines = 3;
+
+// Sums and differences of message arguments are taken in 64 bits and clamped back, so that
+// rectangles, points and counts at the ends of their range cannot overflow.
+LONG ClampToLong(int64_t value)
+{
+    return static_cast<LONG>(std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(),
+                                                 std::numeric_limits<LONG>::max()));
+}
+
+LONG ClampIndent(int64_t twips)
+{
+    return static_cast<LONG>(std::clamp<int64_t>(twips, -kMaxIndentTwips, kMaxIndentTwips));
+}
 
 LONG Len(const std::u16string& s)
 {
@@ -283,7 +298,7 @@ void RichEditEngine::Relayout()
     else if (m_targetLineWidth > 1)
         width = m_targetLineWidth / 15; // twips at 96 dots per inch
     else if (style & ES_MULTILINE)
-        width = m_rect.right - m_rect.left;
+        width = std::max<LONG>(0, ClampToLong(int64_t{m_rect.right} - m_rect.left));
     if (width != m_layout.Width())
     {
         m_layout.SetWidth(width);
@@ -742,13 +757,13 @@ LRESULT RichEditEngine::SetParaFormat(const PARAFORMAT* format)
     {
         ParaFormat pf = formatAt(s);
         if (format->dwMask & PFM_STARTINDENT)
-            pf.leftIndentTwips = format->dxStartIndent;
+            pf.leftIndentTwips = ClampIndent(format->dxStartIndent);
         if (format->dwMask & PFM_OFFSETINDENT)
-            pf.leftIndentTwips += format->dxStartIndent;
+            pf.leftIndentTwips = ClampIndent(int64_t{pf.leftIndentTwips} + format->dxStartIndent);
         if (format->dwMask & PFM_RIGHTINDENT)
-            pf.rightIndentTwips = format->dxRightIndent;
+            pf.rightIndentTwips = ClampIndent(format->dxRightIndent);
         if (format->dwMask & PFM_OFFSET)
-            pf.firstIndentTwips = -format->dxOffset;
+            pf.firstIndentTwips = ClampIndent(-int64_t{format->dxOffset});
         if (format->dwMask & PFM_ALIGNMENT)
         {
             switch (format->wAlignment)
@@ -793,9 +808,11 @@ LRESULT RichEditEngine::GetParaFormat(PARAFORMAT* format)
         if (p.start <= pos)
             pf = p.format;
     format->dwMask = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT | PFM_TABLE;
-    format->dxStartIndent = pf.leftIndentTwips + pf.firstIndentTwips;
+    // Indents from documents and messages are clamped, so their sum fits; RichText built by hand
+    // may hold anything.
+    format->dxStartIndent = ClampToLong(int64_t{pf.leftIndentTwips} + pf.firstIndentTwips);
     format->dxRightIndent = pf.rightIndentTwips;
-    format->dxOffset = -pf.firstIndentTwips;
+    format->dxOffset = ClampToLong(-int64_t{pf.firstIndentTwips});
     static const WORD kAlign[] = {PFA_LEFT, PFA_CENTER, PFA_RIGHT, PFA_JUSTIFY};
     format->wAlignment = kAlign[std::clamp(pf.alignment, 0, 3)];
     format->wEffects = pf.inTable ? PFE_TABLE : 0;
@@ -1183,7 +1200,8 @@ void RichEditEngine::OnKeyDown(int key)
     case VK_PRIOR:
     case VK_NEXT:
     {
-        const LONG page = std::max<LONG>(1, VisibleHeight() / std::max(1, current.height));
+        const LONG page = std::clamp<LONG>(VisibleHeight() / std::max(1, current.height), 1,
+                                           m_layout.LineCount());
         const LONG target = key == VK_PRIOR ? line - page : line + page;
         MoveCaret(verticalMove(target), shift);
         return;
@@ -1201,7 +1219,7 @@ void RichEditEngine::OnKeyDown(int key)
 
 int RichEditEngine::VisibleHeight() const
 {
-    return std::max<LONG>(0, m_rect.bottom - m_rect.top);
+    return std::max<LONG>(0, ClampToLong(int64_t{m_rect.bottom} - m_rect.top));
 }
 
 void RichEditEngine::ScrollToCaret()
@@ -1239,11 +1257,11 @@ void RichEditEngine::SetRect(const RECT* rect)
 
 LONG RichEditEngine::CharFromPoint(POINT pt)
 {
-    const int y = pt.y - m_rect.top + m_layout.LineTop(m_firstVisible);
-    LONG line = m_layout.LineFromY(std::max(0, y));
+    const LONG y = ClampToLong(int64_t{pt.y} - m_rect.top + m_layout.LineTop(m_firstVisible));
+    LONG line = m_layout.LineFromY(std::max<LONG>(0, y));
     if (y >= m_layout.LineTop(m_layout.LineCount()))
         line = m_layout.LineCount() - 1;
-    return m_layout.CharFromX(m_doc, line, pt.x - m_rect.left);
+    return m_layout.CharFromX(m_doc, line, ClampToLong(int64_t{pt.x} - m_rect.left));
 }
 
 POINT RichEditEngine::PointFromChar(LONG pos)
@@ -1252,8 +1270,8 @@ POINT RichEditEngine::PointFromChar(LONG pos)
     const LONG line = m_layout.LineFromChar(pos);
     const LayoutLine& l = m_layout.Line(line);
     POINT pt;
-    pt.x = m_rect.left + m_layout.Measure(m_doc, l.start, pos);
-    pt.y = m_rect.top + m_layout.LineTop(line) - m_layout.LineTop(m_firstVisible);
+    pt.x = ClampToLong(int64_t{m_rect.left} + m_layout.Measure(m_doc, l.start, pos));
+    pt.y = ClampToLong(int64_t{m_rect.top} + m_layout.LineTop(line) - m_layout.LineTop(m_firstVisible));
     return pt;
 }
 
@@ -1478,8 +1496,8 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case EM_GETFIRSTVISIBLELINE:
         return m_firstVisible;
     case EM_LINESCROLL:
-        m_firstVisible =
-            std::clamp<LONG>(m_firstVisible + static_cast<LONG>(lParam), 0, m_layout.LineCount() - 1);
+        m_firstVisible = std::clamp<LONG>(ClampToLong(int64_t{m_firstVisible} + static_cast<LONG>(lParam)),
+                                          0, m_layout.LineCount() - 1);
         m_host.Invalidate();
         return TRUE;
     case EM_SCROLLCARET:

@@ -39,6 +39,10 @@ struct CharFormat
     bool operator==(const CharFormat&) const = default;
 };
 
+// Indents beyond this are clamped to it, from RTF and from EM_SETPARAFORMAT alike: well past any
+// page width, and far enough from the limits of LONG that sums of indents cannot overflow.
+constexpr LONG kMaxIndentTwips = 31680 * 4;
+
 struct ParaFormat
 {
     LONG leftIndentTwips = 0;  // \li

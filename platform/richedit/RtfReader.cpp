@@ -23,7 +23,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 constexpr int kDefaultHalfPoints = 24; // RTF's documented default size, 12 points
 constexpr int kMaxHalfPoints = 3276;   // the largest size a CHARFORMAT holds (1638 points)
 constexpr int kMaxUnicodeSkip = 16;
-constexpr LONG kMaxIndentTwips = 31680 * 4; // well past any page width
 constexpr size_t kMaxInstruction = 4096;    // field instructions are cut there (URLs are shorter)
 
 enum class Dest : std::uint8_t
@@ -1270,8 +1269,12 @@ CharFormat Reader::MakeFormat(const RunKey& key) const
 
 void Reader::EndParagraph()
 {
+    // A hidden \par puts no paragraph end in the text and so ends no paragraph: its format is
+    // taken where the paragraph really ends.
+    const size_t length = m_out.text.size();
     EmitUnit(kParagraphEnd);
-    RecordParagraph(S().para);
+    if (m_out.text.size() != length)
+        RecordParagraph(S().para);
 }
 
 void Reader::RecordParagraph(const ParaFormat& format)

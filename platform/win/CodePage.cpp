@@ -12,6 +12,7 @@
 #include <iconv.h>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace platform
@@ -32,13 +33,15 @@ struct CodePageInfo
 {
     UINT number;
     const char* iconvName;
-    std::vector<LeadRange> leads; // empty: single-byte code page
+    std::span<const LeadRange> leads; // empty: single-byte code page
 };
 
-const CodePageInfo kCodePages[] = {
-    {949, "CP949", {{0x81, 0xFE}}}, {932, "CP932", {{0x81, 0x9F}, {0xE0, 0xFC}}},
-    {936, "CP936", {{0x81, 0xFE}}}, {950, "CP950", {{0x81, 0xFE}}},
-    {1252, "CP1252", {}},           {1250, "CP1250", {}},
+// Constant data, so that the table is there before any code runs at load time.
+constexpr LeadRange kLeads81FE[] = {{0x81, 0xFE}};
+constexpr LeadRange kLeads932[] = {{0x81, 0x9F}, {0xE0, 0xFC}};
+constexpr CodePageInfo kCodePages[] = {
+    {949, "CP949", kLeads81FE}, {932, "CP932", kLeads932}, {936, "CP936", kLeads81FE},
+    {950, "CP950", kLeads81FE}, {1252, "CP1252", {}},      {1250, "CP1250", {}},
     {1251, "CP1251", {}},
 };
 

@@ -1,9 +1,9 @@
 // Test support: a fresh platform root per test and the reset of every platform setting.
 #include "platform/win/TestSupport.h"
 
+#include "platform/win/PlatformRoot.h"
 #include "platform/win/PlatformSettings.h"
 #include "platform/win/clock.h"
-#include "platform/win/paths.h"
 #include "platform/win/winerror.h"
 
 #include <cstdlib>
@@ -88,15 +88,6 @@ void ResetPlatformState()
         hook();
 }
 } // namespace test
-
-void PrepareRoot()
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const char* folder : {"C:\\Windows", "C:\\Windows\\Temp"})
-        fs::create_directories(MapPath(folder), ec);
-    fs::create_directories(MapPath("C:\\users\\" + UserName() + "\\AppData\\Local\\Temp"), ec);
-}
 
 ScopedTestRoot::ScopedTestRoot()
 {

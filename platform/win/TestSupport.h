@@ -55,8 +55,4 @@ bool AddResetHook(void (*hook)());
 // Runs the resets of a ScopedTestRoot without changing the root.
 void ResetPlatformState();
 } // namespace test
-
-// Creates <root>/drive_c and the standard folders a Windows system has (C:\Windows,
-// C:\users\<login>\AppData\Local\Temp). Existing folders are kept.
-void PrepareRoot();
 } // namespace platform

@@ -1,7 +1,7 @@
 // A parent window with editors in it, a recording owner and readers for the editor's tests.
 #include "tests/editor/EditorTestSupport.h"
 
-#include "platform/mfc/OleControlInterfaces.h"
+#include "platform/com/OleControlInterfaces.h"
 #include "platform/win/codepage.h"
 #include "platform/win/winmem.h"
 #include "tests/support/TestDispatch.h"

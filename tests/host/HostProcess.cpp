@@ -26,7 +26,7 @@ HostRun RunHost(const std::string& input, const std::vector<std::string>& args)
 {
     HostRun run;
     std::signal(SIGPIPE, SIG_IGN); // a child that stops reading must not end the test
-    int toChild[2], fromChild[2];
+    int toChild[2], fromChild[2], errorsFromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0)
         return run;
     if (pipe2(fromChild, O_CLOEXEC) != 0)
@@ -35,11 +35,17 @@ HostRun RunHost(const std::string& input, const std::vector<std::string>& args)
         close(toChild[1]);
         return run;
     }
+    if (pipe2(errorsFromChild, O_CLOEXEC) != 0)
+    {
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+            close(fd);
+        return run;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errorsFromChild[1], STDERR_FILENO);
     std::vector<std::string> words = {QUILLARET_HOST_PATH};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -51,10 +57,12 @@ HostRun RunHost(const std::string& input, const std::vector<std::string>& args)
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);
     close(fromChild[1]);
+    close(errorsFromChild[1]);
     if (spawned != 0)
     {
         close(toChild[1]);
         close(fromChild[0]);
+        close(errorsFromChild[0]);
         run.output = std::string("cannot start the program: ") + std::strerror(spawned);
         return run;
     }
@@ -68,7 +76,8 @@ HostRun RunHost(const std::string& input, const std::vector<std::string>& args)
         writeFd = -1;
     }
     auto deadline = std::chrono::steady_clock::now() + kLimit;
-    for (;;)
+    int outFd = fromChild[0], errorFd = errorsFromChild[0];
+    while (outFd >= 0 || errorFd >= 0)
     {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -77,13 +86,14 @@ HostRun RunHost(const std::string& input, const std::vector<std::string>& args)
             run.timedOut = true;
             break;
         }
-        pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {writeFd, POLLOUT, 0}};
-        int n = poll(fds, writeFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        // A closed descriptor is negative, and poll leaves it out.
+        pollfd fds[3] = {{outFd, POLLIN, 0}, {errorFd, POLLIN, 0}, {writeFd, POLLOUT, 0}};
+        int n = poll(fds, 3, static_cast<int>(left.count()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             break;
-        if (writeFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)))
+        if (writeFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)))
         {
             ssize_t w = write(writeFd, input.data() + written, input.size() - written);
             if (w > 0)
@@ -96,18 +106,29 @@ HostRun RunHost(const std::string& input, const std::vector<std::string>& args)
                 writeFd = -1;
             }
         }
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+        for (int i = 0; i < 2; ++i)
         {
+            int& fd = i == 0 ? outFd : errorFd;
+            if (fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
             char buffer[4096];
-            ssize_t r = read(fromChild[0], buffer, sizeof buffer);
+            ssize_t r = read(fd, buffer, sizeof buffer);
             if (r <= 0)
-                break;
+            {
+                close(fd);
+                fd = -1;
+                continue;
+            }
             run.output.append(buffer, static_cast<size_t>(r));
+            if (i == 1)
+                run.errors.append(buffer, static_cast<size_t>(r));
         }
     }
     if (writeFd >= 0)
         close(writeFd);
-    close(fromChild[0]);
+    for (int fd : {outFd, errorFd})
+        if (fd >= 0)
+            close(fd);
     if (run.timedOut)
         kill(pid, SIGKILL);
     int status = 0;

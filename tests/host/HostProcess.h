@@ -10,6 +10,7 @@ namespace hosttest
 struct HostRun
 {
     std::string output; // standard output and standard error, in order
+    std::string errors; // standard error alone
     int exitCode = -1;  // -1 when the program did not end by itself
     bool timedOut = false;
 };

@@ -283,5 +283,18 @@ TEST_F(HostProgram, AScriptFileAndOptionsOfTheCommandLine)
     EXPECT_EQ(noScript.exitCode, 2);
     EXPECT_THAT(noScript.output, HasSubstr("cannot read the script"));
 }
+TEST_F(HostProgram, AnUnwritableRegistryEndsTheStartWithThePathAndTheReason)
+{
+    {
+        std::ofstream(root.Path() + "/registry") << "a file where the registry folder belongs";
+    }
+    HostRun run = RunHost("");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_THAT(run.errors, HasSubstr("registry: cannot write the registry file " + root.Path() +
+                                      "/registry/HKCR.reg: Not a directory\n"));
+    // ERROR_PATH_NOT_FOUND, with the system's text in the user's language.
+    EXPECT_THAT(run.errors, HasSubstr("error: DllRegisterServer failed: 0x80070003: "));
+    EXPECT_THAT(run.errors, Not(HasSubstr("no system message")));
+}
 } // namespace
 } // namespace hosttest

@@ -151,6 +151,25 @@ TEST(HostValues, StatusesCarryTheirNameAndTheSystemsText)
         << "the Korean table, as UTF-8";
 }
 
+TEST(HostValues, RegistrationStatusesSayWhatFailed)
+{
+    platform::ScopedTestRoot root;
+    platform::test::SetAnsiCodePage(1252);
+    struct
+    {
+        HRESULT hr;
+        const char* text;
+    } cases[] = {
+        {SELFREG_E_TYPELIB,
+         "0x80040200 SELFREG_E_TYPELIB: the module's type library could not be registered"},
+        {SELFREG_E_CLASS,
+         "0x80040201 SELFREG_E_CLASS: the module's classes could not be registered"},
+        {HRESULT_FROM_WIN32(ERROR_DISK_FULL), "0x80070070: There is not enough space on the disk."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShowRegistrationStatus(c.hr), c.text);
+}
+
 TEST(HostValues, KeyNamesWithModifiers)
 {
     struct

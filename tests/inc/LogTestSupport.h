@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// Records every line it formats; can be told to refuse lines.
+// Records every line the base formats and hands it; counts the lines it is given; can be told to
+// refuse lines.
 class RecordingAppender : public LogAppender
 {
 public:
@@ -20,17 +21,19 @@ public:
     bool Append(int level, std::string message) override
     {
         ++calls;
-        if (level < threshold)
-            return true;
-        std::string line;
-        FormatLine(level, message, line);
-        lines.push_back(line);
-        return !refuse;
+        return LogAppender::Append(level, std::move(message));
     }
 
     std::vector<std::string> lines;
     int calls = 0;
     bool refuse = false;
+
+protected:
+    bool Write(const std::string& line, int) override
+    {
+        lines.push_back(line);
+        return !refuse;
+    }
 };
 
 inline void SetClockTo(int year, int month, int day, int hour, int minute, int second)

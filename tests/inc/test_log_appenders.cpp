@@ -100,19 +100,38 @@ TEST_F(AppenderTest, FileInMissingFolderIsSilentlyDropped)
     EXPECT_FALSE(HostFileExists("C:\\missing"));
 }
 
-TEST_F(AppenderTest, ReadOnlyFileIsLeftAsItWas)
+TEST_F(AppenderTest, UnwritableFileIsLeftAsItWas)
 {
-    std::string host = platform::MapPath("C:\\logs\\ro.log");
+    // A folder where the file is expected refuses every writer, root included; a read-only
+    // file refuses those whose rights follow file modes.
+    std::string folder = platform::MapPath("C:\\logs\\folder.log");
+    std::filesystem::create_directories(folder + "/inside");
+    std::string readOnly = platform::MapPath("C:\\logs\\ro.log");
     {
-        std::ofstream(host, std::ios::binary) << "kept\r\n";
+        std::ofstream(readOnly, std::ios::binary) << "kept\r\n";
     }
-    chmod(host.c_str(), 0444);
-    if (access(host.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore file modes";
-    FileLogAppender file(100, kPattern, "C:\\logs\\ro.log");
-    EXPECT_TRUE(file.Append(200, "lost"));
+    chmod(readOnly.c_str(), 0444);
+    const bool modesApply = access(readOnly.c_str(), W_OK) != 0;
+
+    {
+        FileLogAppender file(100, kPattern, "C:\\logs\\folder.log");
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_TRUE(file.Append(200, "lost"));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
+
+    if (modesApply)
+    {
+        FileLogAppender file(100, kPattern, "C:\\logs\\ro.log");
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_TRUE(file.Append(200, "lost"));
+    }
     EXPECT_EQ(ReadHostFile("C:\\logs\\ro.log"), "kept\r\n");
-    chmod(host.c_str(), 0644);
+    chmod(readOnly.c_str(), 0644);
+
+    FileLogAppender usable(100, kPattern, "C:\\logs\\usable.log");
+    EXPECT_TRUE(usable.IsOpen());
 }
 
 TEST_F(AppenderTest, EventLogRegistersLazilyAndReportsErrorEvents)

@@ -189,8 +189,14 @@ TEST_F(ModuleStartTest, EveryLineGoesToTheEventLogAsAnErrorEvent)
         EXPECT_EQ(report.strings[0].rfind(kStamp, 0), 0u);
         messages.push_back(report.strings[0].substr(std::string(kStamp).size()));
     }
-    // Without the default folder's parent there is no log file, but nothing else is missing.
-    EXPECT_EQ(messages, Concat(kStart, {"ExitInstance"}));
+    // Without the default folder's parent there is no log file, which the event log is told,
+    // but nothing else is missing.
+    std::vector<std::string> expected = Concat(kStart, {"ExitInstance"});
+    expected.insert(expected.begin() + 2,
+                    std::string("CQuillaretApp - The log file could not be opened, nothing is "
+                                "written to it: ") +
+                        kDefaultFolder + kDailyName + " (The system cannot find the path specified.)");
+    EXPECT_EQ(messages, expected);
     EXPECT_FALSE(fs::exists(Host(kDefaultFolder)));
 }
 
@@ -394,6 +400,68 @@ TEST_F(ModuleStartTest, OddSettingsFilesStillStartTheModule)
         expected.push_back("ExitInstance");
         EXPECT_EQ(LogMessages(logFile), expected);
     }
+}
+
+TEST_F(ModuleStartTest, AnUnusableLogFileIsToldOnStandardErrorAndInTheEventLog)
+{
+    const std::string note =
+        "CQuillaretApp - The log file could not be opened, nothing is written to it: ";
+    struct Case
+    {
+        const char* what;
+        std::string logFolder;
+        std::string reason;
+        bool needsModes; // only where file modes bind the tests' user (not root)
+    } cases[] = {
+        {"a file where the log folder is expected", "C:\\logs\\file",
+         "The system cannot find the path specified.", false},
+        {"a folder where the log file is expected", "C:\\logs\\daily",
+         "Access is denied.", false},
+        {"a read-only log folder", "C:\\logs\\readonly", "Access is denied.", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Host("C:\\logs"));
+        MakeFolders("C:\\logs");
+        WriteFile("C:\\logs\\file", "not a folder\r\n");
+        MakeFolders(std::string("C:\\logs\\daily") + kDailyName);
+        MakeFolders("C:\\logs\\readonly");
+        chmod(Host("C:\\logs\\readonly").c_str(), 0555);
+        if (c.needsModes && access(Host("C:\\logs\\readonly").c_str(), W_OK) == 0)
+            continue;
+        WriteIni(c.logFolder, "ON");
+        platform::EventLogRecorder::Instance().Clear();
+
+        testing::internal::CaptureStderr();
+        Load();
+        std::string err = testing::internal::GetCapturedStderr();
+        const std::string text = note + c.logFolder + kDailyName + " (" + c.reason + ")";
+        EXPECT_EQ(err, kStamp + text + "\n");
+
+        std::vector<std::string> messages;
+        for (const platform::EventLogEntry& report : platform::EventLogRecorder::Instance().Reports())
+            messages.push_back(report.strings.at(0).substr(std::string(kStamp).size()));
+        std::vector<std::string> expected = kStart;
+        expected.back() = "CQuillaretApp - Log Class Enabled.";
+        expected.insert(expected.begin() + 2, text);
+        EXPECT_EQ(messages, expected);
+        Unload();
+        chmod(Host("C:\\logs\\readonly").c_str(), 0755);
+        EXPECT_EQ(ReadFile("C:\\logs\\file"), "not a folder\r\n");
+        EXPECT_TRUE(fs::is_empty(Host(std::string("C:\\logs\\daily") + kDailyName)));
+        EXPECT_TRUE(fs::is_empty(Host("C:\\logs\\readonly")));
+    }
+}
+
+TEST_F(ModuleStartTest, AUsableLogFileIsNotToldOfOnStandardError)
+{
+    MakeFolders("C:\\logs");
+    WriteIni("C:\\logs", "ON");
+    testing::internal::CaptureStderr();
+    Load();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(LogMessages(std::string("C:\\logs") + kDailyName).size(), kStart.size());
 }
 
 TEST_F(ModuleStartTest, UnwritableTargetsAreIgnored)

@@ -197,6 +197,17 @@ TEST_F(AutomationTest, ReplaceChangesEveryOccurrenceInTheSelectionOrTheWholeText
         {u"aa aa", 0, 0, u"aa", u"", u" "},
         {u"한글 한글", 0, 0, u"글", u"국", u"한국 한국"},
         {u"abc", 0, 0, u"", u"X", u"abc"},
+        // An occurrence that a replacement makes is replaced too.
+        {u"aab", 0, 0, u"ab", u"b", u"b"},
+        {u"aaaa", 0, 0, u"aa", u"a", u"a"},
+        {u"한한글", 0, 0, u"한글", u"글", u"글"},
+        {u"aabb", 0, 0, u"ab", u"ba", u"bbaa"},
+        {u"ab aab ab", 3, 6, u"ab", u"b", u"ab b ab"}, // made inside the selection only
+        // Targets that would make occurrences for ever: one replacement per occurrence there was,
+        // and for a growing text one per character it had at the start.
+        {u"a", 0, 0, u"a", u"aa", u"aa"},
+        {u"ab", 0, 0, u"ab", u"xaby", u"xaby"},
+        {u"aab", 0, 0, u"ab", u"bbaa", u"bbbbaabaaaa"},
     };
     for (const auto& c : cases)
     {
@@ -210,7 +221,9 @@ TEST_F(AutomationTest, ReplaceChangesEveryOccurrenceInTheSelectionOrTheWholeText
         EXPECT_EQ(result.boolVal, VARIANT_TRUE);
         OleVariant text;
         ASSERT_EQ(site->Call(u"GetString", &text), S_OK);
-        EXPECT_EQ(text.AsText(), c.result);
+        EXPECT_EQ(text.AsText(), c.result) << "\"" << platform::FromUtf16(c.text, CP_UTF8) << "\" "
+                                           << platform::FromUtf16(c.source, CP_UTF8) << " -> "
+                                           << platform::FromUtf16(c.target, CP_UTF8);
     }
 }
 

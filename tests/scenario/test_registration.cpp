@@ -1,9 +1,17 @@
 // Self-registration of the real module as a host's installer sees it: the registry entries of
-// the type library and both classes, removal in order, a failing type-library step, the class
-// objects and the unload answer.
+// the type library and both classes, removal in order, a failing type-library step, writing the
+// registry once and only when something changes, an unwritable registry, the class objects and
+// the unload answer.
 #include "tests/scenario/QuillaretHost.h"
 
+#include "platform/com/RegistryHive.h"
 #include "platform/com/TypeLibrary.h"
+#include "platform/win/message.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -36,12 +44,13 @@ TEST_F(RegistrationTest, WritesTheControlPageAndTypeLibraryEntries)
         {page, nullptr, "Quillaret Property Page"},
         {page + "\\InprocServer32", nullptr, QUILLARET_MODULE_PATH},
         {"TypeLib\\" + lib + "\\1.0", nullptr, "Quillaret ActiveX Control module"},
-        {"TypeLib\\" + lib + "\\1.0\\0\\win32", nullptr, QUILLARET_MODULE_PATH},
+        {"TypeLib\\" + lib + "\\1.0\\409\\win32", nullptr, QUILLARET_MODULE_PATH},
         {"Interface\\" + GuidText(IID__DQuillaret), nullptr, "_DQuillaret"},
         {"Interface\\" + GuidText(IID__DQuillaretEvents), nullptr, "_DQuillaretEvents"},
     };
     for (const Entry& e : entries)
         EXPECT_EQ(RegValue(e.key, e.name), e.value) << e.key << " " << (e.name ? e.name : "");
+    EXPECT_FALSE(RegKeyExists("TypeLib\\" + lib + "\\1.0\\0")) << "the library's locale is 0x409";
     EXPECT_TRUE(RegKeyExists(control + "\\Control"));
     EXPECT_FALSE(RegKeyExists(control + "\\Insertable"));
     EXPECT_FALSE(RegKeyExists("QUILLARET.QuillaretPropPage.1")) << "the page has no ProgID entry";
@@ -93,6 +102,64 @@ TEST_F(RegistrationTest, AFailingTypeLibraryRegistrationRegistersNoClass)
     EXPECT_FALSE(RegKeyExists("TypeLib\\" + GuidText(LIBID_QUILLARETLib)));
 }
 
+TEST_F(RegistrationTest, ARegistrationWritesTheRegistryOnceAndAgainNotAtAll)
+{
+    size_t before = platform::test::RegistryFileWrites();
+    ASSERT_EQ(unregisterServer(), S_OK);
+    EXPECT_EQ(platform::test::RegistryFileWrites() - before, 1u);
+    before = platform::test::RegistryFileWrites();
+    ASSERT_EQ(registerServer(), S_OK);
+    EXPECT_EQ(platform::test::RegistryFileWrites() - before, 1u);
+    const std::string file = root.Path() + "/registry/HKCR.reg";
+    auto written = std::filesystem::last_write_time(file);
+    before = platform::test::RegistryFileWrites();
+    ASSERT_EQ(registerServer(), S_OK);
+    EXPECT_EQ(platform::test::RegistryFileWrites(), before) << "nothing changed";
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+}
+
+TEST_F(RegistrationTest, AnUnwritableRegistryFailsWithThePathAndTheReason)
+{
+    // The registry folder becomes a file: nothing the registration writes can be kept.
+    std::filesystem::remove_all(root.Path() + "/registry");
+    {
+        std::ofstream(root.Path() + "/registry") << "not a folder";
+    }
+    testing::internal::CaptureStderr();
+    HRESULT hr = registerServer();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(said, "registry: cannot write the registry file " + root.Path() +
+                        "/registry/HKCR.reg: Not a directory\n");
+    char text[256] = {};
+    EXPECT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             static_cast<DWORD>(hr), 0, text, sizeof text, nullptr),
+              0u)
+        << "the failure has a system text";
+}
+
+TEST_F(RegistrationTest, ALibraryRegisteredUnderTheNeutralLocaleIsStillFound)
+{
+    // The entry registrations before 0x409 wrote, as users' registries hold it.
+    const std::string version = "TypeLib\\" + GuidText(LIBID_QUILLARETLib) + "\\1.0";
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, (version + "\\409").c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, (version + "\\0\\win32").c_str(), REG_SZ,
+                           QUILLARET_MODULE_PATH, 0),
+              ERROR_SUCCESS);
+    for (LCID lcid : {0x409u, 0x412u, 0u})
+    {
+        ITypeLib* lib = nullptr;
+        EXPECT_EQ(LoadRegTypeLib(LIBID_QUILLARETLib, 1, 0, lcid, &lib), S_OK) << lcid;
+        if (lib)
+            lib->Release();
+    }
+    ASSERT_EQ(registerServer(), S_OK);
+    EXPECT_EQ(RegValue(version + "\\409\\win32"), QUILLARET_MODULE_PATH);
+    ASSERT_EQ(unregisterServer(), S_OK);
+    EXPECT_FALSE(RegKeyExists("TypeLib\\" + GuidText(LIBID_QUILLARETLib)));
+    EXPECT_FALSE(RegKeyExists("Interface\\" + GuidText(IID__DQuillaret)));
+}
+
 TEST_F(RegistrationTest, HandsOutBothFactoriesAndAnswersUnloading)
 {
     const CLSID* classes[] = {&CLSID_Quillaret, &CLSID_QuillaretPropPage};
@@ -118,6 +185,9 @@ TEST_F(RegistrationTest, HandsOutBothFactoriesAndAnswersUnloading)
 TEST_F(RegistrationTest, TheRegisteredTypeLibraryDescribesTheControl)
 {
     ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_QUILLARETLib, 1, 0, 0x412, &lib), S_OK)
+        << "another locale finds the library of one language";
+    lib->Release();
     ASSERT_EQ(LoadRegTypeLib(LIBID_QUILLARETLib, 1, 0, 0x409, &lib), S_OK);
     BSTR name = nullptr, doc = nullptr, helpFile = nullptr;
     ASSERT_EQ(lib->GetDocumentation(-1, &name, &doc, nullptr, &helpFile), S_OK);

@@ -1,20 +1,27 @@
 // The registry on disk: persistence across re-reads, names without case, deletion rules,
-// enumeration and buffer conventions, the hive file format and damaged hive files.
+// enumeration and buffer conventions, limits, processes sharing a root, writes only of what
+// changed, the hive file format and damaged or unwritable hive files.
+#include "platform/com/RegistryBatch.h"
 #include "platform/com/RegistryHive.h"
 #include "platform/com/winreg.h"
+#include "platform/eventlog/eventlog.h"
 #include "platform/win/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
 class Registry : public ::testing::Test
 {
@@ -289,27 +296,356 @@ TEST_F(Registry, EnumerationOrderAndEnd)
     EXPECT_EQ(maxData, 2u);
 }
 
-TEST_F(Registry, DamagedHiveIsSetAsideAndNothingIsLost)
+TEST_F(Registry, ADamagedHiveKeepsEveryReadableKeyAndSaysOnceWhatWasLeftOut)
 {
-    fs::create_directories(m_root.Path() + "/registry");
-    const std::string junk = "QUILLARET REGISTRY 1\n[Software]\n\"broken=sz:\n";
+    struct
     {
-        std::ofstream(HiveFile("HKCU.reg"), std::ios::binary) << junk;
+        const char* what;
+        std::string text;
+        std::vector<std::string> kept; // keys (with a value "ok" of "yes" where it says "=")
+        std::vector<std::string> gone;
+        const char* said;
+    } cases[] = {
+        {"a value line cut short",
+         "QUILLARET REGISTRY 1\n[Software]\n\"ok\"=sz:\"yes\"\n\"broken=sz:\n[Software\\After]\n",
+         {"Software=", "Software\\After"},
+         {},
+         "1 line left out (line 4: a value line that cannot be read)"},
+        {"a file cut off in its last line",
+         "QUILLARET REGISTRY 2\n[]\n[1:Software]\n\"ok\"=sz:\"yes\"\n[2:Sub]\n\"tail\"=sz:\"cu",
+         {"Software=", "Software\\Sub"},
+         {},
+         "line 6: a value line that cannot be read"},
+        {"a key line without its end, with its values and sub-keys",
+         "QUILLARET REGISTRY 2\n[]\n[1:Bad\n\"v\"=dword:00000001\n[2:Below]\n[1:Software]\n"
+         "\"ok\"=sz:\"yes\"\n",
+         {"Software="},
+         {"Bad", "Bad\\Below"},
+         "3 lines left out (line 3: a key line without its closing ]; line 4: a value of a key "
+         "left out; line 5: a key whose parent key was left out)"},
+        {"no registry at all",
+         "\x7f"
+         "ELF binary junk\n",
+         {},
+         {"Software"},
+         "is not a registry file (line 1: no registry header); the hive starts empty"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        platform::ScopedTestRoot root;
+        const std::string file = root.Path() + "/registry/HKCU.reg";
+        fs::create_directories(root.Path() + "/registry");
+        {
+            std::ofstream(file, std::ios::binary) << c.text;
+        }
+        testing::internal::CaptureStderr();
+        for (const std::string& entry : c.kept)
+        {
+            bool withValue = entry.back() == '=';
+            std::string path = withValue ? entry.substr(0, entry.size() - 1) : entry;
+            HKEY key = nullptr;
+            ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key),
+                      ERROR_SUCCESS)
+                << path;
+            if (withValue)
+            {
+                EXPECT_EQ(GetString(key, "ok"), "yes") << path;
+            }
+            RegCloseKey(key);
+        }
+        for (const std::string& path : c.gone)
+        {
+            HKEY key = nullptr;
+            EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key),
+                      ERROR_FILE_NOT_FOUND)
+                << path;
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadFile(file + ".bad"), c.text) << "the damaged file is kept beside the hive";
+        std::vector<platform::EventLogEntry> events =
+            platform::EventLogRecorder::Instance().Reports();
+        ASSERT_EQ(events.size(), 1u) << said;
+        ASSERT_EQ(events[0].strings.size(), 1u);
+        EXPECT_EQ(events[0].source, "Registry");
+        EXPECT_EQ(events[0].type, EVENTLOG_WARNING_TYPE);
+        EXPECT_THAT(events[0].strings[0], HasSubstr("the registry file " + file + " "));
+        EXPECT_THAT(events[0].strings[0], HasSubstr(c.said));
+        EXPECT_THAT(events[0].strings[0], HasSubstr("kept as " + file + ".bad"));
+        EXPECT_EQ(said, "registry: " + events[0].strings[0] + "\n") << "said once, on stderr too";
+
+        // The hive was written again with what it kept: read afresh, it says nothing more.
+        platform::test::ResetPlatformState();
+        testing::internal::CaptureStderr();
+        HKEY fresh = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Fresh", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &fresh, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(fresh);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(platform::EventLogRecorder::Instance().Reports().empty());
+        EXPECT_FALSE(fs::exists(file + ".bad.1"));
+        for (const std::string& entry : c.kept)
+        {
+            std::string path = entry.back() == '=' ? entry.substr(0, entry.size() - 1) : entry;
+            HKEY key = nullptr;
+            EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key),
+                      ERROR_SUCCESS)
+                << path;
+            RegCloseKey(key);
+        }
     }
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key),
-              ERROR_FILE_NOT_FOUND);
-    ASSERT_TRUE(fs::exists(HiveFile("HKCU.reg.bad")));
-    EXPECT_EQ(ReadFile(HiveFile("HKCU.reg.bad")), junk);
-    key = Create("Software\\Fresh");
-    SetString(key, "ok", "yes");
+}
+
+TEST_F(Registry, KeysBeyondTheDocumentedLimitsAreRefused)
+{
+    auto levels = [](const char* name, size_t count)
+    {
+        std::string path = name;
+        for (size_t i = 1; i < count; ++i)
+            path += std::string("\\") + name;
+        return path;
+    };
+    // 512 levels below the hive root, made 32 at a time (the most one call may make).
+    HKEY deepest = HKEY_CURRENT_USER;
+    for (int i = 0; i < 16; ++i)
+    {
+        HKEY next = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(deepest, levels("d", 32).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &next, nullptr),
+                  ERROR_SUCCESS)
+            << i;
+        if (deepest != HKEY_CURRENT_USER)
+            RegCloseKey(deepest);
+        deepest = next;
+    }
+    m_keys.push_back(deepest);
+    SetString(deepest, "depth", "512");
+
+    struct
+    {
+        const char* what;
+        HKEY parent;
+        std::string path;
+        LSTATUS expected;
+    } cases[] = {
+        {"level 513", deepest, "one", ERROR_INVALID_PARAMETER},
+        {"33 levels in one call", HKEY_CURRENT_USER, levels("w", 33), ERROR_INVALID_PARAMETER},
+        {"32 levels in one call", HKEY_CURRENT_USER, levels("v", 32), ERROR_SUCCESS},
+        {"50,000 levels", HKEY_CURRENT_USER, levels("h", 50000), ERROR_INVALID_PARAMETER},
+        {"a name of 256 characters", HKEY_CURRENT_USER, "n\\" + std::string(256, 'x'),
+         ERROR_INVALID_PARAMETER},
+        {"a name of 255 characters", HKEY_CURRENT_USER, "m\\" + std::string(255, 'x'),
+         ERROR_SUCCESS},
+    };
+    for (const auto& c : cases)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(c.parent, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  c.expected)
+            << c.what;
+        if (c.expected != ERROR_SUCCESS)
+        {
+            EXPECT_EQ(key, nullptr) << c.what;
+            std::string first = c.path.substr(0, c.path.find('\\'));
+            HKEY none = nullptr;
+            if (c.parent == HKEY_CURRENT_USER)
+            {
+                EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, first.c_str(), 0, KEY_READ, &none),
+                          ERROR_FILE_NOT_FOUND)
+                    << c.what << ": nothing of it is made";
+            }
+        }
+        if (key)
+            RegCloseKey(key);
+    }
+    EXPECT_EQ(RegSetValueA(HKEY_CURRENT_USER, levels("s", 33).c_str(), REG_SZ, "x", 0),
+              ERROR_INVALID_PARAMETER);
+    const std::string longName(MAX_VALUE_NAME + 1, 'x');
+    EXPECT_EQ(
+        RegSetValueExA(deepest, longName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1),
+        ERROR_INVALID_PARAMETER);
+
+    // The file grows with the number of keys, not with their depth.
     platform::test::ResetPlatformState();
+    m_keys.clear();
     HKEY again = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Fresh", 0, KEY_READ, &again),
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, levels("d", 512).c_str(), 0, KEY_READ, &again),
               ERROR_SUCCESS);
-    m_keys = {again};
-    EXPECT_EQ(GetString(again, "ok"), "yes");
-    EXPECT_EQ(ReadFile(HiveFile("HKCU.reg.bad")), junk) << "the set-aside file is kept";
+    m_keys.push_back(again);
+    EXPECT_EQ(GetString(again, "depth"), "512");
+    EXPECT_LT(fs::file_size(HiveFile("HKCU.reg")), 16u * 1024u) << "about 550 keys";
+}
+
+TEST_F(Registry, AHiveFileWithATooDeepOrTooLongKeyKeepsWhatIsValid)
+{
+    std::string deep = "Deep";
+    for (int i = 1; i < 50000; ++i)
+        deep += "\\d";
+    const std::string text = "QUILLARET REGISTRY 1\n[Software\\Good]\n\"ok\"=sz:\"yes\"\n[" + deep +
+                             "]\n\"lost\"=sz:\"x\"\n[Long\\" + std::string(300, 'x') +
+                             "]\n[Software\\After]\n\"ok\"=sz:\"yes\"\n";
+    fs::create_directories(m_root.Path() + "/registry");
+    {
+        std::ofstream(HiveFile("HKCU.reg"), std::ios::binary) << text;
+    }
+    testing::internal::CaptureStderr();
+    for (const char* path : {"Software\\Good", "Software\\After"})
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS) << path;
+        m_keys.push_back(key);
+        EXPECT_EQ(GetString(key, "ok"), "yes");
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr("3 lines left out (line 4: a key deeper than 512 levels; line 5: "
+                                "a value of a key left out; line 6: a key name longer than 255 "
+                                "characters)"));
+    // The keys on the way to the deep one are kept as far as they may go.
+    HKEY key = nullptr;
+    std::string kept = deep.substr(0, 4 + 2 * 511);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kept.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (kept + "\\d").c_str(), 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Long", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(ReadFile(HiveFile("HKCU.reg.bad")), text);
+    EXPECT_LT(fs::file_size(HiveFile("HKCU.reg")), 16u * 1024u)
+        << "written again, without recursion";
+}
+
+TEST_F(Registry, ChangesOfManyProcessesSharingTheRootAllSurvive)
+{
+    constexpr int kProcesses = 50;
+    SetString(Create("Software\\Shared"), "before", "1"); // every process starts from this hive
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcesses; ++i)
+    {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            close(gate[1]);
+            char c;
+            (void)!read(gate[0], &c, 1); // they all start at once, when the gate closes
+            std::string name = "Software\\Shared\\Process" + std::to_string(i);
+            HKEY key = nullptr;
+            LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &key, nullptr);
+            DWORD index = static_cast<DWORD>(i);
+            if (status == ERROR_SUCCESS)
+                status = RegSetValueExA(key, "index", 0, REG_DWORD,
+                                        reinterpret_cast<const BYTE*>(&index), 4);
+            _exit(status == ERROR_SUCCESS ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t pid : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    platform::test::ResetPlatformState();
+    m_keys.clear();
+    HKEY shared = Create("Software\\Shared");
+    DWORD subKeys = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(shared, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, static_cast<DWORD>(kProcesses));
+    EXPECT_EQ(GetString(shared, "before"), "1");
+    for (int i = 0; i < kProcesses; ++i)
+    {
+        HKEY key = Create(("Software\\Shared\\Process" + std::to_string(i)).c_str());
+        DWORD index = 0, size = 4;
+        EXPECT_EQ(RegQueryValueExA(key, "index", nullptr, nullptr, reinterpret_cast<BYTE*>(&index),
+                                   &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(index, static_cast<DWORD>(i));
+    }
+    for (const auto& entry : fs::directory_iterator(m_root.Path() + "/registry"))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos)
+            << "no temporary file is left: " << entry.path();
+}
+
+TEST_F(Registry, WritesThatChangeNothingLeaveTheFileAlone)
+{
+    HKEY key = Create("Software\\Quiet");
+    SetString(key, "v", "same");
+    size_t writes = platform::test::RegistryFileWrites();
+    SetString(key, "v", "same");
+    Create("SOFTWARE\\quiet");
+    EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "missing"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteTreeA(key, "Missing"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(platform::test::RegistryFileWrites(), writes);
+
+    {
+        platform::RegistryBatch batch;
+        for (int i = 0; i < 10; ++i)
+            SetString(Create(("Software\\Quiet\\Sub" + std::to_string(i)).c_str()), "n", "1");
+        EXPECT_EQ(platform::test::RegistryFileWrites(), writes) << "nothing before the end";
+        EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(platform::test::RegistryFileWrites(), writes + 1);
+    ASSERT_EQ(RegSetValueA(HKEY_CURRENT_USER, "Software\\New", REG_SZ, "x", 0), ERROR_SUCCESS);
+    EXPECT_EQ(platform::test::RegistryFileWrites(), writes + 2) << "the key and its value at once";
+    platform::test::ResetPlatformState();
+    m_keys.clear();
+    EXPECT_EQ(GetString(Create("Software\\Quiet\\Sub9"), "n"), "1");
+}
+
+TEST_F(Registry, AnUnwritableRegistrySaysWhereAndWhyOnce)
+{
+    {
+        std::ofstream(m_root.Path() + "/registry") << "a file where the folder should be";
+    }
+    const std::string file = m_root.Path() + "/registry/HKCU.reg";
+    testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Nowhere", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegSetValueA(HKEY_CURRENT_USER, "Software\\Nowhere", REG_SZ, "x", 0),
+              ERROR_PATH_NOT_FOUND);
+    const std::string message = "cannot write the registry file " + file + ": Not a directory";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "registry: " + message + "\n");
+    std::vector<platform::EventLogEntry> events = platform::EventLogRecorder::Instance().Reports();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
+    EXPECT_EQ(events[0].strings, std::vector<std::string>{message});
+}
+
+TEST_F(Registry, VolatileKeysStayWhenAnotherProcessWritesTheHive)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Session", 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    m_keys.push_back(key);
+    SetString(key, "v", "in memory");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        _exit(RegSetValueA(HKEY_CURRENT_USER, "Lasting", REG_SZ, "other", 0) == ERROR_SUCCESS ? 0
+                                                                                              : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char buffer[16];
+    LONG size = sizeof buffer;
+    ASSERT_EQ(RegQueryValueA(HKEY_CURRENT_USER, "Lasting", buffer, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, "other") << "the other process's change is read";
+    EXPECT_EQ(GetString(key, "v"), "in memory");
 }
 
 TEST_F(Registry, VolatileKeysAreNotWritten)
@@ -384,7 +720,7 @@ TEST(RegistryHiveFormat, RoundTripsEveryKindOfValue)
     };
     std::string text = platform::RegistryHive::Serialize(tree);
     platform::RegistryKey back;
-    ASSERT_TRUE(platform::RegistryHive::Parse(text, back)) << text;
+    ASSERT_TRUE(platform::RegistryHive::Parse(text, back).Clean()) << text;
     EXPECT_EQ(platform::RegistryHive::Serialize(back), text);
     platform::RegistryKey* a = back.Child("A]b");
     ASSERT_NE(a, nullptr);
@@ -399,22 +735,86 @@ TEST(RegistryHiveFormat, RoundTripsEveryKindOfValue)
     }
 }
 
-TEST(RegistryHiveFormat, RejectsMalformedText)
+TEST(RegistryHiveFormat, ReadsTheFirstFormat)
 {
-    const char* bad[] = {
-        "",
-        "NOT A HIVE\n",
-        "QUILLARET REGISTRY 1\n\"v\"=sz:\"x\"\n",       // value before any key
-        "QUILLARET REGISTRY 1\n[K]\n\"v\"=dword:12\n",  // short dword
-        "QUILLARET REGISTRY 1\n[K]\n\"v\"=hex(3):0g\n", // not hex
-        "QUILLARET REGISTRY 1\n[K]\n\"v\"=sz:\"open\n", // unterminated
-        "QUILLARET REGISTRY 1\n[K\\\\L]\n",             // empty key name
-        "QUILLARET REGISTRY 1\n[K]\n\"v\"=nonsense:1\n",
+    const char* text = "QUILLARET REGISTRY 1\n[]\n@=sz:\"root\"\n[Software]\n[Software\\A%5db]\n"
+                       "\"v\"=dword:0000000a\n[Other]\n";
+    platform::RegistryKey root;
+    ASSERT_TRUE(platform::RegistryHive::Parse(text, root).Clean());
+    platform::RegistryKey* a =
+        root.Child("software") ? root.Child("software")->Child("a]b") : nullptr;
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->values.size(), 1u);
+    EXPECT_EQ(a->values[0].data, (std::vector<BYTE>{10, 0, 0, 0}));
+    EXPECT_EQ(platform::RegistryHive::Serialize(root),
+              "QUILLARET REGISTRY 2\n[]\n@=sz:\"root\"\n[1:Other]\n[1:Software]\n[2:A%5db]\n"
+              "\"v\"=dword:0000000a\n");
+}
+
+TEST(RegistryHiveFormat, LeavesOutWhatItCannotReadAndKeepsTheRest)
+{
+    struct
+    {
+        std::string text;
+        const char* problem; // the first problem named
+    } cases[] = {
+        {"", "the file is empty"},
+        {"NOT A HIVE\n", "line 1: no registry header"},
+        {"QUILLARET REGISTRY 1\n\"v\"=sz:\"x\"\n", "line 2: a value before any key"},
+        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=dword:12\n", "line 3: a value line that cannot be read"},
+        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=hex(3):0g\n",
+         "line 3: a value line that cannot be read"},
+        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=sz:\"open\n",
+         "line 3: a value line that cannot be read"},
+        {"QUILLARET REGISTRY 1\n[K]\n\"v\"=nonsense:1\n",
+         "line 3: a value line that cannot be read"},
+        {"QUILLARET REGISTRY 1\n[K\\\\L]\n", "line 2: an empty key name"},
+        {"QUILLARET REGISTRY 1\n[K\\%zz]\n", "line 2: a bad %-escape in a key name"},
+        {"QUILLARET REGISTRY 2\n[]\n[2:K]\n", "line 3: a key whose parent key was left out"},
+        {"QUILLARET REGISTRY 2\n[]\n[K]\n", "line 3: a key line without its depth"},
+        {"QUILLARET REGISTRY 2\n[]\n[1:K\n", "line 3: a key line without its closing ]"},
+        {"QUILLARET REGISTRY 2\n[]\n[1:K]\n\"" + std::string(MAX_VALUE_NAME + 1, 'n') +
+             "\"=sz:\"\"\n",
+         "line 4: a value name longer than 16,383 characters"},
     };
-    for (const char* text : bad)
+    for (const auto& c : cases)
     {
         platform::RegistryKey root;
-        EXPECT_FALSE(platform::RegistryHive::Parse(text, root)) << text;
+        std::string header = c.text.substr(0, c.text.find('\n') + 1);
+        bool recognised = header.rfind("QUILLARET REGISTRY ", 0) == 0;
+        // What follows the damage is kept.
+        std::string after = header == "QUILLARET REGISTRY 1\n" ? "[After]\n\"ok\"=sz:\"yes\"\n"
+                                                               : "[1:After]\n\"ok\"=sz:\"yes\"\n";
+        platform::RegistryParseResult result =
+            platform::RegistryHive::Parse(c.text + (recognised ? after : ""), root);
+        EXPECT_FALSE(result.Clean()) << c.text;
+        EXPECT_EQ(result.recognised, recognised) << c.text;
+        ASSERT_FALSE(result.firstProblems.empty()) << c.text;
+        EXPECT_EQ(result.firstProblems[0], c.problem) << c.text;
+        if (recognised)
+        {
+            platform::RegistryKey* kept = root.Child("After");
+            ASSERT_NE(kept, nullptr) << c.text;
+            ASSERT_EQ(kept->values.size(), 1u) << c.text;
+        }
     }
+}
+
+TEST(RegistryHiveFormat, ADeepTreeIsWrittenLinearlyAndWithoutRecursion)
+{
+    platform::RegistryKey root;
+    platform::RegistryKey* key = &root;
+    for (size_t depth = 1; depth <= platform::kMaxRegistryDepth; ++depth)
+    {
+        auto& slot = key->children["K"];
+        slot = std::make_unique<platform::RegistryKey>();
+        slot->name = "k";
+        key = slot.get();
+    }
+    std::string text = platform::RegistryHive::Serialize(root);
+    EXPECT_LT(text.size(), 10u * platform::kMaxRegistryDepth);
+    platform::RegistryKey back;
+    ASSERT_TRUE(platform::RegistryHive::Parse(text, back).Clean());
+    EXPECT_EQ(platform::RegistryHive::Serialize(back), text);
 }
 } // namespace

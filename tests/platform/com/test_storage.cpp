@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -398,3 +400,54 @@ TEST(DocfileFormat, RoundTripsAndRefusesEveryTruncation)
     EXPECT_EQ(platform::ParseDocfile(bytes + "x", back), STG_E_DOCFILECORRUPT);
 }
 } // namespace
+
+// A compound file is written through a temporary file made new beside it: a link planted at
+// the name a writer might pick (the process id, the ".partial" names) leads nowhere.
+TEST_F(Storage, CommitWritesNothingThroughAPlantedLink)
+{
+    std::string target = platform::MapPath("C:\\planted.stg");
+    std::string victim = platform::MapPath("C:\\victim.txt");
+    {
+        std::ofstream(victim) << "untouched";
+    }
+    const std::vector<std::string> planted = {target + ".tmp." + std::to_string(::getpid()),
+                                              target + ".partial", target + ".partial-1"};
+    for (const std::string& link : planted)
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0) << link;
+
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(u"C:\\planted.stg", kEditorMode, 0, &root), S_OK);
+    WriteText(root, u"data", "committed");
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    root->Release();
+
+    std::ifstream in(victim);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "untouched");
+    for (const std::string& link : planted)
+        EXPECT_TRUE(fs::is_symlink(link)) << link << " left as it was";
+    ASSERT_EQ(StgOpenStorage(u"C:\\planted.stg", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                             0, &root),
+              S_OK);
+    EXPECT_EQ(ReadText(root, u"data"), "committed");
+    root->Release();
+}
+
+// A name whose symbolic link leads out of the root is refused, and nothing is made outside.
+TEST_F(Storage, NamesThroughALinkOutOfTheRootAreRefused)
+{
+    platform::ScopedOutsideFolder outside;
+    {
+        std::ofstream(outside.Path() + "/old.stg") << "QUILLARET-DOCFILE";
+    }
+    ASSERT_EQ(::symlink(outside.Path().c_str(), platform::MapPath("C:\\out").c_str()), 0);
+
+    IStorage* root = nullptr;
+    EXPECT_EQ(StgCreateDocfile(u"C:\\out\\new.stg", kEditorMode, 0, &root), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root, nullptr);
+    EXPECT_FALSE(fs::exists(outside.Path() + "/new.stg"));
+    EXPECT_EQ(StgOpenStorage(u"C:\\out\\old.stg", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
+                             nullptr, 0, &root),
+              STG_E_ACCESSDENIED);
+    EXPECT_EQ(StgIsStorageFile(u"C:\\out\\old.stg"), STG_E_ACCESSDENIED);
+}

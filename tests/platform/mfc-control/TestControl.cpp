@@ -31,11 +31,12 @@ LPCSTR TestStrings(UINT id)
 }
 } // namespace
 
+// clang-format off
 BEGIN_DISPATCH_MAP(CTestCtrl)
-DispNotify<&CTestCtrl::m_size, &CTestCtrl::OnSizeChanged>(DISPID_TEST_SIZE, "Size", VT_I4,
-                                                          nullptr, "OnSizeChanged"),
-    DispGetPut<&CTestCtrl::GetCaption, &CTestCtrl::SetCaption>(DISPID_TEST_CAPTION, "Caption",
-                                                               VT_BSTR),
+    DispNotify<&CTestCtrl::m_size, &CTestCtrl::OnSizeChanged>(
+        DISPID_TEST_SIZE, "Size", VT_I4, nullptr, "OnSizeChanged"),
+    DispGetPut<&CTestCtrl::GetCaption, &CTestCtrl::SetCaption>(
+        DISPID_TEST_CAPTION, "Caption", VT_BSTR),
     DispMethod<&CTestCtrl::Add>(DISPID_TEST_ADD, "Add", VT_I4, {{"a", VT_I4}, {"b", VT_I2}}),
     DispMethod<&CTestCtrl::Fail>(DISPID_TEST_FAIL, "Fail", VT_EMPTY, {{"how", VT_I4}}),
     DispMethod<&CTestCtrl::Ping>(DISPID_TEST_PING, "Ping", VT_EMPTY),
@@ -48,10 +49,13 @@ DispNotify<&CTestCtrl::m_size, &CTestCtrl::OnSizeChanged>(DISPID_TEST_SIZE, "Siz
     DispGetPut<&CTestCtrl::GetPaints, nullptr>(DISPID_TEST_PAINTS, "Paints", VT_I4),
     DispStockFont(),
 END_DISPATCH_MAP()
+// clang-format on
 
+// clang-format off
 BEGIN_EVENT_MAP(CTestCtrl)
-{DISPID_EVENT_PINGED, "Pinged", {{"count", VT_I4}}},
+    {DISPID_EVENT_PINGED, "Pinged", {{"count", VT_I4}}},
 END_EVENT_MAP()
+// clang-format on
 
 IMPLEMENT_OLECREATE_EX(CTestCtrl, TEST_CTRL_PROGID, 0x6D1E0C11, 0x7A42, 0x4C55, 0x9E, 0x4B, 0x3F,
                        0x1A, 0x2B, 0x7C, 0x8D, 0x04)
@@ -60,9 +64,11 @@ constexpr DWORD kTestMiscStatus = OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIEN
                                   OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
                                   OLEMISC_RECOMPOSEONRESIZE;
 IMPLEMENT_OLECTLTYPE(CTestCtrl, 1, kTestMiscStatus)
+// clang-format off
 BEGIN_PROPPAGEIDS(CTestCtrl, 1)
-PROPPAGEID(CLSID_TestPropPage)
+    PROPPAGEID(CLSID_TestPropPage)
 END_PROPPAGEIDS(CTestCtrl)
+// clang-format on
 
 BOOL CTestCtrl::CTestCtrlFactory::UpdateRegistry(BOOL bRegister)
 {

@@ -65,7 +65,7 @@ TEST_F(ControlTest, RegistrationWritesTheClassPageAndTypeLibraryEntriesAndRemove
         {kPageKey, nullptr, "Test Property Page"},
         {kPageKey + "\\InprocServer32", nullptr, path},
         {kLibKey + "\\1.0", nullptr, "Test control module"},
-        {kLibKey + "\\1.0\\0\\win32", nullptr, path},
+        {kLibKey + "\\1.0\\409\\win32", nullptr, path},
         {kLibKey + "\\1.0\\FLAGS", nullptr, "2"},
         {kIfaceKey, nullptr, "_DTestCtrl"},
         {kIfaceKey + "\\ProxyStubClsid32", nullptr, "{00020420-0000-0000-C000-000000000046}"},

@@ -80,11 +80,13 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
-ON_WM_CREATE()
-ON_WM_CHAR()
-ON_MESSAGE(WM_USER + 2, OnUserTwo)
+    ON_WM_CREATE()
+    ON_WM_CHAR()
+    ON_MESSAGE(WM_USER + 2, OnUserTwo)
 END_MESSAGE_MAP()
+// clang-format on
 
 class CDerivedWnd : public CBaseWnd
 {
@@ -109,11 +111,13 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
-ON_WM_MOUSEWHEEL()
-ON_WM_TIMER()
-ON_WM_SIZE()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_TIMER()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
+// clang-format on
 
 class CWndTest : public ::testing::Test
 {
@@ -249,9 +253,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CRefuseCreate, CWnd)
-ON_WM_CREATE()
+    ON_WM_CREATE()
 END_MESSAGE_MAP()
+// clang-format on
 
 TEST_F(CWndTest, FailedCreationLeavesTheObjectWithoutAWindow)
 {
@@ -312,9 +318,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CKeyChild, CWnd)
-ON_WM_CHAR()
+    ON_WM_CHAR()
 END_MESSAGE_MAP()
+// clang-format on
 
 TEST_F(CWndTest, PreTranslationWalksFromTheChildUpThroughItsParents)
 {
@@ -343,9 +351,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CReflecting, CWnd)
-ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
+    ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
 END_MESSAGE_MAP()
+// clang-format on
 
 class CCommandParent : public CWnd
 {
@@ -359,12 +369,14 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CCommandParent, CWnd)
-ON_EN_CHANGE(8, OnChildChange)
-ON_EN_CHANGE(9, OnChildChange)
-ON_BN_CLICKED(10, OnButton)
-ON_COMMAND(500, OnMenu)
+    ON_EN_CHANGE(8, OnChildChange)
+    ON_EN_CHANGE(9, OnChildChange)
+    ON_BN_CLICKED(10, OnButton)
+    ON_COMMAND(500, OnMenu)
 END_MESSAGE_MAP()
+// clang-format on
 
 TEST_F(CWndTest, NotificationsAreReflectedCommandsRoutedByIdAndCode)
 {

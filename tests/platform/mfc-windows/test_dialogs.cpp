@@ -64,9 +64,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
-ON_BN_CLICKED(50, OnAgain)
+    ON_BN_CLICKED(50, OnAgain)
 END_MESSAGE_MAP()
+// clang-format on
 
 class Dialogs : public ::testing::Test
 {

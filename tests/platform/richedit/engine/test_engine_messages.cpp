@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using richedit::test::EngineFixture;
 
@@ -907,4 +908,113 @@ TEST_F(EngineMessages, MouseAndWheel)
     EXPECT_EQ(f.Send(EM_GETFIRSTVISIBLELINE), 2);
     f.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     EXPECT_EQ(f.Send(EM_GETFIRSTVISIBLELINE), 0);
+}
+
+// Rectangles, points, scroll counts and indents at the ends of their range: the engine clamps
+// them (as the RTF reader clamps indents) and answers as it does for large ordinary values.
+struct ExtremeRect
+{
+    RECT rect;
+    POINT farPoint;  // the bottom right corner of the coordinates
+    LONG farChar;    // the character there
+    POINT nearPoint; // the top left corner
+    LONG nearChar;
+};
+
+TEST_F(EngineMessages, ExtremeRectanglesPointsAndScrollsStayInRange)
+{
+    constexpr LONG kMin = std::numeric_limits<LONG>::min();
+    constexpr LONG kMax = std::numeric_limits<LONG>::max();
+    const ExtremeRect cases[] = {
+        {{kMin, kMin, kMax, kMax}, {kMax, kMax}, 33, {kMin, kMin}, 0},
+        // The formatting rectangle's top left corner is at the bottom right of the coordinates.
+        {{kMax, kMax, kMin, kMin}, {kMax, kMax}, 0, {kMin, kMin}, 0},
+        {{0, 0, 400, 400}, {kMax, kMax}, 33, {kMin, kMin}, 0},
+        {{kMin, 0, kMax, 400}, {kMax, kMax}, 33, {kMin, kMin}, 0},
+        // One pixel below the top: the end of the first line.
+        {{0, kMax - 1, 400, kMax}, {kMax, kMax}, 10, {kMin, kMin}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EngineFixture f(400);
+        f.SetText("first line\nsecond line\nthird line");
+        const LONG length = 33;
+        f.Send(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&c.rect));
+        const std::string where = std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) +
+                                  "," + std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom);
+        EXPECT_EQ(f.Send(EM_GETLINECOUNT), 3) << where;
+        EXPECT_EQ(f.Send(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&c.farPoint)), c.farChar) << where;
+        EXPECT_EQ(f.Send(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&c.nearPoint)), c.nearChar) << where;
+        POINT pt{};
+        f.Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), length);
+        POINT first{};
+        f.Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&first), 0);
+        EXPECT_GE(pt.y, first.y) << where;
+        // Scrolling by the most lines there are stops at the first and the last line.
+        f.Send(EM_LINESCROLL, 0, kMax);
+        EXPECT_EQ(f.Send(EM_GETFIRSTVISIBLELINE), 2) << where;
+        f.Send(EM_LINESCROLL, 0, kMax);
+        EXPECT_EQ(f.Send(EM_GETFIRSTVISIBLELINE), 2) << where;
+        f.Send(EM_LINESCROLL, 0, kMin);
+        EXPECT_EQ(f.Send(EM_GETFIRSTVISIBLELINE), 0) << where;
+        // A page down through a window taller than the text reaches its end.
+        f.Select(0, 0);
+        f.Send(WM_KEYDOWN, VK_NEXT);
+        f.Send(WM_KEYDOWN, VK_NEXT);
+        EXPECT_LE(f.Sel().cpMax, length) << where;
+        f.Send(EM_SCROLLCARET);
+        EXPECT_EQ(f.Text(), "first line\r\nsecond line\r\nthird line") << where;
+    }
+}
+
+struct ExtremeIndent
+{
+    DWORD mask;
+    LONG start;
+    LONG right;
+    LONG offset;
+    LONG repeat; // times the format is applied
+    LONG expectedStart; // EM_GETPARAFORMAT's dxStartIndent, dxRightIndent, dxOffset
+    LONG expectedRight;
+    LONG expectedOffset;
+};
+
+TEST_F(EngineMessages, ExtremeParagraphIndentsAreClamped)
+{
+    constexpr LONG kMin = std::numeric_limits<LONG>::min();
+    constexpr LONG kMax = std::numeric_limits<LONG>::max();
+    constexpr LONG kMost = richedit::kMaxIndentTwips;
+    const ExtremeIndent cases[] = {
+        {PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET, kMax, kMax, kMax, 1, 0, kMost, kMost},
+        {PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET, kMin, kMin, kMin, 1, 0, -kMost, -kMost},
+        {PFM_STARTINDENT | PFM_OFFSET, kMax, 0, kMin, 1, 2 * kMost, 0, -kMost},
+        {PFM_OFFSETINDENT, kMax, 0, 0, 3, kMost, 0, 0},
+        {PFM_OFFSETINDENT, kMin, 0, 0, 3, -kMost, 0, 0},
+        {PFM_STARTINDENT, 1440, 0, 0, 1, 1440, 0, 0},
+        {PFM_OFFSETINDENT, 720, 0, 0, 2, 1440, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EngineFixture f;
+        f.SetText("one\ntwo");
+        f.Select(0, 5);
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = c.mask;
+        pf.dxStartIndent = c.start;
+        pf.dxRightIndent = c.right;
+        pf.dxOffset = c.offset;
+        for (LONG i = 0; i < c.repeat; ++i)
+            EXPECT_EQ(f.Send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)), TRUE);
+        for (LONG at : {0, 5})
+        {
+            f.Select(at, at);
+            PARAFORMAT2 out{};
+            out.cbSize = sizeof out;
+            f.Send(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&out));
+            EXPECT_EQ(out.dxStartIndent, c.expectedStart) << "mask " << c.mask << " at " << at;
+            EXPECT_EQ(out.dxRightIndent, c.expectedRight) << "mask " << c.mask << " at " << at;
+            EXPECT_EQ(out.dxOffset, c.expectedOffset) << "mask " << c.mask << " at " << at;
+        }
+    }
 }

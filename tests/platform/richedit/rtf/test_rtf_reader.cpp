@@ -325,6 +325,36 @@ TEST(ReaderParagraphs, AlignmentInsideAParagraphAppliesToIt)
     EXPECT_EQ(text.paragraphs[1].format.alignment, 0);
 }
 
+TEST(ReaderParagraphs, AHiddenParagraphEndEndsNoParagraph)
+{
+    // Each paragraph has one entry, at its start; a hidden \par neither adds an entry at the
+    // same place nor one past the text.
+    struct
+    {
+        const char* rtf;
+        std::u16string text;
+        std::vector<LONG> starts;
+        bool lastInTable;
+    } cases[] = {
+        {R"(\v{\intbl\par}\par)", u"", {0}, false},
+        {R"({\rtf1 a\v{\intbl\par}\par b})", u"a", {0}, false},
+        {R"({\rtf1 \intbl a{\v\pard\par}b\par\pard c})", u"ab\rc", {0, 3}, false},
+        {R"({\rtf1 a\par{\v\intbl\par}\intbl b})", u"a\rb", {0, 2}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rtf);
+        RichText text = Read(c.rtf);
+        EXPECT_EQ(text.text, c.text);
+        std::vector<LONG> starts;
+        for (const RichText::Paragraph& p : text.paragraphs)
+            starts.push_back(p.start);
+        EXPECT_EQ(starts, c.starts);
+        ASSERT_FALSE(text.paragraphs.empty());
+        EXPECT_EQ(text.paragraphs.back().format.inTable, c.lastInTable);
+    }
+}
+
 TEST(ReaderTables, CellsAreTabsAndRowsParagraphEnds)
 {
     RichText text = Read(R"({\rtf1\trowd\cellx1000\cellx2000\pard\intbl a\cell b\cell\row)"

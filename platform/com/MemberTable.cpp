@@ -1,5 +1,5 @@
 // Lookup in member and event tables.
-#include "platform/mfc/DispatchTable.h"
+#include "platform/com/MemberTable.h"
 
 #include "platform/win/codepage.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/com/ole2.h"
-#include "platform/mfc/OleControlInterfaces.h"
+#include "platform/com/OleControlInterfaces.h"
 
 // The frame's own button ids besides IDOK and IDCANCEL.
 #define ID_PROPERTYFRAME_APPLY 0x3021

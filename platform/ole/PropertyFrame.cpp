@@ -1,5 +1,5 @@
 // The property frame: pages created, sited, shown through the desktop, applied.
-#include "platform/mfc/PropertyFrame.h"
+#include "platform/ole/PropertyFrame.h"
 
 #include "platform/com/ComObject.h"
 

@@ -6,10 +6,13 @@
 
 #include <span>
 
+namespace platform
+{
 // The module-wide count of live framework objects and server locks that DllCanUnloadNow reads.
-void AfxOleLockApp();
-void AfxOleUnlockApp();
-LONG AfxOleGetLockCount();
+void LockObjects();
+void UnlockObjects();
+LONG ObjectLockCount();
+} // namespace platform
 
 class OleObjectRoot
 {

@@ -1,6 +1,7 @@
 // AfxInitRichEdit2 and AfxInitRichEdit: the class library's way to make the rich edit class ready.
+#include "platform/mfc/CRichEditCtrl.h"
+
 #include "platform/richedit/RichEditWindow.h"
-#include "platform/win/wintypes.h"
 
 BOOL AfxInitRichEdit2()
 {

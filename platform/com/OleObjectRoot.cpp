@@ -1,5 +1,5 @@
 // Reference counting, interface lookup and the module-wide lock count of framework objects.
-#include "platform/mfc/OleObjectRoot.h"
+#include "platform/com/OleObjectRoot.h"
 
 #include <atomic>
 
@@ -8,29 +8,32 @@ namespace
 std::atomic<LONG> g_lockCount{0};
 }
 
-void AfxOleLockApp()
+namespace platform
+{
+void LockObjects()
 {
     ++g_lockCount;
 }
 
-void AfxOleUnlockApp()
+void UnlockObjects()
 {
     --g_lockCount;
 }
 
-LONG AfxOleGetLockCount()
+LONG ObjectLockCount()
 {
     return g_lockCount.load();
 }
+} // namespace platform
 
 OleObjectRoot::OleObjectRoot()
 {
-    AfxOleLockApp();
+    platform::LockObjects();
 }
 
 OleObjectRoot::~OleObjectRoot()
 {
-    AfxOleUnlockApp();
+    platform::UnlockObjects();
 }
 
 ULONG OleObjectRoot::ExternalAddRef()
