@@ -4,6 +4,8 @@
 
 #include "platform/win/wintypes.h"
 
+#include <string>
+
 class CException
 {
 public:
@@ -16,5 +18,22 @@ public:
     void Delete() { delete this; }
     // Copies the error's text into the buffer (cut to nMaxError - 1 bytes, always terminated);
     // FALSE when there is no text.
-    virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
+    virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError,
+                                 UINT* pnHelpContext = nullptr) const;
+
+protected:
+    // Copies a message into a caller's buffer as GetErrorMessage does (cut, terminated);
+    // returns whether there was any text.
+    static BOOL CopyErrorText(const std::string& text, LPSTR lpszError, UINT nMaxError);
 };
+
+// CMemoryException: memory could not be had (a memory file that may not grow, an allocation
+// that failed).
+class CMemoryException : public CException
+{
+public:
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError,
+                         UINT* pnHelpContext = nullptr) const override;
+};
+
+[[noreturn]] void AfxThrowMemoryException();

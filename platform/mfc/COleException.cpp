@@ -4,22 +4,10 @@
 #include "platform/win/message.h"
 #include "platform/win/winmem.h"
 
-#include <algorithm>
-
 #include <cstring>
 
 namespace
 {
-BOOL CopyMessage(const std::string& text, LPSTR buffer, UINT size)
-{
-    if (!buffer || size == 0)
-        return !text.empty();
-    size_t n = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return !text.empty();
-}
-
 std::string SystemText(SCODE sc)
 {
     LPSTR text = nullptr;
@@ -52,7 +40,7 @@ BOOL COleException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHel
 {
     if (pnHelpContext)
         *pnHelpContext = 0;
-    return CopyMessage(SystemText(m_sc), lpszError, nMaxError);
+    return CopyErrorText(SystemText(m_sc), lpszError, nMaxError);
 }
 
 COleDispatchException::COleDispatchException(const char* lpszDescription, UINT nHelpID, WORD wCode)
@@ -68,7 +56,7 @@ BOOL COleDispatchException::GetErrorMessage(LPSTR lpszError, UINT nMaxError,
 {
     if (pnHelpContext)
         *pnHelpContext = m_dwHelpContext;
-    return CopyMessage(std::string(static_cast<LPCSTR>(m_strDescription)), lpszError, nMaxError);
+    return CopyErrorText(std::string(static_cast<LPCSTR>(m_strDescription)), lpszError, nMaxError);
 }
 
 void COleDispatchException::FillExcepInfo(EXCEPINFO* pInfo) const

@@ -115,12 +115,25 @@ bool TextModeFileBuf::Open(const std::string& windowsPath, const char* mode, int
                            m.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    m_file = h;
-    m_text = m.text;
+    Attach(h, m.text, m.read, m.write);
     m_append = m.append;
-    m_canRead = m.read;
-    m_canWrite = m.write;
+    return true;
+}
+
+bool TextModeFileBuf::Attach(HANDLE file, bool text, bool canRead, bool canWrite)
+{
+    if (m_file)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    m_file = file;
+    m_text = text;
+    m_append = false;
+    m_canRead = canRead;
+    m_canWrite = canWrite;
     m_endOfData = false;
+    m_readError = 0;
     m_get.clear();
     m_len.clear();
     m_raw.clear();
@@ -185,6 +198,7 @@ long long TextModeFileBuf::ReaderOffset() const
 bool TextModeFileBuf::DropReadAhead()
 {
     m_endOfData = false;
+    m_readError = 0;
     if (!eback() && m_raw.empty())
         return true; // the file stands where the reader does
     LARGE_INTEGER to;
@@ -220,10 +234,13 @@ bool TextModeFileBuf::Fill()
             size_t have = m_raw.size();
             m_raw.resize(have + kChunk);
             DWORD got = 0;
-            if (!ReadFile(m_file, m_raw.data() + have, static_cast<DWORD>(kChunk), &got, nullptr))
-                got = 0;
+            // A failed read keeps what it got and ends the data there.
+            bool failed =
+                !ReadFile(m_file, m_raw.data() + have, static_cast<DWORD>(kChunk), &got, nullptr);
+            if (failed)
+                m_readError = GetLastError();
             m_raw.resize(have + got);
-            fileEnded = got == 0;
+            fileEnded = got == 0 || failed;
         }
         if (m_raw.empty())
         {

@@ -30,11 +30,17 @@ public:
     // without "b" is text mode. Returns false and leaves the buffer closed (GetLastError tells
     // why) when the mode is invalid or the file cannot be opened.
     bool Open(const std::string& windowsPath, const char* mode, int shareFlag = _SH_DENYNO);
+    // Takes over a file handle opened elsewhere (as _open_osfhandle and _fdopen do), with the
+    // given translation and directions; Close closes it. False when a file is already open.
+    bool Attach(HANDLE file, bool text, bool canRead, bool canWrite);
     // Flushes and closes; false when the flush or the close failed.
     bool Close();
     bool IsOpen() const { return m_file != nullptr; }
     bool IsTextMode() const { return m_text; }
     HANDLE Handle() const { return m_file; }
+    // The Win32 error of a failed read that stopped the reader (which otherwise looks like the
+    // end of the data), 0 when there was none; cleared by a seek.
+    DWORD ReadError() const { return m_readError; }
 
 protected:
     int_type underflow() override;
@@ -59,7 +65,8 @@ private:
     bool m_append = false;
     bool m_canRead = false;
     bool m_canWrite = false;
-    bool m_endOfData = false;         // 0x1A seen in text mode, or end of file
+    bool m_endOfData = false; // 0x1A seen in text mode, or end of file
+    DWORD m_readError = 0;
     std::vector<char> m_get;          // translated characters for the reader
     std::vector<unsigned char> m_len; // raw bytes behind each of them (2 for CR LF)
     long long m_getOffset = 0;        // file offset of m_get[0]

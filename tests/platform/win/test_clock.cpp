@@ -4,7 +4,7 @@
 
 #include "platform/win/TestSupport.h"
 #include "platform/win/fileapi.h"
-#include "WinTestHelpers.h"
+#include "tests/support/WinTestHelpers.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

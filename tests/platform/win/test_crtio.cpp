@@ -4,7 +4,7 @@
 
 #include "platform/win/TestSupport.h"
 #include "platform/win/fileapi.h"
-#include "WinTestHelpers.h"
+#include "tests/support/WinTestHelpers.h"
 
 #include <gtest/gtest.h>
 #include <iterator>
@@ -182,4 +182,32 @@ TEST_F(CrtIo, PositionsStayRightAroundCtrlZAndBetweenReadsAndWrites)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "456789");
     f.Close();
     EXPECT_EQ(ReadHostFile("C:\\rw.bin"), "012X456789");
+}
+
+TEST_F(CrtIo, AnAttachedHandleIsReadWithTheGivenModeAndClosedWithTheStream)
+{
+    WriteHostFile("C:\\a.txt", "one\r\ntwo");
+    HANDLE h = CreateFileA("C:\\a.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    platform::TextModeFileBuf buf;
+    ASSERT_TRUE(buf.Attach(h, true, true, false));
+    EXPECT_FALSE(buf.Attach(h, true, true, false)); // one file at a time
+    std::istream in(&buf);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\ntwo");
+    EXPECT_EQ(buf.ReadError(), 0u); // the end of the file is no error
+    EXPECT_TRUE(buf.Close());
+    EXPECT_FALSE(CloseHandle(h)); // the stream closed it
+}
+
+// /proc/self/mem cannot be read at address 0: the reader stops, and says it was an error.
+TEST_F(CrtIo, AFailedReadIsToldApartFromTheEndOfTheData)
+{
+    platform::CrtFileStream f("/proc/self/mem", "rb");
+    if (!f.IsOpen())
+        GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+    EXPECT_EQ(f.get(), std::char_traits<char>::eof());
+    EXPECT_EQ(f.rdbuf()->ReadError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+    f.clear();
+    f.seekg(0);
+    EXPECT_EQ(f.rdbuf()->ReadError(), 0u); // a seek starts over
 }

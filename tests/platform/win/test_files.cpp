@@ -7,7 +7,7 @@
 #include "platform/win/TestSupport.h"
 #include "platform/win/clock.h"
 #include "platform/win/profile.h"
-#include "WinTestHelpers.h"
+#include "tests/support/WinTestHelpers.h"
 
 #include <filesystem>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/winerror.h"
-#include "WinTestHelpers.h"
+#include "tests/support/WinTestHelpers.h"
 
 #include <filesystem>
 #include <fstream>
