@@ -8,8 +8,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <strings.h>
 
 namespace platform::inet
 {
@@ -18,15 +18,6 @@ namespace
 CURL* AsEasy(void* easy)
 {
     return static_cast<CURL*>(easy);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string TrimLineEnd(const char* data, size_t size)
@@ -111,7 +102,7 @@ bool HttpTransfer::FindHeader(const std::string& name, size_t index, std::string
     for (const std::string& line : m_headers)
     {
         size_t colon = line.find(':');
-        if (colon == std::string::npos || !EqualNoCase(line.substr(0, colon), name))
+        if (colon == std::string::npos || strcasecmp(line.substr(0, colon).c_str(), name.c_str()) != 0)
             continue;
         if (index-- > 0)
             continue;
@@ -361,9 +352,8 @@ void HttpTransfer::Close()
     m_offset = 0;
 }
 
-DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& read)
+DWORD HttpTransfer::WaitForData()
 {
-    read = 0;
     if (!m_sent)
         return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     if (Buffered() == 0 && !m_done)
@@ -372,6 +362,14 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& read)
         if (DWORD status = m_session->Pump(*this, [this] { return Buffered() > 0; }, IdleLimit()))
             return Fail(status);
     }
+    return ERROR_SUCCESS;
+}
+
+DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& read)
+{
+    read = 0;
+    if (DWORD status = WaitForData())
+        return status;
     read = std::min(size, Buffered());
     if (read > 0)
     {
@@ -398,14 +396,8 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& read)
 DWORD HttpTransfer::Available(size_t& bytes)
 {
     bytes = 0;
-    if (!m_sent)
-        return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
-    if (Buffered() == 0 && !m_done)
-    {
-        Resume();
-        if (DWORD status = m_session->Pump(*this, [this] { return Buffered() > 0; }, IdleLimit()))
-            return Fail(status);
-    }
+    if (DWORD status = WaitForData())
+        return status;
     bytes = Buffered();
     return bytes == 0 && m_done ? m_error : ERROR_SUCCESS;
 }

@@ -105,6 +105,8 @@ private:
     DWORD Start(const std::string& url, const std::string& verb, const std::string& body,
                 bool sendCredentials);
     DWORD Fail(DWORD error);
+    // Waits (within the idle limit) until body bytes are buffered or the transfer has ended.
+    DWORD WaitForData();
     void Detach();
     void Resume();
     size_t Buffered() const { return m_buffer.size() - m_offset; }

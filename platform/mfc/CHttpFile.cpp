@@ -5,9 +5,9 @@
 #include "platform/win/winerror.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 using platform::inet::HttpRequestSpec;
 using platform::inet::HttpSession;
@@ -67,11 +67,7 @@ const HeaderLevel kHeaderLevels[] = {
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 std::string Trim(const std::string& text)

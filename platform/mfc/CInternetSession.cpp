@@ -40,28 +40,6 @@ BOOL Failure(DWORD error)
     SetLastError(error);
     return FALSE;
 }
-
-std::vector<std::string> RequestHeaders(LPCTSTR text, DWORD length)
-{
-    std::vector<std::string> lines;
-    if (!text)
-        return lines;
-    std::string all(text, length == 0 || length == 0xFFFFFFFF ? std::strlen(text) : length);
-    size_t at = 0;
-    while (at < all.size())
-    {
-        size_t end = all.find('\n', at);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string line = all.substr(at, end - at);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
 } // namespace
 
 CInternetSession::CInternetSession(LPCTSTR pstrAgent, DWORD_PTR dwContext, DWORD dwAccessType,
@@ -185,12 +163,11 @@ CInternetFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR dwContext, D
 
     platform::inet::HttpRequestSpec spec;
     spec.url = url;
-    spec.headers = RequestHeaders(pstrHeaders, dwHeadersLength);
     spec.user = parts.user;
     spec.password = parts.password;
     spec.flags = dwFlags | (parts.scheme == UrlScheme::Https ? INTERNET_FLAG_SECURE : 0);
     std::unique_ptr<CHttpFile> file(new CHttpFile(m_session, spec, parts.object.c_str(), dwContext));
-    file->Send({}, std::string());
+    file->SendRequest(pstrHeaders, dwHeadersLength);
     return file.release();
 }
 

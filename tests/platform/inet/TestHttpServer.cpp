@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 namespace inet_test
 {
@@ -19,10 +20,7 @@ const int kSliceMs = 50;
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 int ListenOnLoopback(INTERNET_PORT& port)

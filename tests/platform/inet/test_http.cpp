@@ -86,13 +86,15 @@ template <typename F> DWORD ErrorOf(F&& f)
     return 0;
 }
 
-std::string ReadAll(CInternetFile& file)
+// Reads to the end; what came before an exception stays in all.
+std::string ReadAll(CInternetFile& file, std::string* all = nullptr)
 {
-    std::string all;
-    char buffer[65536];
+    std::string own;
+    std::string& out = all ? *all : own;
+    char buffer[4096];
     while (UINT n = file.Read(buffer, sizeof buffer))
-        all.append(buffer, n);
-    return all;
+        out.append(buffer, n);
+    return out;
 }
 
 std::unique_ptr<CHttpFile> SentRequest(CInternetSession& session, INTERNET_PORT port,
@@ -400,11 +402,7 @@ TEST_F(InternetTest, ASilentServerFailsWithinTheReceiveTimeout)
     std::unique_ptr<CHttpFile> file = SentRequest(session, server.Port(), "/stalled");
     std::string got;
     start = std::chrono::steady_clock::now();
-    DWORD error = ErrorOf([&] {
-        char buffer[256];
-        while (UINT n = file->Read(buffer, sizeof buffer))
-            got.append(buffer, n);
-    });
+    DWORD error = ErrorOf([&] { ReadAll(*file, &got); });
     EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_TIMEOUT), error);
     EXPECT_EQ(std::string(1000, 'x'), got);
     EXPECT_LT(MillisecondsSince(start), 5000);
@@ -427,11 +425,7 @@ TEST_F(InternetTest, BrokenConnectionsGiveWinInetErrors)
 
     std::unique_ptr<CHttpFile> file = SentRequest(session, server.Port(), "/cut");
     std::string got;
-    DWORD error = ErrorOf([&] {
-        char buffer[256];
-        while (UINT n = file->Read(buffer, sizeof buffer))
-            got.append(buffer, n);
-    });
+    DWORD error = ErrorOf([&] { ReadAll(*file, &got); });
     EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_CONNECTION_RESET), error);
     EXPECT_EQ(std::string(1500, 'y'), got);
 }
