@@ -2,6 +2,7 @@
 // root, and what it prints.
 #include "tests/host/HostProcess.h"
 
+#include "platform/com/ole2.h"
 #include "platform/win/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -141,6 +142,28 @@ TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
     }
     if (notBuilt == 0)
         GTEST_SKIP() << "every member of the list is built";
+}
+
+TEST_F(HostProgram, InstallsTheWordSubstituteWhenNoWordIsRegistered)
+{
+    const std::string installed = "Word.Application was not installed: the platform's Word "
+                                  "substitute is registered for it";
+    CLSID clsid{};
+    ASSERT_FALSE(SUCCEEDED(CLSIDFromProgID(u"Word.Application", &clsid)));
+    EXPECT_THAT(Session("quit\n"), HasSubstr(installed));
+    EXPECT_EQ(CLSIDFromProgID(u"Word.Application", &clsid), S_OK);
+    // Installed once: the next session finds it.
+    EXPECT_THAT(Session("quit\n"), Not(HasSubstr(installed)));
+}
+
+TEST_F(HostProgram, OpensAndClosesTheHostBatch)
+{
+    std::string out = Session("call OpenProgressBar 4\ncall CloseProgressBar\ncall CloseProgressBar\n");
+    EXPECT_THAT(out, HasSubstr("[progress] 인쇄 [....................]   0%"));
+    EXPECT_THAT(AnswerTo(out, "call OpenProgressBar 4"), Contains("OpenProgressBar done"));
+    EXPECT_THAT(AnswerTo(out, "call CloseProgressBar", 0), Contains("CloseProgressBar done"));
+    EXPECT_THAT(AnswerTo(out, "call CloseProgressBar", 1), ElementsAre("CloseProgressBar done"))
+        << "without a window it only ends the batch";
 }
 
 // The host's batch: the progress window is the live line; the script's cancel-progress presses
