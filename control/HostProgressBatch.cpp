@@ -52,27 +52,18 @@ void CQuillaretCtrl::CloseProgressBar()
     }
     m_bHostProgress = FALSE;
 
-    try
-    {
-        if (m_wordDocs.GetCount() > 0)
-        {
-            WordArgument doNotSave = WordArgument::Short(wdDoNotSaveChanges),
-                         originalFormat = WordArgument::Short(0),
-                         missing = WordArgument::Missing();
-            m_wordDocs.Close(&doNotSave, &originalFormat, &missing);
-            m_wordApp.SetVisible(FALSE);
-        }
-    }
-    catch (COleException* e)
-    {
-        LogWordError("SetTextRtf", e);
-        e->Delete();
-    }
-    catch (COleDispatchException* e)
-    {
-        LogWordError("SetTextRtf", e);
-        e->Delete();
-    }
+    RunWordSteps("SetTextRtf",
+                 [&]
+                 {
+                     if (m_wordDocs.GetCount() > 0)
+                     {
+                         WordArgument doNotSave = WordArgument::Short(wdDoNotSaveChanges),
+                                      originalFormat = WordArgument::Short(0),
+                                      missing = WordArgument::Missing();
+                         m_wordDocs.Close(&doNotSave, &originalFormat, &missing);
+                         m_wordApp.SetVisible(FALSE);
+                     }
+                 });
 }
 
 BOOL CQuillaretCtrl::HostProgressCheckpoint(BOOL bShow)

@@ -77,7 +77,8 @@ void HostSession::InstallWordWhenMissing()
                          "registered for it");
     else
         m_terminal.Print("Word.Application is not installed and the Word substitute could not be "
-                         "registered: " + ShowStatus(HRESULT_FROM_WIN32(result)) +
+                         "registered: " +
+                         ShowStatus(HRESULT_FROM_WIN32(result)) +
                          "; the control works without Word");
 }
 

@@ -31,68 +31,61 @@ BOOL CQuillaretCtrl::CreateWordApp()
     // The IDispatch taken from a running Word until it is known to be the control's own; it is
     // given back when a failing call leaves its owner undecided.
     LPDISPATCH pAdopting = nullptr;
-    try
-    {
-        LogInfo("CQuillaretCtrl::CreateWordApp() - Create Word Application");
-        if (IUnknown* pRunning = GetActiveWord())
+    RunWordSteps(
+        "CQuillaretCtrl::CreateWordApp()",
+        [&]
         {
-            LogInfo("CQuillaretCtrl::CreateWordApp() - Success Get Running Word Applications.");
-            LPDISPATCH pDispatch = nullptr;
-            HRESULT hr = pRunning->QueryInterface(IID_IDispatch,
-                                                  reinterpret_cast<void**>(&pDispatch));
-            pRunning->Release();
-            if (FAILED(hr) || pDispatch == nullptr)
+            LogInfo("CQuillaretCtrl::CreateWordApp() - Create Word Application");
+            if (IUnknown* pRunning = GetActiveWord())
             {
-                LogInfo("CQuillaretCtrl::CreateWordApp() - Fail to QueryInterface.");
-                m_bOwnWord = FALSE;
-            }
-            else
-            {
-                LogInfo("CQuillaretCtrl::CreateWordApp() - Success QueryInterface.");
-                m_wordApp.AttachDispatch(pDispatch, TRUE);
-                pAdopting = pDispatch;
-                CString strCaption = m_wordApp.GetCaption();
-                BOOL bVisible = m_wordApp.GetVisible();
-                pAdopting = nullptr;
-                if (IsOwnWord(bVisible, strCaption))
+                LogInfo("CQuillaretCtrl::CreateWordApp() - Success Get Running Word Applications.");
+                LPDISPATCH pDispatch = nullptr;
+                HRESULT hr =
+                    pRunning->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDispatch));
+                pRunning->Release();
+                if (FAILED(hr) || pDispatch == nullptr)
                 {
-                    LogInfo("CQuillaretCtrl::CreateWordApp() - Connect Running Word Application.");
-                    m_bOwnWord = TRUE;
+                    LogInfo("CQuillaretCtrl::CreateWordApp() - Fail to QueryInterface.");
+                    m_bOwnWord = FALSE;
                 }
                 else
                 {
-                    // The user's Word (or another program's): let go of it untouched.
-                    LogInfo("CQuillaretCtrl::CreateWordApp() - DetachDispatch.");
-                    m_wordApp.DetachDispatch();
-                    pDispatch->Release();
-                    m_bOwnWord = FALSE;
+                    LogInfo("CQuillaretCtrl::CreateWordApp() - Success QueryInterface.");
+                    m_wordApp.AttachDispatch(pDispatch, TRUE);
+                    pAdopting = pDispatch;
+                    CString strCaption = m_wordApp.GetCaption();
+                    BOOL bVisible = m_wordApp.GetVisible();
+                    pAdopting = nullptr;
+                    if (IsOwnWord(bVisible, strCaption))
+                    {
+                        LogInfo(
+                            "CQuillaretCtrl::CreateWordApp() - Connect Running Word Application.");
+                        m_bOwnWord = TRUE;
+                    }
+                    else
+                    {
+                        // The user's Word (or another program's): let go of it untouched.
+                        LogInfo("CQuillaretCtrl::CreateWordApp() - DetachDispatch.");
+                        m_wordApp.DetachDispatch();
+                        pDispatch->Release();
+                        m_bOwnWord = FALSE;
+                    }
                 }
             }
-        }
 
-        if (!m_bOwnWord)
-        {
-            COleException error;
-            m_bOwnWord = m_wordApp.CreateDispatch("Word.Application", &error);
-            LogInfoFormat("CQuillaretCtrl::CreateWordApp() - CreateDispatch Result Msg: %s",
-                          SystemMessageText(error.m_sc).GetString());
-        }
-        if (m_bOwnWord)
-        {
-            m_wordApp.SetVisible(FALSE);
-            m_wordApp.SetCaption(kOwnWordCaption);
-        }
-    }
-    catch (COleException* e)
-    {
-        LogWordError("CQuillaretCtrl::CreateWordApp()", e);
-        e->Delete();
-    }
-    catch (COleDispatchException* e)
-    {
-        LogWordError("CQuillaretCtrl::CreateWordApp()", e);
-        e->Delete();
-    }
+            if (!m_bOwnWord)
+            {
+                COleException error;
+                m_bOwnWord = m_wordApp.CreateDispatch("Word.Application", &error);
+                LogInfoFormat("CQuillaretCtrl::CreateWordApp() - CreateDispatch Result Msg: %s",
+                              SystemMessageText(error.m_sc).GetString());
+            }
+            if (m_bOwnWord)
+            {
+                m_wordApp.SetVisible(FALSE);
+                m_wordApp.SetCaption(kOwnWordCaption);
+            }
+        });
     if (pAdopting != nullptr && m_wordApp.m_lpDispatch == pAdopting)
     {
         // A running Word whose caption or visibility could not be read may be the user's: it
@@ -107,45 +100,40 @@ void CQuillaretCtrl::OpenWord(LPCTSTR lpszFileName)
 {
     m_nWordSelStart = -1;
     m_nWordSelEnd = -1;
-    try
-    {
-        if (!m_bOwnWord || !m_wordApp.GetVisible())
-        {
-            if (!CreateWordApp())
-                return;
-        }
-        m_wordApp.SetDisplayScrollBars(TRUE);
-        m_wordDocs.AttachDispatch(m_wordApp.GetDocuments(), TRUE);
-        LogInfo("OpenWord - 5");
-        LogInfo("OpenWord - 6");
-        m_wordDoc.AttachDispatch(OpenDocumentFile(m_wordDocs, lpszFileName), TRUE);
-        LogInfo("OpenWord - 7");
-        LogInfo("OpenWord - 8");
-        LogInfo("OpenWord - 9");
-        LogInfo("OpenWord - 10");
-        LogInfo("OpenWord - 11");
-        m_wordSelection.AttachDispatch(m_wordApp.GetSelection(), TRUE);
-        LogInfo("OpenWord - 12");
-        m_nWordSelStart = m_wordSelection.GetStart();
-        LogInfo("OpenWord - 13");
-        m_nWordSelEnd = m_wordSelection.GetEnd();
-        LogInfo("OpenWord - 14");
-        m_wordSelection.SetRange(m_nWordSelStart, m_nWordSelEnd);
-        LogInfo("OpenWord - 15");
-        m_wordFind.AttachDispatch(m_wordSelection.GetFind(), TRUE);
-        LogInfo("OpenWord - 16");
-    }
-    catch (COleException* e)
-    {
-        LogWordError("SetTextRtf", e);
-        e->Delete();
-    }
-    catch (COleDispatchException* e)
-    {
-        LogWordError("SetTextRtf", e);
-        e->Delete();
-    }
-    LogInfoUtf8("OpenWord - 종료2");
+    bool bWithoutWord = false;
+    RunWordSteps("SetTextRtf",
+                 [&]
+                 {
+                     if (!m_bOwnWord || !m_wordApp.GetVisible())
+                     {
+                         bWithoutWord = !CreateWordApp();
+                         if (bWithoutWord)
+                             return;
+                     }
+                     m_wordApp.SetDisplayScrollBars(TRUE);
+                     m_wordDocs.AttachDispatch(m_wordApp.GetDocuments(), TRUE);
+                     LogInfo("OpenWord - 5");
+                     LogInfo("OpenWord - 6");
+                     m_wordDoc.AttachDispatch(OpenDocumentFile(m_wordDocs, lpszFileName), TRUE);
+                     LogInfo("OpenWord - 7");
+                     LogInfo("OpenWord - 8");
+                     LogInfo("OpenWord - 9");
+                     LogInfo("OpenWord - 10");
+                     LogInfo("OpenWord - 11");
+                     m_wordSelection.AttachDispatch(m_wordApp.GetSelection(), TRUE);
+                     LogInfo("OpenWord - 12");
+                     m_nWordSelStart = m_wordSelection.GetStart();
+                     LogInfo("OpenWord - 13");
+                     m_nWordSelEnd = m_wordSelection.GetEnd();
+                     LogInfo("OpenWord - 14");
+                     m_wordSelection.SetRange(m_nWordSelStart, m_nWordSelEnd);
+                     LogInfo("OpenWord - 15");
+                     m_wordFind.AttachDispatch(m_wordSelection.GetFind(), TRUE);
+                     LogInfo("OpenWord - 16");
+                 });
+    // Without a Word nothing was opened, and nothing is said of it here.
+    if (!bWithoutWord)
+        LogInfoUtf8("OpenWord - 종료2");
 }
 
 void CQuillaretCtrl::OnDestroy()
@@ -156,62 +144,55 @@ void CQuillaretCtrl::OnDestroy()
 
     if (m_bOwnWord)
     {
-        try
-        {
-            LogInfoUtf8("CQuillaretCtrl::OnDestroy() - Quillaret에서 실행한 Word Applications을 "
-                        "종료합니다.");
-            WordArgument doNotSave = WordArgument::Short(wdDoNotSaveChanges),
-                         missing = WordArgument::Missing();
-            // A Word that the user made visible meanwhile is theirs now: it stays.
-            if (!m_wordApp.GetVisible())
+        RunWordSteps(
+            "CQuillaretCtrl::OnDestroy()",
+            [&]
             {
-                m_wordApp.Quit(&doNotSave, &missing, &missing);
-                Sleep(kQuitWaitMilliseconds);
-            }
-            LogInfoUtf8("CQuillaretCtrl::OnDestroy() - Automation으로 실행한 남아있는 Word "
-                        "Application을 검색합니다.");
-            IUnknown* pRunning = GetActiveWord();
-            if (pRunning == nullptr)
-            {
-                LogInfo("CQuillaretCtrl::OnDestroy() - Word Application not found.");
-            }
-            else
-            {
-                LogInfo("CQuillaretCtrl::OnDestroy() - Success Get Running Word Applications.");
-                LPDISPATCH pDispatch = nullptr;
-                HRESULT hr = pRunning->QueryInterface(IID_IDispatch,
-                                                      reinterpret_cast<void**>(&pDispatch));
-                pRunning->Release();
-                if (SUCCEEDED(hr) && pDispatch != nullptr)
+                LogInfoUtf8(
+                    "CQuillaretCtrl::OnDestroy() - Quillaret에서 실행한 Word Applications을 "
+                    "종료합니다.");
+                WordArgument doNotSave = WordArgument::Short(wdDoNotSaveChanges),
+                             missing = WordArgument::Missing();
+                // A Word that the user made visible meanwhile is theirs now: it stays.
+                if (!m_wordApp.GetVisible())
                 {
-                    // From here m_wordApp holds the leftover; a failing call below leaves it
-                    // there, to be released with the control.
-                    m_wordApp.AttachDispatch(pDispatch, TRUE);
-                    CString strCaption = m_wordApp.GetCaption();
-                    BOOL bVisible = m_wordApp.GetVisible();
-                    if (IsOwnWord(bVisible, strCaption))
+                    m_wordApp.Quit(&doNotSave, &missing, &missing);
+                    Sleep(kQuitWaitMilliseconds);
+                }
+                LogInfoUtf8("CQuillaretCtrl::OnDestroy() - Automation으로 실행한 남아있는 Word "
+                            "Application을 검색합니다.");
+                IUnknown* pRunning = GetActiveWord();
+                if (pRunning == nullptr)
+                {
+                    LogInfo("CQuillaretCtrl::OnDestroy() - Word Application not found.");
+                }
+                else
+                {
+                    LogInfo("CQuillaretCtrl::OnDestroy() - Success Get Running Word Applications.");
+                    LPDISPATCH pDispatch = nullptr;
+                    HRESULT hr = pRunning->QueryInterface(IID_IDispatch,
+                                                          reinterpret_cast<void**>(&pDispatch));
+                    pRunning->Release();
+                    if (SUCCEEDED(hr) && pDispatch != nullptr)
                     {
-                        m_wordApp.Quit(&doNotSave, &missing, &missing);
-                        m_bOwnWord = FALSE;
-                    }
-                    else
-                    {
-                        m_wordApp.DetachDispatch();
-                        pDispatch->Release();
+                        // From here m_wordApp holds the leftover; a failing call below leaves it
+                        // there, to be released with the control.
+                        m_wordApp.AttachDispatch(pDispatch, TRUE);
+                        CString strCaption = m_wordApp.GetCaption();
+                        BOOL bVisible = m_wordApp.GetVisible();
+                        if (IsOwnWord(bVisible, strCaption))
+                        {
+                            m_wordApp.Quit(&doNotSave, &missing, &missing);
+                            m_bOwnWord = FALSE;
+                        }
+                        else
+                        {
+                            m_wordApp.DetachDispatch();
+                            pDispatch->Release();
+                        }
                     }
                 }
-            }
-        }
-        catch (COleException* e)
-        {
-            LogWordError("CQuillaretCtrl::OnDestroy()", e);
-            e->Delete();
-        }
-        catch (COleDispatchException* e)
-        {
-            LogWordError("CQuillaretCtrl::OnDestroy()", e);
-            e->Delete();
-        }
+            });
     }
     COleControl::OnDestroy();
 }

@@ -57,7 +57,8 @@ BOOL CQuillaretCtrl::SaveAsWithWord(LPCTSTR lpszSource, LPCTSTR lpszTarget)
     }
 
     // A cancelled conversion stops at once and leaves its Word running, unsaved.
-    auto cancelled = [this] {
+    auto cancelled = [this]
+    {
         if (m_pProgressWnd == nullptr)
             return false;
         if (m_pProgressWnd->m_bCancelled)
@@ -88,9 +89,9 @@ BOOL CQuillaretCtrl::SaveAsWithWord(LPCTSTR lpszSource, LPCTSTR lpszTarget)
         WordArgument name = WordArgument::Text(target), missing = WordArgument::Missing(),
                      no = WordArgument::False(), yes = WordArgument::True(),
                      noPassword = WordArgument::Text("");
-        doc.SaveAs(&name, &missing /*FileFormat: Word's choice*/, &no /*LockComments*/,
-                   &noPassword, &yes /*AddToRecentFiles*/, &noPassword /*WritePassword*/, &no,
-                   &no, &no, &no, &no, &no, &no, &no, &no, &no);
+        doc.SaveAs(&name, &missing /*FileFormat: Word's choice*/, &no /*LockComments*/, &noPassword,
+                   &yes /*AddToRecentFiles*/, &noPassword /*WritePassword*/, &no, &no, &no, &no,
+                   &no, &no, &no, &no, &no, &no);
         if (cancelled())
             return FALSE;
 

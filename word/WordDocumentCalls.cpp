@@ -7,10 +7,9 @@ LPDISPATCH OpenDocumentFile(Documents& docs, LPCTSTR lpszPath)
 {
     WordArgument name = WordArgument::Text(lpszPath), no = WordArgument::False(),
                  yes = WordArgument::True(), missing = WordArgument::Missing();
-    return docs.Open(&name, &no /*ConfirmConversions*/, &no /*ReadOnly*/,
-                     &no /*AddToRecentFiles*/, &missing, &missing, &no /*Revert*/, &missing,
-                     &missing, &missing, &missing, &yes /*Visible*/, &missing, &missing,
-                     &missing, &missing);
+    return docs.Open(&name, &no /*ConfirmConversions*/, &no /*ReadOnly*/, &no /*AddToRecentFiles*/,
+                     &missing, &missing, &no /*Revert*/, &missing, &missing, &missing, &missing,
+                     &yes /*Visible*/, &missing, &missing, &missing, &missing);
 }
 
 IUnknown* GetActiveWord()

@@ -14,3 +14,23 @@ void LogWordError(const char* lpszLabel, const COleException* e);
 // "<label> - Run-time error '<n>': <description>", n being Word's error number (the low 16
 // bits of the error's status).
 void LogWordError(const char* lpszLabel, const COleDispatchException* e);
+
+// Runs Word steps under the automation-error convention: a COM or dispatch error that they
+// raise is logged with the label and ends them; the caller goes on after.
+template <typename Steps> void RunWordSteps(const char* lpszLabel, Steps&& steps)
+{
+    try
+    {
+        steps();
+    }
+    catch (COleException* e)
+    {
+        LogWordError(lpszLabel, e);
+        e->Delete();
+    }
+    catch (COleDispatchException* e)
+    {
+        LogWordError(lpszLabel, e);
+        e->Delete();
+    }
+}

@@ -31,14 +31,6 @@ protected:
         GetWindowTextA(hwnd, text, sizeof text);
         return platform::AnsiToUtf8(text);
     }
-    std::vector<platform::DesktopEvent> MessageBoxes() const
-    {
-        std::vector<platform::DesktopEvent> out;
-        for (const auto& e : platform::DefaultScriptedDesktop().Journal())
-            if (e.kind == "MessageBox")
-                out.push_back(e);
-        return out;
-    }
 };
 
 TEST_F(HostProgressBatch, FourDocumentsStepByTwelveToNinetySix)

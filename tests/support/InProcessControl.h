@@ -16,13 +16,12 @@
 #include "platform/word/WordServer.h"
 #include "platform/word/WordTestInterface.h"
 #include "tests/inc/LogTestSupport.h"
+#include "tests/support/WinTestHelpers.h"
 #include "word/WordArgument.h"
 #include "word/WordOperations.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,24 +137,26 @@ protected:
             running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
             running->Release();
             Application word(dispatch);
-            WordArgument save = WordArgument::Short(wdDoNotSaveChanges), m = WordArgument::Missing();
+            WordArgument save = WordArgument::Short(wdDoNotSaveChanges),
+                         m = WordArgument::Missing();
             word.Quit(&save, &m, &m);
         }
     }
 
-    // Files by Windows path in the root.
     static void WriteFile(const std::string& path, const std::string& bytes)
     {
-        std::ofstream(platform::MapPath(path), std::ios::binary) << bytes;
+        wintest::WriteHostFile(path, bytes);
     }
-    static std::string ReadFile(const std::string& path)
+    static std::string ReadFile(const std::string& path) { return wintest::ReadHostFile(path); }
+    static bool Exists(const std::string& path) { return wintest::HostExists(path); }
+    // The message boxes shown since the last Forget.
+    static std::vector<platform::DesktopEvent> MessageBoxes()
     {
-        std::ifstream in(platform::MapPath(path), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static bool Exists(const std::string& path)
-    {
-        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        std::vector<platform::DesktopEvent> out;
+        for (const auto& e : platform::DefaultScriptedDesktop().Journal())
+            if (e.kind == "MessageBox")
+                out.push_back(e);
+        return out;
     }
     static std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
 

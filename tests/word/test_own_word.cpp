@@ -20,7 +20,8 @@ const char* const kCreate = "CQuillaretCtrl::CreateWordApp() - Create Word Appli
 const char* const kGotRunning =
     "CQuillaretCtrl::CreateWordApp() - Success Get Running Word Applications.";
 const char* const kQueried = "CQuillaretCtrl::CreateWordApp() - Success QueryInterface.";
-const char* const kConnected = "CQuillaretCtrl::CreateWordApp() - Connect Running Word Application.";
+const char* const kConnected =
+    "CQuillaretCtrl::CreateWordApp() - Connect Running Word Application.";
 const char* const kDetached = "CQuillaretCtrl::CreateWordApp() - DetachDispatch.";
 // The system's text for success in the Korean code page, as FormatMessage ends it.
 const char* const kStarted =
@@ -53,10 +54,14 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 std::vector<std::string> OpenCalls(int n)
 {
     const std::string w = std::to_string(n) + " ";
-    return {w + "put Application.DisplayScrollBars", w + "get Application.Documents",
-            w + "call Documents.Open",               w + "get Application.Selection",
-            w + "get Selection.Start",               w + "get Selection.End",
-            w + "call Selection.SetRange",           w + "get Selection.Find"};
+    return {w + "put Application.DisplayScrollBars",
+            w + "get Application.Documents",
+            w + "call Documents.Open",
+            w + "get Application.Selection",
+            w + "get Selection.Start",
+            w + "get Selection.End",
+            w + "call Selection.SetRange",
+            w + "get Selection.Find"};
 }
 
 class OwnWord : public InProcessControl
@@ -88,18 +93,25 @@ TEST_F(OwnWord, CreateWordAppAdoptsOnlyAHiddenMarkedWord)
         std::vector<std::string> calls;
         size_t words; // started within the case, the test's own included
     } cases[] = {
-        {"no Word running", Running::Nothing, {kCreate, kStarted},
-         {"1 put Application.Visible", "1 put Application.Caption"}, 1},
-        {"a visible Word", Running::VisibleWord, {kCreate, kGotRunning, kQueried, kDetached, kStarted},
+        {"no Word running",
+         Running::Nothing,
+         {kCreate, kStarted},
+         {"1 put Application.Visible", "1 put Application.Caption"},
+         1},
+        {"a visible Word",
+         Running::VisibleWord,
+         {kCreate, kGotRunning, kQueried, kDetached, kStarted},
          {"1 get Application.Caption", "1 get Application.Visible", "2 put Application.Visible",
           "2 put Application.Caption"},
          2},
-        {"a hidden Word marked LoadRtf", Running::HiddenMarkedWord,
+        {"a hidden Word marked LoadRtf",
+         Running::HiddenMarkedWord,
          {kCreate, kGotRunning, kQueried, kConnected},
          {"1 get Application.Caption", "1 get Application.Visible", "1 put Application.Visible",
           "1 put Application.Caption"},
          1},
-        {"a hidden Word without the mark", Running::HiddenUnmarkedWord,
+        {"a hidden Word without the mark",
+         Running::HiddenUnmarkedWord,
          {kCreate, kGotRunning, kQueried, kDetached, kStarted},
          {"1 get Application.Caption", "1 get Application.Visible", "2 put Application.Visible",
           "2 put Application.Caption"},
@@ -144,9 +156,9 @@ TEST_F(OwnWord, OpenWordOpensTheWorkingCopyAndKeepsItsSelection)
     ctrl->OpenWord(kDocument);
 
     EXPECT_THAT(Logged(), ElementsAreArray(Concat({kCreate, kStarted}, OpenLines())));
-    EXPECT_THAT(Calls(), ElementsAreArray(Concat({"1 put Application.Visible",
-                                                  "1 put Application.Caption"},
-                                                 OpenCalls(1))));
+    EXPECT_THAT(Calls(),
+                ElementsAreArray(Concat({"1 put Application.Visible", "1 put Application.Caption"},
+                                        OpenCalls(1))));
     // Documents.Open with the control's arguments: not read-only, not among the recent files,
     // no conversion prompt, no revert, visible; the rest missing.
     const auto journal = platform::word::test::Journal();
@@ -157,8 +169,8 @@ TEST_F(OwnWord, OpenWordOpensTheWorkingCopyAndKeepsItsSelection)
     for (const auto& a : open->arguments)
         args.push_back(std::to_string(a.valueType) + "=" + a.value);
     const std::string f = "2=0", t = "2=1", m = "10=0x80020004";
-    EXPECT_THAT(args, ElementsAre(std::string("8=") + kDocument, f, f, f, m, m, f, m, m, m, m, t,
-                                  m, m, m, m));
+    EXPECT_THAT(args, ElementsAre(std::string("8=") + kDocument, f, f, f, m, m, f, m, m, m, m, t, m,
+                                  m, m, m));
 
     EXPECT_EQ(ctrl->m_nWordSelStart, 0);
     EXPECT_EQ(ctrl->m_nWordSelEnd, 0);
@@ -174,14 +186,13 @@ TEST_F(OwnWord, OpenWordAgainAdoptsTheControlsHiddenWordAndStartsNoSecond)
     Forget();
     ctrl->OpenWord(kDocument);
 
-    EXPECT_THAT(Logged(),
-                ElementsAreArray(Concat({kCreate, kGotRunning, kQueried, kConnected}, OpenLines())));
-    EXPECT_THAT(Calls(), ElementsAreArray(Concat({"1 get Application.Visible",
-                                                  "1 get Application.Caption",
-                                                  "1 get Application.Visible",
-                                                  "1 put Application.Visible",
-                                                  "1 put Application.Caption"},
-                                                 OpenCalls(1))));
+    EXPECT_THAT(Logged(), ElementsAreArray(
+                              Concat({kCreate, kGotRunning, kQueried, kConnected}, OpenLines())));
+    EXPECT_THAT(Calls(),
+                ElementsAreArray(Concat({"1 get Application.Visible", "1 get Application.Caption",
+                                         "1 get Application.Visible", "1 put Application.Visible",
+                                         "1 put Application.Caption"},
+                                        OpenCalls(1))));
     EXPECT_EQ(Words().size(), 1u);
 }
 
@@ -234,7 +245,8 @@ TEST_F(OwnWord, WithoutWordNothingIsOpenedAndTheControlGoesOn)
         EXPECT_FALSE(reason.empty());
         EXPECT_THAT(Logged(),
                     ElementsAre(kCreate, "CQuillaretCtrl::CreateWordApp() - CreateDispatch Result "
-                                         "Msg: " + reason));
+                                         "Msg: " +
+                                             reason));
         EXPECT_FALSE(ctrl->m_bOwnWord);
         EXPECT_EQ(ctrl->m_wordApp.m_lpDispatch, nullptr);
         EXPECT_THAT(Words(), IsEmpty());
@@ -273,29 +285,48 @@ TEST_F(OwnWord, OnDestroyQuitsTheControlsWordAndAMarkedLeftover)
     struct Case
     {
         const char* name;
-        bool leftover;      // a hidden marked Word of an earlier control runs too
+        bool leftover;        // a hidden marked Word of an earlier control runs too
         bool userMadeVisible; // the user made the control's Word visible meanwhile
-        bool userWord;      // a visible Word of the user runs too
+        bool userWord;        // a visible Word of the user runs too
         std::vector<std::string> lines;
         std::vector<std::string> calls;
         std::vector<bool> running; // afterwards, by instance
         BOOL ownWordAfter;
     } cases[] = {
-        {"only the control's Word", false, false, false, {kQuitting, kSearching, kNotFound},
-         {"1 get Application.Visible", "1 call Application.Quit"}, {false}, TRUE},
-        {"and a leftover marked Word", true, false, false,
+        {"only the control's Word",
+         false,
+         false,
+         false,
+         {kQuitting, kSearching, kNotFound},
+         {"1 get Application.Visible", "1 call Application.Quit"},
+         {false},
+         TRUE},
+        {"and a leftover marked Word",
+         true,
+         false,
+         false,
          {kQuitting, kSearching, kFoundLeftover},
          {"1 get Application.Visible", "1 call Application.Quit", "2 get Application.Caption",
           "2 get Application.Visible", "2 call Application.Quit"},
-         {false, false}, FALSE},
-        {"made visible by the user", false, true, false, {kQuitting, kSearching, kFoundLeftover},
+         {false, false},
+         FALSE},
+        {"made visible by the user",
+         false,
+         true,
+         false,
+         {kQuitting, kSearching, kFoundLeftover},
          {"1 get Application.Visible", "1 get Application.Caption", "1 get Application.Visible"},
-         {true}, TRUE},
-        {"and the user's visible Word", false, false, true,
+         {true},
+         TRUE},
+        {"and the user's visible Word",
+         false,
+         false,
+         true,
          {kQuitting, kSearching, kFoundLeftover},
          {"1 get Application.Visible", "1 call Application.Quit", "2 get Application.Caption",
           "2 get Application.Visible"},
-         {false, true}, TRUE},
+         {false, true},
+         TRUE},
     };
     for (const Case& c : cases)
     {

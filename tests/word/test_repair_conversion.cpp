@@ -82,15 +82,8 @@ protected:
         HWND window = ctrl->m_pProgressWnd->GetSafeHwnd();
         HWND button = GetDlgItem(window, 10);
         ASSERT_NE(button, nullptr);
-        SendMessageA(window, WM_COMMAND, MAKEWPARAM(10, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    }
-    std::vector<platform::DesktopEvent> MessageBoxes() const
-    {
-        std::vector<platform::DesktopEvent> out;
-        for (const auto& e : platform::DefaultScriptedDesktop().Journal())
-            if (e.kind == "MessageBox")
-                out.push_back(e);
-        return out;
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(10, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
     }
 };
 
@@ -121,8 +114,7 @@ TEST_F(RepairConversion, WordSavesTheSourceAsTheTargetAndQuits)
 
 TEST_F(RepairConversion, AnEmptyPathStartsNoWord)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", kTarget}, {kSource, ""}, {"", ""}};
+    const std::pair<std::string, std::string> cases[] = {{"", kTarget}, {kSource, ""}, {"", ""}};
     for (const auto& [source, target] : cases)
     {
         Forget();
@@ -174,23 +166,38 @@ TEST_F(RepairConversion, WordsErrorsAreShownLoggedAndWordIsQuit)
         std::vector<std::string> lastLines; // after the error message's line
         bool targetWritten;
     } cases[] = {
-        {"a missing source", kFolder + "\\missing.rtf", kTarget, [] {},
-         "This file could not be found.\r\n(" + kFolder + "\\missing.rtf)", {}, false},
+        {"a missing source",
+         kFolder + "\\missing.rtf",
+         kTarget,
+         [] {},
+         "This file could not be found.\r\n(" + kFolder + "\\missing.rtf)",
+         {},
+         false},
         // The caller names the Word copy by turning every "rtf" of the path into "doc", so a
         // folder named with "rtf" gives a folder that does not exist.
-        {"rtf in the folder's name", "C:\\rtfwork\\20240102_030405_006.rtf",
-         "C:\\docwork\\20240102_030405_006.doc", [] {},
+        {"rtf in the folder's name",
+         "C:\\rtfwork\\20240102_030405_006.rtf",
+         "C:\\docwork\\20240102_030405_006.doc",
+         [] {},
          "The document name or path is not valid.\r\n(C:\\docwork\\20240102_030405_006.doc)",
-         {"SaveAsWithWord - out and return FALSE"}, false},
-        {"Word failing to quit", kSource, kTarget,
+         {"SaveAsWithWord - out and return FALSE"},
+         false},
+        {"Word failing to quit",
+         kSource,
+         kTarget,
          [] { platform::word::test::FailNextCall("Application.Quit", 4198, "Command failed"); },
          "Command failed",
-         {"Error occured while quitting word application.", "SaveAsWithWord - out and return FALSE"},
+         {"Error occured while quitting word application.",
+          "SaveAsWithWord - out and return FALSE"},
          true},
-        {"a COM error while saving", kSource, kTarget,
-         [] { platform::word::test::FailNextCallWithStatus("Document.SaveAs", RPC_E_DISCONNECTED); },
+        {"a COM error while saving",
+         kSource,
+         kTarget,
+         []
+         { platform::word::test::FailNextCallWithStatus("Document.SaveAs", RPC_E_DISCONNECTED); },
          SystemText(RPC_E_DISCONNECTED),
-         {"SaveAsWithWord - out and return FALSE"}, false},
+         {"SaveAsWithWord - out and return FALSE"},
+         false},
     };
     CreateDirectoryA("C:\\rtfwork", nullptr);
     WriteFile("C:\\rtfwork\\20240102_030405_006.rtf", "{\\rtf1 text}");
@@ -209,10 +216,10 @@ TEST_F(RepairConversion, WordsErrorsAreShownLoggedAndWordIsQuit)
         EXPECT_EQ(platform::AnsiToUtf8(boxes[0].text), c.message);
         EXPECT_EQ(boxes[0].caption, std::string(app->m_pszAppName));
         EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-        EXPECT_THAT(Logged(),
-                    ElementsAreArray(Concat(Concat(EntryLines(c.source, c.target),
-                                                   {"SaveAsWithWord - Error Message: " + c.message}),
-                                            c.lastLines)));
+        EXPECT_THAT(Logged(), ElementsAreArray(
+                                  Concat(Concat(EntryLines(c.source, c.target),
+                                                {"SaveAsWithWord - Error Message: " + c.message}),
+                                         c.lastLines)));
         EXPECT_EQ(Exists(kTarget), c.targetWritten);
         ASSERT_EQ(Words().size(), wordsBefore + 1);
         EXPECT_FALSE(Words().back().running) << "Word is quit after the error";
@@ -226,8 +233,8 @@ TEST_F(RepairConversion, ALongErrorTextIsLoggedCutTo259Bytes)
     EXPECT_FALSE(ctrl->SaveAsWithWord(kSource.c_str(), kTarget.c_str()));
     ASSERT_EQ(MessageBoxes().size(), 1u);
     EXPECT_EQ(MessageBoxes()[0].text, description) << "the user sees all of it";
-    EXPECT_THAT(Logged(), ::testing::Contains("SaveAsWithWord - Error Message: " +
-                                              std::string(259, 'x')));
+    EXPECT_THAT(Logged(),
+                ::testing::Contains("SaveAsWithWord - Error Message: " + std::string(259, 'x')));
 }
 
 TEST_F(RepairConversion, WithoutAProgressWindowTheConversionStillRuns)
