@@ -37,6 +37,9 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
      &CommandInterpreter::Click, true},
     {"rclick", "rclick [X Y]", "right click into the editor: its context menu",
      &CommandInterpreter::RightClick, true},
+    {"cancel-progress", "cancel-progress",
+     "press Cancel of the progress window when it next looks for input",
+     &CommandInterpreter::CancelProgress, true},
     {"show", "show", "print the editor's lines", &CommandInterpreter::Show, false},
     {"save", "save FILE", "save the control's properties to a text file", &CommandInterpreter::Save,
      false},
@@ -95,7 +98,8 @@ bool CommandInterpreter::Execute(const std::string& line)
     if (m_waiting && !command->input)
     {
         Error(std::string("'") + command->name +
-              "' cannot run while the control waits for input (type, key, click, rclick)");
+              "' cannot run while the control waits for input (type, key, click, rclick, "
+              "cancel-progress)");
         return true;
     }
     if (m_session.Site() == nullptr && command->run != &CommandInterpreter::Help &&
@@ -343,6 +347,18 @@ bool CommandInterpreter::Click(const std::string& rest)
 bool CommandInterpreter::RightClick(const std::string& rest)
 {
     return ClickWith(platform::MouseButton::Right, rest);
+}
+
+bool CommandInterpreter::CancelProgress(const std::string& rest)
+{
+    if (!Trim(rest).empty())
+    {
+        Error("usage: cancel-progress");
+        return true;
+    }
+    m_terminal.PressCancel();
+    m_terminal.Print("Cancel is pressed when the progress window next looks for input");
+    return true;
 }
 
 bool CommandInterpreter::Show(const std::string& rest)

@@ -1,5 +1,6 @@
 // CommandInterpreter: the host's command language, one command a line, run against the
-// embedded control: get, put, call, type, key, click, rclick, show, save, load, help, quit.
+// embedded control: get, put, call, type, key, click, rclick, cancel-progress, show, save, load,
+// help, quit.
 #pragma once
 
 #include "host/HostSession.h"
@@ -23,7 +24,8 @@ public:
     // Runs one line; false when it ends the session. A bad line prints an error and goes on.
     bool Execute(const std::string& line);
     // While the control waits for input: reads one line of input commands (type, key, click,
-    // rclick) and queues their input; false for an empty line or the end of the input.
+    // rclick, cancel-progress) and queues their input; false for an empty line or the end of
+    // the input.
     bool ReadWaitedInput();
 
 private:
@@ -38,6 +40,7 @@ private:
     bool Key(const std::string& rest);
     bool Click(const std::string& rest);
     bool RightClick(const std::string& rest);
+    bool CancelProgress(const std::string& rest);
     bool Show(const std::string& rest);
     bool Save(const std::string& rest);
     bool Load(const std::string& rest);

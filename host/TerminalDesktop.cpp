@@ -3,6 +3,7 @@
 
 #include "host/ValueText.h"
 
+#include "platform/user/Desktop.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/winuser.h"
 #include "platform/win/codepage.h"
@@ -63,6 +64,68 @@ bool ShowsPicture(const platform::DialogControl& control)
 {
     DWORD kind = control.style & kStaticTypeMask;
     return Lower(control.className) == "static" && (kind == SS_ICON || kind == kStaticBitmap);
+}
+
+std::string TextOf(HWND hwnd)
+{
+    std::string text(static_cast<size_t>(std::max(GetWindowTextLengthA(hwnd), 0)) + 1, '\0');
+    text.resize(static_cast<size_t>(
+        std::max(GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size())), 0)));
+    return text;
+}
+
+std::string ClassOf(HWND hwnd)
+{
+    char name[64] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    return Lower(name);
+}
+
+// The first child of a class (lower-case name), or null.
+HWND ChildOfClass(HWND parent, const std::string& className)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == className)
+            return child;
+    return nullptr;
+}
+
+HWND ProgressBarOf(HWND window)
+{
+    return ChildOfClass(window, Lower(PROGRESS_CLASSA));
+}
+
+// A progress window's live line: caption, bar, percentage and the texts of its visible
+// statics, each text's lines joined with blanks.
+std::string ProgressLine(HWND window, HWND bar)
+{
+    constexpr long long kCells = 20;
+    long long lower = static_cast<int>(SendMessageA(bar, PBM_GETRANGE, TRUE, 0));
+    long long upper = static_cast<int>(SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
+    long long pos = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+    long long percent = upper > lower ? std::clamp((pos - lower) * 100 / (upper - lower), 0LL, 100LL)
+                                      : 0;
+    std::string cells(static_cast<size_t>(percent * kCells / 100), '#');
+    cells.resize(kCells, '.');
+    std::string number = std::to_string(percent) + "%";
+    number.insert(0, 4 - number.size(), ' ');
+    std::string line = "[progress] " + platform::AnsiToUtf8(TextOf(window)) + " [" + cells + "] " +
+                       number;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+    {
+        if (ClassOf(child) != "static" || !IsWindowVisible(child))
+            continue;
+        std::stringstream lines(platform::AnsiToUtf8(TextOf(child)));
+        for (std::string part; std::getline(lines, part);)
+        {
+            part.erase(std::remove(part.begin(), part.end(), '\r'), part.end());
+            if (!Trim(part).empty())
+                line += " " + Trim(part);
+        }
+    }
+    return line;
 }
 
 // Code-page text shown on the terminal; each line of a multi-line text indented.
@@ -255,5 +318,71 @@ int TerminalDesktop::Dialog(const platform::DialogRequest& request)
     }
     m_terminal.Print("  -> " + choices[*chosen].label);
     return ids[*chosen];
+}
+
+void TerminalDesktop::WindowChanged(HWND window, platform::WindowChange change)
+{
+    using platform::WindowChange;
+    if (change == WindowChange::Hidden || change == WindowChange::Destroyed)
+    {
+        if (window == m_progress)
+            EndProgressLine();
+        return;
+    }
+    HWND bar = ProgressBarOf(window);
+    if (window != m_progress)
+    {
+        if (bar == nullptr || !IsWindowVisible(window))
+            return;
+        EndProgressLine();
+        m_progress = window;
+    }
+    else if (bar == nullptr)
+    {
+        EndProgressLine();
+        return;
+    }
+    // The same picture is not drawn again, not even after other output ended its line.
+    std::string line = ProgressLine(window, bar);
+    if (line == m_progressLine)
+        return;
+    m_progressLine = line;
+    m_terminal.DrawLiveLine(line);
+}
+
+void TerminalDesktop::EndProgressLine()
+{
+    m_terminal.EndLiveLine();
+    m_progress = nullptr;
+    m_progressLine.clear();
+}
+
+bool TerminalDesktop::PollInput()
+{
+    if (m_progress == nullptr || !IsWindowVisible(m_progress))
+        return false;
+    bool queued = false;
+    if (m_terminal.TakeCancelPress())
+    {
+        // A click in the middle of the Cancel button; a window that draws its own button over
+        // the hidden one takes the click there.
+        HWND button = ChildOfClass(m_progress, "button");
+        RECT r{};
+        if (button != nullptr && GetWindowRect(button, &r))
+        {
+            POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            ScreenToClient(m_progress, &middle);
+            queued = platform::InjectClick(m_progress, middle, platform::MouseButton::Left, 0,
+                                           platform::Delivery::Queue);
+        }
+        m_terminal.Print(queued ? "  -> Cancel" : "  (the progress window has no Cancel to press)");
+    }
+    for (int escapes = m_terminal.ReadEscPresses(); escapes > 0; --escapes)
+    {
+        bool sent = platform::InjectKey(VK_ESCAPE, 0, platform::Delivery::Queue);
+        m_terminal.Print(sent ? "  -> Esc" : "  (Esc reached no window)");
+        queued = queued || sent;
+    }
+    return queued;
 }
 } // namespace host

@@ -1,6 +1,8 @@
 // TerminalDesktop: the desktop of the terminal host. Message boxes, popup menus, file dialogs
 // and modal dialogs are printed (code-page texts shown as UTF-8) and answered with a line read
-// from the terminal.
+// from the terminal. A progress window (a top-level window with a progress bar) is shown as the
+// terminal's live line while it is visible; Esc typed at the keyboard, or a Cancel pressed
+// through the terminal, reaches it when it next looks for input.
 #pragma once
 
 #include "host/Terminal.h"
@@ -33,6 +35,13 @@ public:
     // The control waits for input: the handler (when set) reads and queues some; false when
     // none will come.
     bool WaitForInput() override { return m_inputHandler ? m_inputHandler() : false; }
+    // While a progress window is shown: a Cancel pressed through the terminal becomes a click
+    // on the window's button, and Esc typed at the keyboard an Esc key press, both queued.
+    bool PollInput() override;
+    // Draws the live line of a progress window as it is shown and changes; ends it when the
+    // window is hidden or destroyed:
+    //   [progress] Caption [#####...............]  25% message (its lines joined)
+    void WindowChanged(HWND window, platform::WindowChange change) override;
 
     void SetInputHandler(std::function<bool()> handler) { m_inputHandler = std::move(handler); }
 
@@ -47,7 +56,11 @@ private:
     // wrong answer counts as an empty line (so that its next lines stay commands).
     std::optional<size_t> Ask(const std::vector<Choice>& choices, const std::string& prompt);
 
+    void EndProgressLine();
+
     Terminal& m_terminal;
     std::function<bool()> m_inputHandler;
+    HWND m_progress = nullptr;  // the progress window shown as the live line
+    std::string m_progressLine; // as last drawn
 };
 } // namespace host

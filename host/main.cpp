@@ -65,6 +65,10 @@ int main(int argc, char** argv)
     std::istream& in = scriptPath.empty() ? std::cin : script;
     bool interactive = scriptPath.empty() && isatty(STDIN_FILENO);
     host::Terminal terminal(in, std::cout, interactive ? host::Echo::Prompt : host::Echo::Lines);
+    // Esc can be typed at a terminal even while a script gives the commands.
+    terminal.UseKeyboard(STDIN_FILENO, interactive);
+    if (isatty(STDOUT_FILENO))
+        terminal.UseScreen(STDOUT_FILENO);
 
     // A user's root gets the folders a Windows system has; existing ones are kept.
     platform::PrepareRoot();

@@ -6,6 +6,7 @@
 #include "platform/win/libloader.h"
 #include "platform/win/processenv.h"
 #include "platform/win/TestSupport.h"
+#include "platform/word/WordServer.h"
 
 #include <map>
 #include <mutex>
@@ -103,7 +104,7 @@ bool ReadClassesValue(const std::string& subKey, std::string& out)
     return true;
 }
 
-HRESULT FromBuiltin(REFCLSID rclsid, REFIID riid, void** ppv)
+HRESULT FromBuiltin(std::string_view name, REFCLSID rclsid, REFIID riid, void** ppv)
 {
     BuiltinGetClassObject get;
     {
@@ -113,6 +114,9 @@ HRESULT FromBuiltin(REFCLSID rclsid, REFIID riid, void** ppv)
         if (it != t.builtins.end())
             get = it->second;
     }
+    // The servers the platform itself contains answer by the name in their registry entry.
+    if (!get && name == word::kBuiltinServerName)
+        return word::GetClassObject(rclsid, riid, ppv);
     if (!get)
         return REGDB_E_CLASSNOTREG;
     return get(rclsid, riid, ppv);
@@ -201,7 +205,8 @@ HRESULT FromServerValue(const std::string& value, bool inproc, REFCLSID rclsid, 
                         void** ppv)
 {
     if (value.compare(0, kBuiltinPrefix.size(), kBuiltinPrefix) == 0)
-        return FromBuiltin(rclsid, riid, ppv);
+        return FromBuiltin(std::string_view(value).substr(kBuiltinPrefix.size()), rclsid, riid,
+                           ppv);
     if (!inproc)
         return CO_E_SERVER_EXEC_FAILURE; // only built-in servers run "out of process" here
     if (value.empty())

@@ -58,6 +58,7 @@ extern "C"
         }
         case WM_SETTEXT:
             w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            NotifyWindowChanged(hWnd, platform::WindowChange::Updated);
             return TRUE;
         case WM_GETTEXT:
         {

@@ -1,6 +1,7 @@
 // The process's desktop and the scripted desktop that tests drive.
 #include "platform/user/Desktop.h"
 
+#include "platform/user/WindowSystem.h"
 #include "platform/win/TestSupport.h"
 
 #include <algorithm>
@@ -111,6 +112,13 @@ int ScriptedDesktop::Dialog(const DialogRequest& request)
     return e.answer;
 }
 
+void ScriptedDesktop::WindowChanged(HWND window, WindowChange change)
+{
+    // The text straight from the window table: no message reaches a window being destroyed.
+    const user::Window* w = user::Find(window);
+    m_windowJournal.push_back({window, change, w ? w->text : std::string()});
+}
+
 void ScriptedDesktop::Reset()
 {
     m_answers.clear();
@@ -118,6 +126,7 @@ void ScriptedDesktop::Reset()
     m_fileChoices.clear();
     m_dialogAnswers.clear();
     m_journal.clear();
+    m_windowJournal.clear();
 }
 
 ScriptedDesktop& DefaultScriptedDesktop()

@@ -56,6 +56,16 @@ struct DialogControl
     RECT rect{};
 };
 
+// What happened to a top-level window that a person would see.
+enum class WindowChange
+{
+    Shown,     // it became visible
+    Hidden,    // it stopped being visible
+    Updated,   // while it is visible: its text, a child's text or visibility, or a progress
+               // bar's range or position changed
+    Destroyed, // it is being destroyed; the handle stays valid during the call
+};
+
 struct DialogRequest
 {
     HWND owner = nullptr;
@@ -85,6 +95,12 @@ public:
     // GetMessage found nothing to deliver: wait for input and return true once some was
     // queued, or false when none will come.
     virtual bool WaitForInput() { return false; }
+    // PeekMessage or GetMessage found nothing to deliver: input that came meanwhile (a key
+    // typed at a terminal) may be queued now, without waiting. True when some was queued.
+    virtual bool PollInput() { return false; }
+    // A top-level window changed. The desktop may read the window and its children (texts,
+    // a bar's position) to show them; it changes nothing of them here.
+    virtual void WindowChanged(HWND window, WindowChange change) {}
 };
 
 // One entry of the scripted desktop's journal.
@@ -102,6 +118,14 @@ struct DesktopEvent
     std::string path;                    // file dialog's answer
 };
 
+// A change of a top-level window, as the scripted desktop records it.
+struct WindowNotice
+{
+    HWND window = nullptr;
+    WindowChange change = WindowChange::Updated;
+    std::string text; // the window's text at the time
+};
+
 // Answers from queues of scripted replies and records everything shown. With an empty queue a
 // message box is answered with its default button (IDOK for MB_OK, the first button otherwise),
 // a menu is dismissed, a file dialog cancelled and a modal dialog closed with IDCANCEL. A menu
@@ -115,6 +139,7 @@ public:
     UINT TrackPopupMenu(const MenuRequest& request) override;
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
     int Dialog(const DialogRequest& request) override;
+    void WindowChanged(HWND window, WindowChange change) override;
 
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
     void QueueMenuChoice(UINT commandId) { m_menuChoices.push_back(commandId); }
@@ -125,7 +150,10 @@ public:
     void QueueDialogAnswer(int buttonId) { m_dialogAnswers.push_back(buttonId); }
     const std::vector<DesktopEvent>& Journal() const { return m_journal; }
     void ClearJournal() { m_journal.clear(); }
-    // Drops every queued answer and the journal.
+    // The changes of top-level windows, kept apart from the questions' journal.
+    const std::vector<WindowNotice>& WindowJournal() const { return m_windowJournal; }
+    void ClearWindowJournal() { m_windowJournal.clear(); }
+    // Drops every queued answer and both journals.
     void Reset();
 
 protected:
@@ -134,6 +162,7 @@ protected:
     std::deque<std::optional<std::string>> m_fileChoices;
     std::deque<int> m_dialogAnswers;
     std::vector<DesktopEvent> m_journal;
+    std::vector<WindowNotice> m_windowJournal;
 };
 
 // The process's desktop. Starts as a scripted desktop; a host program installs its own.

@@ -112,6 +112,7 @@ extern "C"
             w->style |= WS_VISIBLE;
         if (wp.flags & SWP_HIDEWINDOW)
             w->style &= ~WS_VISIBLE;
+        bool nowVisible = (w->style & WS_VISIBLE) != 0;
         if ((w->style & WS_VISIBLE) &&
             (!wasVisible || (sized && (w->cls->style & (CS_HREDRAW | CS_VREDRAW))) ||
              (wp.flags & SWP_FRAMECHANGED)))
@@ -137,6 +138,9 @@ extern "C"
         done.x = origin.x;
         done.y = origin.y;
         SendMessageA(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+        if (nowVisible != wasVisible)
+            NotifyWindowChanged(hWnd, nowVisible ? platform::WindowChange::Shown
+                                                 : platform::WindowChange::Hidden);
         return TRUE;
     }
 

@@ -335,7 +335,12 @@ extern "C"
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        return NextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)
+        bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+        if (NextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove))
+            return TRUE;
+        // Input that came meanwhile is looked for once, without waiting.
+        return platform::CurrentDesktop().PollInput() &&
+                       NextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)
                    ? TRUE
                    : FALSE;
     }
@@ -356,6 +361,8 @@ extern "C"
         {
             if (NextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
                 return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+            if (platform::CurrentDesktop().PollInput())
+                continue;
             long long wait = NextTimerWait(MyQueue());
             if (wait >= 0)
             {

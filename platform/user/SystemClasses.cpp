@@ -264,6 +264,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         LONG hi = std::max(lower, upper);
         Set(hwnd, kSlot3, std::clamp(p, lo, hi));
         InvalidateRect(hwnd, nullptr, FALSE);
+        NotifyWindowChanged(hwnd, platform::WindowChange::Updated);
         return static_cast<LRESULT>(pos);
     };
     switch (msg)

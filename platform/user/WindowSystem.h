@@ -3,6 +3,7 @@
 // The window system belongs to the user-interface thread: it takes no locks.
 #pragma once
 
+#include "platform/user/Desktop.h"
 #include "platform/user/winuser.h"
 
 #include <deque>
@@ -105,6 +106,7 @@ struct State
     bool messageUnicode = false;   // the message being handled was sent or posted as UTF-16
     MSG retrieved{};               // the last message taken off the queue ...
     bool retrievedUnicode = false; // ... and whether it was queued as UTF-16
+    bool tellingDesktop = false;   // inside Desktop::WindowChanged
 };
 
 State& Ws();
@@ -156,6 +158,12 @@ void TrackKeyState(const MSG& msg);
 Timer* DueTimer(ThreadQueue& q, HWND filter);
 // Milliseconds until the next timer of the queue is due; -1 without timers.
 long long NextTimerWait(const ThreadQueue& q);
+
+// Tells the desktop of a change a person would see. A top-level window is told as it is shown,
+// hidden or destroyed; any other change, and any change of a child, as an update of its
+// top-level window, and only while that one is visible. What the desktop does while it is told
+// tells it nothing more.
+void NotifyWindowChanged(HWND hwnd, platform::WindowChange change);
 
 // Focus and capture bookkeeping when a window is destroyed.
 void ReleaseFocusAndCapture(HWND hwnd);

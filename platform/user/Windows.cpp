@@ -298,6 +298,29 @@ POINT ClientOrigin(HWND hwnd)
     return p;
 }
 
+void NotifyWindowChanged(HWND hwnd, platform::WindowChange change)
+{
+    State& s = Ws();
+    Window* w = Find(hwnd);
+    if (!w || s.tellingDesktop)
+        return;
+    if (w->parent)
+    {
+        while (w->parent && Find(w->parent))
+            w = Find(w->parent);
+        change = platform::WindowChange::Updated;
+    }
+    if (change == platform::WindowChange::Updated && (!(w->style & WS_VISIBLE) || w->destroying))
+        return;
+    struct Telling
+    {
+        bool& flag;
+        explicit Telling(bool& f) : flag(f) { flag = true; }
+        ~Telling() { flag = false; }
+    } telling(s.tellingDesktop);
+    platform::CurrentDesktop().WindowChanged(w->hwnd, change);
+}
+
 void InvalidateAll(HWND hwnd, bool erase)
 {
     Window* w = Find(hwnd);
@@ -642,6 +665,9 @@ extern "C"
         if (!(w = Find(hWnd)))
             return TRUE;
         w->style &= ~WS_VISIBLE;
+        NotifyWindowChanged(hWnd, platform::WindowChange::Destroyed);
+        if (!(w = Find(hWnd)))
+            return TRUE;
         ReleaseFocusAndCapture(hWnd);
         SendDestroy(hWnd);
         SendNcDestroyAndFree(hWnd);
@@ -904,6 +930,11 @@ extern "C"
             else
                 w->exStyle = ss.styleNew;
             Send(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&ss));
+            // WS_VISIBLE set or cleared directly shows or hides the window.
+            if (nIndex == GWL_STYLE && ((ss.styleOld ^ ss.styleNew) & WS_VISIBLE))
+                NotifyWindowChanged(hWnd, (ss.styleNew & WS_VISIBLE)
+                                              ? platform::WindowChange::Shown
+                                              : platform::WindowChange::Hidden);
             return old;
         }
         default:

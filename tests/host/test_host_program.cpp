@@ -143,6 +143,29 @@ TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
         GTEST_SKIP() << "every member of the list is built";
 }
 
+// The host's batch: the progress window is the live line; the script's cancel-progress presses
+// its Cancel, and the next document's checkpoint reports the cancelled printing. Blank lines
+// answer the control's questions with their defaults.
+TEST_F(HostProgram, TheHostBatchShowsItsProgressLineAndTheScriptCancelsIt)
+{
+    std::string out = Session("call OpenProgressBar 4\n\ncancel-progress\n"
+                              "put TextRtf \"{\\\\rtf1 one}\"\n\n\ncall CloseProgressBar\n\n");
+    EXPECT_THAT(AnswerTo(out, "cancel-progress"),
+                Contains("Cancel is pressed when the progress window next looks for input"));
+    std::vector<std::string> opened = AnswerTo(out, "call OpenProgressBar 4");
+    ASSERT_FALSE(opened.empty());
+    if (opened[0].rfind("error:", 0) == 0)
+    {
+        ASSERT_GE(opened.size(), 2u);
+        EXPECT_THAT(opened[1], StartsWith("  the control raised 0x80004001 E_NOTIMPL: "));
+        GTEST_SKIP() << "OpenProgressBar is not built yet";
+    }
+    EXPECT_THAT(out, HasSubstr("\r[progress] 인쇄 [....................]   0% 문서를 출력하고 "
+                               "있습니다. 취소를 원하시면 취소버튼을 눌러주세요\x1b[K"));
+    EXPECT_THAT(AnswerTo(out, "cancel-progress"), Contains("  -> Cancel"));
+    EXPECT_THAT(out, HasSubstr("문서 인쇄를 취소하였습니다."));
+}
+
 TEST_F(HostProgram, BadCommandsGiveClearErrorsAndTheSessionGoesOn)
 {
     struct
@@ -166,6 +189,7 @@ TEST_F(HostProgram, BadCommandsGiveClearErrorsAndTheSessionGoesOn)
         {"click here", "error: usage: click [X Y]"},
         {"load C:\\none.txt", "error: load: cannot read "},
         {"save", "error: usage: save FILE"},
+        {"cancel-progress now", "error: usage: cancel-progress"},
     };
     std::string script;
     for (const auto& c : cases)

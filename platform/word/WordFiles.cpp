@@ -1,0 +1,143 @@
+// Document files of the Word substitute, through the platform's Win32 file calls (which map
+// Windows paths into the root and keep the share modes of every opener in the process).
+#include "platform/word/WordFiles.h"
+
+#include "platform/win/fileapi.h"
+#include "platform/win/winerror.h"
+#include "platform/word/WordErrors.h"
+
+#include <string_view>
+
+namespace platform::word
+{
+namespace
+{
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0 || (slash == 2 && path[1] == ':'))
+        return path.substr(0, slash + 1);
+    return path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+[[noreturn]] void ThrowForMissing(const std::string& path)
+{
+    if (!IsFolder(FolderOf(path)))
+        ThrowWordError(kPathNotValid, path);
+    ThrowWordError(kFileNotFound, path);
+}
+} // namespace
+
+bool LooksLikeDocument(const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    std::string_view head(bytes);
+    size_t start = head.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && head.substr(start, 5) == "{\\rtf")
+        return true;
+    // Anything else is read as text: it must look like text.
+    head = head.substr(0, 65536);
+    size_t controls = 0;
+    for (unsigned char c : head)
+    {
+        if (c == 0)
+            return false;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+            ++controls;
+    }
+    return controls * 8 < head.size();
+}
+
+std::string ReadDocumentFile(const std::string& path)
+{
+    if (path.empty())
+        ThrowWordError(kPathNotValid);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        ThrowForMissing(path);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        ThrowWordError(kPathNotValid, path);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            ThrowForMissing(path);
+        ThrowWordError(kCommandFailed, path);
+    }
+    std::string bytes;
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;)
+    {
+        DWORD read = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr))
+        {
+            ok = false;
+            break;
+        }
+        if (read == 0)
+            break;
+        bytes.append(buffer, read);
+    }
+    CloseHandle(file);
+    if (!ok)
+        ThrowWordError(kCommandFailed, path);
+    if (!LooksLikeDocument(bytes))
+        ThrowWordError(kFileCorrupted, path);
+    return bytes;
+}
+
+void WriteDocumentFile(const std::string& path, const std::string& bytes)
+{
+    if (path.empty())
+        ThrowWordError(kPathNotValid);
+    if (!IsFolder(FolderOf(path)) || IsFolder(path))
+        ThrowWordError(kPathNotValid, path);
+    // A new file of our own beside the target, never one that is there already.
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int n = 0; n < 100 && file == INVALID_HANDLE_VALUE; ++n)
+    {
+        temporary = path + ".~wrd" + (n ? std::to_string(n) : std::string());
+        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        ThrowWordError(kCommandFailed, path);
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size())
+    {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        DWORD written = 0;
+        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+        done += written;
+    }
+    ok = CloseHandle(file) && ok;
+    if (!ok)
+    {
+        DeleteFileA(temporary.c_str());
+        ThrowWordError(kCommandFailed, path);
+    }
+    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+    {
+        const DWORD error = GetLastError();
+        DeleteFileA(temporary.c_str());
+        ThrowWordError(error == ERROR_SHARING_VIOLATION ? kFileInUse : kCommandFailed, path);
+    }
+}
+} // namespace platform::word
