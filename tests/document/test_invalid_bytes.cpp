@@ -86,10 +86,22 @@ TEST_F(InvalidByteScanTest, JudgesTheTextAndLogsTheFirstInvalidByte)
     }
 }
 
+// Every kernel of the wide scan that this processor runs.
+std::vector<document::ScanKernel> Kernels()
+{
+    std::vector<document::ScanKernel> kernels;
+    for (document::ScanKernel k :
+         {document::ScanKernel::Baseline, document::ScanKernel::Avx2, document::ScanKernel::Avx512})
+        if (document::KernelAvailable(k))
+            kernels.push_back(k);
+    return kernels;
+}
+
 TEST_F(InvalidByteScanTest, EveryByteValueIsJudgedByTheCodePagesLeadBytes)
 {
     // In 949 the lead bytes are 0x81-0xFE: besides 1-9 and 11-31 only 0x80 and 0xFF are
-    // invalid. In 1252 there are none, so every byte of 0x80 or more is invalid.
+    // invalid. In 932 they are two runs, 0x81-0x9F and 0xE0-0xFC. In 1252 there are none, so
+    // every byte of 0x80 or more is invalid.
     struct CodePageCase
     {
         UINT codePage;
@@ -98,32 +110,43 @@ TEST_F(InvalidByteScanTest, EveryByteValueIsJudgedByTheCodePagesLeadBytes)
     const CodePageCase cases[] = {
         {949, [](int v)
          { return (v >= 1 && v <= 9) || (v >= 11 && v <= 31) || v == 0x80 || v == 0xFF; }},
+        {932,
+         [](int v)
+         {
+             return (v >= 1 && v <= 9) || (v >= 11 && v <= 31) || v == 0x80 ||
+                    (v >= 0xA0 && v <= 0xDF) || v >= 0xFD;
+         }},
         {1252, [](int v) { return (v >= 1 && v <= 9) || (v >= 11 && v <= 31) || v >= 0x80; }},
     };
-    for (const CodePageCase& c : cases)
+    for (document::ScanKernel kernel : Kernels())
     {
-        ASSERT_TRUE(platform::test::SetAnsiCodePage(c.codePage));
-        const document::LeadByteTable lead = document::AnsiLeadBytes();
-        for (int value = 0; value < 256; ++value)
+        for (const CodePageCase& c : cases)
         {
-            // Inside the wide blocks, in the tail after them, and as the only byte.
-            for (size_t length : {size_t(1), size_t(300), size_t(1000)})
+            ASSERT_TRUE(platform::test::SetAnsiCodePage(c.codePage));
+            const document::LeadByteTable lead = document::AnsiLeadBytes();
+            for (int value = 0; value < 256; ++value)
             {
-                for (size_t at : {size_t(0), length / 2, length - 1})
+                // Inside the wide blocks, in the tail after them, and as the only byte.
+                for (size_t length : {size_t(1), size_t(300), size_t(1000)})
                 {
-                    std::string text(length, 'a');
-                    text[at] = static_cast<char>(value);
-                    std::optional<size_t> found = document::FindInvalidRtfByte(text, lead);
-                    SCOPED_TRACE("code page " + std::to_string(c.codePage) + ", byte " +
-                                 std::to_string(value) + " at " + std::to_string(at) + " of " +
-                                 std::to_string(length));
-                    if (c.invalid(value))
+                    for (size_t at : {size_t(0), length / 2, length - 1})
                     {
-                        ASSERT_TRUE(found.has_value());
-                        EXPECT_EQ(*found, at);
+                        std::string text(length, 'a');
+                        text[at] = static_cast<char>(value);
+                        std::optional<size_t> found =
+                            document::FindInvalidRtfByte(text, lead, kernel);
+                        SCOPED_TRACE("kernel " + std::to_string(static_cast<int>(kernel)) +
+                                     ", code page " + std::to_string(c.codePage) + ", byte " +
+                                     std::to_string(value) + " at " + std::to_string(at) + " of " +
+                                     std::to_string(length));
+                        if (c.invalid(value))
+                        {
+                            ASSERT_TRUE(found.has_value());
+                            EXPECT_EQ(*found, at);
+                        }
+                        else
+                            EXPECT_FALSE(found.has_value());
                     }
-                    else
-                        EXPECT_FALSE(found.has_value());
                 }
             }
         }
@@ -136,18 +159,22 @@ TEST_F(InvalidByteScanTest, FindsTheFirstInvalidByteAtEveryPosition)
     // A clean text of Korean syllables, line feeds and ASCII, long enough for several wide
     // blocks and a tail, with one invalid byte (and a later second one) put at each position.
     std::string clean;
-    while (clean.size() < 700)
+    while (clean.size() < 1100)
         clean += "{\\rtf1 \xC7\xD1\xB1\xB9\xBE\xEE}\n";
-    ASSERT_FALSE(document::FindInvalidRtfByte(clean, lead).has_value());
-    for (size_t at = 0; at < clean.size(); ++at)
+    for (document::ScanKernel kernel : Kernels())
     {
-        std::string text = clean;
-        text[at] = '\r';
-        if (at + 37 < text.size())
-            text[at + 37] = '\x80';
-        std::optional<size_t> found = document::FindInvalidRtfByte(text, lead);
-        ASSERT_TRUE(found.has_value()) << at;
-        EXPECT_EQ(*found, at);
+        SCOPED_TRACE("kernel " + std::to_string(static_cast<int>(kernel)));
+        ASSERT_FALSE(document::FindInvalidRtfByte(clean, lead, kernel).has_value());
+        for (size_t at = 0; at < clean.size(); ++at)
+        {
+            std::string text = clean;
+            text[at] = '\r';
+            if (at + 37 < text.size())
+                text[at + 37] = '\x80';
+            std::optional<size_t> found = document::FindInvalidRtfByte(text, lead, kernel);
+            ASSERT_TRUE(found.has_value()) << at;
+            EXPECT_EQ(*found, at);
+        }
     }
 }
 
