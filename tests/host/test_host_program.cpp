@@ -206,6 +206,48 @@ TEST_F(HostProgram, BadCommandsGiveClearErrorsAndTheSessionGoesOn)
     EXPECT_THAT(AnswerTo(out, "get FrameStyle"), ElementsAre("FrameStyle = 0"));
 }
 
+// No Word is visible in a fresh session: each word command says what is wrong.
+TEST_F(HostProgram, WordCommandsSayWhatIsWrongWhenNoWordIsVisible)
+{
+    struct
+    {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"word list", "no Word is visible"},
+        {"word type 1 안녕", "error: word type: no Word is visible"},
+        {"word append 1 \"a b\"", "error: word append: no Word is visible"},
+        {"word replace 1 old new", "error: word replace: no Word is visible"},
+        {"word save 1", "error: word save: no Word is visible"},
+        {"word close 1 discard", "error: word close: no Word is visible"},
+        {"word quit 1", "error: word quit: no Word is visible"},
+        {"word save one", "error: word save: N is the number of a Word as 'word list' shows it, "
+                          "not 'one'"},
+        {"word type", "error: word type: N is the number of a Word"},
+        {"word type 1", "error: usage: word type N TEXT"},
+        {"word type 1 \"open", "error: word type: a quoted text has no closing \""},
+        {"word type 1 😀", "error: word type: the text holds characters that code page 949 lacks"},
+        {"word replace 1 only", "error: usage: word replace N OLD NEW"},
+        {"word replace 1 \"\" x", "error: usage: word replace N OLD NEW"},
+        {"word save 1 now", "error: usage: word save N"},
+        {"word close 1 later", "error: usage: word close N [save|discard]"},
+        {"word", "error: usage: word list|type|append|replace|save|close|quit"},
+        {"word open x", "error: unknown word command 'open'"},
+    };
+    std::string script;
+    for (const auto& c : cases)
+        script += std::string(c.line) + "\n";
+    script += "help\n";
+    std::string out = Session(script);
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> lines = AnswerTo(out, c.line);
+        ASSERT_FALSE(lines.empty()) << c.line;
+        EXPECT_THAT(lines[0], StartsWith(c.shown)) << c.line;
+    }
+    EXPECT_THAT(AnswerTo(out, "help"), Contains(StartsWith("  word replace N OLD NEW ")));
+}
+
 TEST_F(HostProgram, SavedPropertiesMakeTheControlAgainWhenLoaded)
 {
     std::string out = Session("put FontSize 14\nput FontName Arial\nput FrameStyle 1\n"
