@@ -10,6 +10,7 @@
 #include "word/WordOperations.h"
 
 class CDocEdit;
+class CFileException;
 class CProgressWnd;
 class CQuillaretApp;
 
@@ -137,6 +138,25 @@ public:
     // telling the user) when it was cancelled, else the bar steps and the queue is pumped.
     // TRUE outside a batch. bShow shows the window first.
     BOOL HostProgressCheckpoint(BOOL bShow);
+    // ---- Document files: the invalid-byte scan, working copies, reading, file errors ---------
+    // TRUE when the text holds no byte that the editor cannot take unchanged; logs the value of
+    // the first invalid byte.
+    BOOL IsValidRtfDoc(const CString& strRtf);
+    // Writes the text to a new time-stamped working copy in the working folder, which becomes
+    // m_strFileName when m_strRtf is not empty. FALSE, after the file error's message, when the
+    // copy cannot be created.
+    BOOL CreateBackupDoc(const CString& strRtf);
+    // The path of a new working copy, named by the local time to the millisecond and created
+    // empty so that no other copy takes the name; a name already taken moves on by one
+    // millisecond. FALSE when the name does not fit in MAX_PATH (strPath then holds it whole).
+    BOOL MakeWorkingCopyPath(CString& strPath);
+    // Reads a file, with text-mode translation, into m_pRawRtf (zero-terminated) and its text
+    // up to the first zero byte into strRtf. FALSE, after the file error's message, when it
+    // cannot be opened; strRtf and m_pRawRtf are then unchanged.
+    BOOL ReadRtfFile(LPCTSTR lpszPath, CString& strRtf);
+    // Shows the user the message for the cause of a file error (the missing-file and
+    // bad-path messages name FileName) and logs the call.
+    void GetFileObjectError(const CFileException& e, LPCTSTR FileName);
 
     // ---- Fields, in order
     // ------------------------------------------------------------------------
