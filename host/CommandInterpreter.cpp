@@ -4,6 +4,7 @@
 #include "host/KeyNames.h"
 #include "host/PropertyBagFile.h"
 #include "host/ValueText.h"
+#include "host/WordCommands.h"
 #include "platform/richedit/richedit.h"
 #include "platform/user/winuser.h"
 #include "platform/win/codepage.h"
@@ -45,6 +46,8 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
      false},
     {"load", "load FILE", "create the control again from a saved properties file",
      &CommandInterpreter::Load, false},
+    {"word", "word COMMAND ...", "use a visible Word as the person at the screen (below)",
+     &CommandInterpreter::Word, false},
     {"help", "help", "list the commands", &CommandInterpreter::Help, false},
     {"quit", "quit", "end the session (so does the end of the input)", &CommandInterpreter::Quit,
      false},
@@ -102,8 +105,10 @@ bool CommandInterpreter::Execute(const std::string& line)
               "cancel-progress)");
         return true;
     }
+    // A visible Word is another program: it is there with or without a control.
     if (m_session.Site() == nullptr && command->run != &CommandInterpreter::Help &&
-        command->run != &CommandInterpreter::Quit && command->run != &CommandInterpreter::Load)
+        command->run != &CommandInterpreter::Quit && command->run != &CommandInterpreter::Load &&
+        command->run != &CommandInterpreter::Word)
     {
         Error("there is no control (load a properties file to create one)");
         return true;
@@ -250,19 +255,14 @@ bool CommandInterpreter::Call(const std::string& rest)
 
 bool CommandInterpreter::Type(const std::string& rest)
 {
-    std::string text = rest;
-    if (!Trim(rest).empty() && Trim(rest)[0] == '"')
+    std::string why;
+    std::optional<std::string> text = TextOfRest(rest, &why);
+    if (!text)
     {
-        std::string why;
-        std::optional<std::vector<Token>> tokens = SplitTokens(Trim(rest), &why);
-        if (!tokens || tokens->size() != 1)
-        {
-            Error("type: " + (tokens ? std::string("one quoted text only") : why));
-            return true;
-        }
-        text = (*tokens)[0].text;
+        Error("type: " + why);
+        return true;
     }
-    if (text.empty())
+    if (text->empty())
     {
         Error("usage: type TEXT");
         return true;
@@ -270,14 +270,13 @@ bool CommandInterpreter::Type(const std::string& rest)
     HWND editor = m_session.Editor();
     if (editor == nullptr || GetFocus() != editor)
         m_terminal.Print("note: the editor does not have the focus ('click' gives it the focus)");
-    std::string ansi;
-    if (!platform::TryFromUtf16(Utf16(text), CP_ACP, ansi, platform::InvalidInput::Fail))
+    std::optional<std::string> ansi = AnsiOf(*text, &why);
+    if (!ansi)
     {
-        Error("type: the text holds characters that code page " + std::to_string(GetACP()) +
-              " lacks");
+        Error("type: " + why);
         return true;
     }
-    if (!platform::InjectText(ansi, platform::TextEncoding::CodePage, platform::Delivery::Queue))
+    if (!platform::InjectText(*ansi, platform::TextEncoding::CodePage, platform::Delivery::Queue))
         Error("type: no window takes keys");
     return true;
 }
@@ -460,6 +459,16 @@ bool CommandInterpreter::Help(const std::string& rest)
     m_terminal.Print("values: 12, -3, 0xFF0000 (long), 1.5 (double), true/false, \"text\" "
                      "(escapes \\\" \\\\ \\n \\r \\t); other words are text");
     m_terminal.Print("keys: " + KnownKeyNames());
+    m_terminal.Print("word commands (a visible Word, such as the one ModifyWithWord starts; N as "
+                     "'word list' shows it; a Word acts on its active document):");
+    for (const std::string& line : WordCommandHelp())
+        m_terminal.Print(line);
+    return true;
+}
+
+bool CommandInterpreter::Word(const std::string& rest)
+{
+    RunWordCommand(rest, m_terminal);
     return true;
 }
 

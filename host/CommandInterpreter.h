@@ -1,6 +1,6 @@
 // CommandInterpreter: the host's command language, one command a line, run against the
 // embedded control: get, put, call, type, key, click, rclick, cancel-progress, show, save, load,
-// help, quit.
+// word (a visible Word), help, quit.
 #pragma once
 
 #include "host/HostSession.h"
@@ -44,6 +44,7 @@ private:
     bool Show(const std::string& rest);
     bool Save(const std::string& rest);
     bool Load(const std::string& rest);
+    bool Word(const std::string& rest);
     bool Help(const std::string& rest);
     bool Quit(const std::string& rest);
 

@@ -296,6 +296,33 @@ std::optional<OleVariant> ValueOfRest(const std::string& rest, std::string* erro
     return ValueOf(Token{text, !oneWord});
 }
 
+std::optional<std::string> TextOfRest(const std::string& rest, std::string* error)
+{
+    const std::string trimmed = Trim(rest);
+    if (trimmed.empty() || trimmed[0] != '"')
+        return rest;
+    std::optional<std::vector<Token>> tokens = SplitTokens(trimmed, error);
+    if (!tokens)
+        return std::nullopt;
+    if (tokens->size() != 1)
+    {
+        *error = "one quoted text only";
+        return std::nullopt;
+    }
+    return (*tokens)[0].text;
+}
+
+std::optional<std::string> AnsiOf(const std::string& utf8, std::string* error)
+{
+    std::string ansi;
+    if (!platform::TryFromUtf16(Utf16(utf8), CP_ACP, ansi, platform::InvalidInput::Fail))
+    {
+        *error = "the text holds characters that code page " + std::to_string(GetACP()) + " lacks";
+        return std::nullopt;
+    }
+    return ansi;
+}
+
 std::string ShowValue(const VARIANT& value)
 {
     switch (value.vt)

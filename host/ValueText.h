@@ -46,6 +46,12 @@ std::optional<OleVariant> FileValue(const std::string& path, std::string* error)
 std::optional<OleVariant> ArgumentValue(const Token& token, std::string* error);
 // The file a `put` value or a `call` argument names with '@', or nothing.
 std::optional<std::string> FileNamed(const std::string& text);
+// The text of `type`: the rest of the line as it is, or one quoted text (blanks at its ends,
+// escapes). Nothing (and *error says why) for a bad quote or more than one quoted text.
+std::optional<std::string> TextOfRest(const std::string& rest, std::string* error);
+// Terminal text in the ANSI code page, as the control and Word take typed text. Nothing (and
+// *error says why) when it holds characters the code page lacks.
+std::optional<std::string> AnsiOf(const std::string& utf8, std::string* error);
 
 // A value as shown: strings quoted with the escapes above, booleans true/false, numbers in
 // decimal, objects as "(object)", empty as "(empty)".

@@ -222,29 +222,3 @@ void CQuillaretApp::DeleteStaleFiles(CString strFolder)
     for (const std::string& name : module::StaleFiles(listing, now))
         DeleteFileA((strFolder + "\\" + name.c_str()).GetString());
 }
-
-// The application object, and after it in this unit the module's DLL entry: objects of one
-// unit are constructed in order, so theApp exists when the entry runs InitInstance at load,
-// and the entry runs ExitInstance at unload before theApp is destroyed. The order of the
-// library's units is not known, so the start depends on nothing another unit constructs: the
-// entry installs the module's resources itself before the start and withdraws them after the
-// stop. (The class factories and the type library only join the platform's lists as their
-// units load, which needs no order.)
-CQuillaretApp theApp;
-
-namespace
-{
-struct ModuleEntry
-{
-    ModuleEntry()
-    {
-        InstallModuleResources();
-        AfxDllProcessAttach(platform::ModuleFromAddress(&theApp));
-    }
-    ~ModuleEntry()
-    {
-        AfxDllProcessDetach();
-        RemoveModuleResources();
-    }
-} g_moduleEntry;
-} // namespace

@@ -39,6 +39,8 @@ struct Instance
 
 // A new instance with the next number, kept in the process's list of instances.
 std::shared_ptr<Instance> StartInstance();
+// The instances started in this process so far, in the order they started (quit ones too).
+std::vector<std::shared_ptr<Instance>> StartedInstances();
 
 // Journal and faults (thread-safe).
 // Adds a call to the journal and returns its place there, for SetCallResult.

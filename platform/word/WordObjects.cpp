@@ -1,6 +1,7 @@
 // Application, Documents, Document, Selection and Find of the Word substitute.
 #include "platform/word/WordObjects.h"
 
+#include "platform/word/WordActions.h"
 #include "platform/word/WordFiles.h"
 #include "platform/word/WordServer.h"
 
@@ -35,45 +36,17 @@ std::string Narrow(const std::u16string& text)
     return FromUtf16(text, CP_ACP);
 }
 
+// Whether Close or Quit saves modified documents: SaveChanges asks for it, or asks for a
+// prompt, which, with nobody to answer it, saves.
+bool SavesChanges(const CallArguments& args)
+{
+    return args.Long(0, wdPromptToSaveChanges) != wdDoNotSaveChanges;
+}
+
 void RequireOpen(const DocumentState& doc)
 {
     if (doc.closed)
         ThrowWordError(kObjectDeleted);
-}
-
-void Save(DocumentState& doc, const std::string& path)
-{
-    WriteDocumentFile(path, doc.content->SaveRtf());
-    doc.fullName = path;
-    doc.saved = true;
-}
-
-// Closes a document; a modified one is saved first when SaveChanges asks for it (a prompt,
-// with nobody to answer it, saves).
-void Close(Instance& instance, DocumentState& doc, LONG saveChanges)
-{
-    if (doc.closed)
-        return;
-    if (saveChanges != wdDoNotSaveChanges && !doc.saved)
-        Save(doc, doc.fullName);
-    doc.closed = true;
-    doc.content.reset();
-    auto& docs = instance.documents;
-    for (auto it = docs.begin(); it != docs.end(); ++it)
-        if (it->get() == &doc)
-        {
-            docs.erase(it);
-            break;
-        }
-}
-
-void CloseAll(Instance& instance, LONG saveChanges)
-{
-    while (!instance.documents.empty())
-    {
-        std::shared_ptr<DocumentState> doc = instance.documents.front();
-        Close(instance, *doc, saveChanges);
-    }
 }
 
 class FindObject : public WordObject
@@ -137,9 +110,7 @@ protected:
                 LONG foundEnd = found.cpMax;
                 if (replace == wdReplaceOne || replace == wdReplaceAll)
                 {
-                    content.Replace(found, with);
-                    doc.saved = false;
-                    foundEnd = found.cpMin + static_cast<LONG>(with.size());
+                    foundEnd = ReplaceText(doc, found, with);
                     range.cpMax += foundEnd - found.cpMax;
                 }
                 doc.selectionStart = found.cpMin;
@@ -285,12 +256,12 @@ protected:
             SetBool(result, doc.saved);
             return;
         case 0x451:
-            Close(Owner(), doc, args.Long(0, wdPromptToSaveChanges));
+            CloseDocument(Owner(), doc, SavesChanges(args));
             return;
         case 0x6C:
             if (doc.readOnly)
                 ThrowWordError(kCommandFailed, doc.fullName);
-            Save(doc, doc.fullName);
+            SaveDocument(doc, doc.fullName);
             return;
         case 0x1BE:
             Spool(doc, args, member);
@@ -302,7 +273,7 @@ protected:
         case 0x178:
             // Whatever the name or format asked for, the document is written as RTF, and the
             // document takes the new name.
-            Save(doc, args.IsMissing(0) ? doc.fullName : Narrow(args.Text(0)));
+            SaveDocument(doc, args.IsMissing(0) ? doc.fullName : Narrow(args.Text(0)));
             doc.readOnly = false;
             return;
         }
@@ -350,7 +321,7 @@ protected:
             SetLong(result, static_cast<LONG>(instance.documents.size()));
             return;
         case 0x451:
-            CloseAll(instance, args.Long(0, wdPromptToSaveChanges));
+            CloseAllDocuments(instance, SavesChanges(args));
             return;
         case 0x11:
             // Only documents kept on a document server can be checked out; these are files.
@@ -442,17 +413,17 @@ protected:
                 SetText(result, instance.caption);
             return;
         case 0x451:
-            CloseAll(instance, args.Long(0, wdPromptToSaveChanges));
-            instance.running = false;
-            // Leaving the running-object table lets go of the table's reference.
-            if (DWORD cookie = instance.rotCookie)
+        {
+            // The running-object table lets go of its reference to this object meanwhile.
+            AddRef();
+            struct Held
             {
-                instance.rotCookie = 0;
-                AddRef();
-                RevokeActiveObject(cookie, nullptr);
-                Release();
-            }
+                IDispatch* object;
+                ~Held() { object->Release(); }
+            } held{this};
+            QuitInstance(instance, SavesChanges(args));
             return;
+        }
         }
     }
 

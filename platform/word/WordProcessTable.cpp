@@ -63,6 +63,13 @@ std::shared_ptr<Instance> StartInstance()
     return instance;
 }
 
+std::vector<std::shared_ptr<Instance>> StartedInstances()
+{
+    ProcessTable& t = Table();
+    std::lock_guard lock(t.mutex);
+    return t.instances;
+}
+
 size_t RecordCall(test::JournalEntry entry)
 {
     ProcessTable& t = Table();
@@ -174,14 +181,8 @@ void SetCallHook(const std::string& member, std::function<void()> hook)
 
 std::vector<InstanceInfo> Instances()
 {
-    std::vector<std::shared_ptr<Instance>> instances;
-    {
-        ProcessTable& t = Table();
-        std::lock_guard lock(t.mutex);
-        instances = t.instances;
-    }
     std::vector<InstanceInfo> out;
-    for (const auto& i : instances)
+    for (const auto& i : StartedInstances())
     {
         InstanceInfo info;
         info.id = i->id;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/com/ole2.h"
+#include "platform/richedit/richedit.h"
+#include "platform/user/winuser.h"
+#include "platform/win/libloader.h"
 #include "platform/win/TestSupport.h"
 #include "platform/win/codepage.h"
 #include "platform/win/fileapi.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -176,6 +180,81 @@ inline std::vector<Arg> SaveAsArgs(const std::string& path)
     args[3] = args[5] = Arg::Text("");
     args[4] = Arg::I2(1);
     return args;
+}
+
+// RTF read by the engine in a window of its own, as any reader of the file sees it (U+FFFD
+// where it met an invalid byte).
+class RawEngine
+{
+public:
+    explicit RawEngine(const std::string& rtf)
+    {
+        struct Source
+        {
+            const std::string* data;
+            size_t offset;
+        } source{&rtf, 0};
+        EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0,
+                          [](DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb) -> DWORD
+                          {
+                              auto* s = reinterpret_cast<Source*>(cookie);
+                              const size_t n = std::min<size_t>(static_cast<size_t>(cb),
+                                                                s->data->size() - s->offset);
+                              std::memcpy(buffer, s->data->data() + s->offset, n);
+                              s->offset += n;
+                              *pcb = static_cast<LONG>(n);
+                              return 0;
+                          }};
+        SendMessageA(m_edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+    }
+    ~RawEngine()
+    {
+        DestroyWindow(m_edit);
+        FreeLibrary(m_module);
+    }
+    RawEngine(const RawEngine&) = delete;
+    RawEngine& operator=(const RawEngine&) = delete;
+
+    std::u16string Text() const
+    {
+        GETTEXTLENGTHEX length{GTL_NUMCHARS, 1200};
+        std::u16string text(static_cast<size_t>(SendMessageA(m_edit, EM_GETTEXTLENGTHEX,
+                                                             reinterpret_cast<WPARAM>(&length),
+                                                             0)) +
+                                1,
+                            u'\0');
+        GETTEXTEX get{static_cast<DWORD>(text.size() * 2), GT_DEFAULT, 1200, nullptr, nullptr};
+        text.resize(static_cast<size_t>(SendMessageA(m_edit, EM_GETTEXTEX,
+                                                     reinterpret_cast<WPARAM>(&get),
+                                                     reinterpret_cast<LPARAM>(text.data()))));
+        return text;
+    }
+    // The character format of the first occurrence of the text (UTF-8); false when absent.
+    bool FormatOf(const std::string& utf8, CHARFORMAT2W& format) const
+    {
+        const std::u16string run = platform::ToUtf16(utf8, CP_UTF8);
+        FINDTEXTEXW find{};
+        find.chrg = {0, -1};
+        find.lpstrText = reinterpret_cast<LPCWSTR>(run.c_str());
+        if (SendMessageA(m_edit, EM_FINDTEXTEXW, FR_DOWN | FR_MATCHCASE,
+                         reinterpret_cast<LPARAM>(&find)) < 0)
+            return false;
+        SendMessageA(m_edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&find.chrgText));
+        format = CHARFORMAT2W{};
+        format.cbSize = sizeof format;
+        SendMessageA(m_edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+        return true;
+    }
+
+private:
+    HMODULE m_module = LoadLibraryA("MSFTEDIT.DLL");
+    HWND m_edit = CreateWindowExA(0, MSFTEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, 0, 0, 800, 600,
+                                  nullptr, nullptr, nullptr, nullptr);
+};
+
+inline std::u16string RawEngineText(const std::string& rtf)
+{
+    return RawEngine(rtf).Text();
 }
 
 class WordFixture : public ::testing::Test

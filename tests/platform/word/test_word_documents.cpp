@@ -11,42 +11,6 @@ using namespace wordtest;
 
 namespace
 {
-std::u16string RawEngineText(const std::string& rtf)
-{
-    // The engine's reading in a window of its own, U+FFFD where it met an invalid byte.
-    HMODULE module = LoadLibraryA("MSFTEDIT.DLL");
-    HWND edit = CreateWindowExA(0, MSFTEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, 0, 0, 800, 600,
-                                nullptr, nullptr, nullptr, nullptr);
-    struct Source
-    {
-        const std::string* data;
-        size_t offset;
-    } source{&rtf, 0};
-    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0,
-                      [](DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb) -> DWORD
-                      {
-                          auto* s = reinterpret_cast<Source*>(cookie);
-                          const size_t n =
-                              std::min<size_t>(static_cast<size_t>(cb), s->data->size() - s->offset);
-                          std::memcpy(buffer, s->data->data() + s->offset, n);
-                          s->offset += n;
-                          *pcb = static_cast<LONG>(n);
-                          return 0;
-                      }};
-    SendMessageA(edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-    GETTEXTLENGTHEX length{GTL_NUMCHARS, 1200};
-    std::u16string text(
-        static_cast<size_t>(SendMessageA(edit, EM_GETTEXTLENGTHEX,
-                                         reinterpret_cast<WPARAM>(&length), 0)) + 1,
-        u'\0');
-    GETTEXTEX get{static_cast<DWORD>(text.size() * 2), GT_DEFAULT, 1200, nullptr, nullptr};
-    text.resize(static_cast<size_t>(SendMessageA(edit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get),
-                                                 reinterpret_cast<LPARAM>(text.data()))));
-    DestroyWindow(edit);
-    FreeLibrary(module);
-    return text;
-}
-
 std::string Slurp(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

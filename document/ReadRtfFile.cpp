@@ -1,0 +1,39 @@
+// CQuillaretCtrl: reading a document file into the raw buffer and the text.
+#include "control/CQuillaretCtrl.h"
+
+#include "document/DocumentLog.h"
+#include "platform/mfc/CStdioFile.h"
+
+#include <algorithm>
+
+BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
+{
+    document::LogInfo("ReadRtfFile - in");
+    CStdioFile file;
+    CFileException error;
+    if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone, &error))
+    {
+        GetFileObjectError(error, lpszPath);
+        document::LogInfo("ReadRtfFile - out and return FALSE");
+        return FALSE;
+    }
+    delete[] m_pRawRtf;
+    m_pRawRtf = nullptr;
+    const ULONGLONG length = file.GetLength();
+    m_pRawRtf = new BYTE[length + 1]();
+    // Text-mode translation delivers fewer bytes than the file holds when it has CR LF pairs
+    // or a 0x1A; one Read takes at most a UINT's worth.
+    ULONGLONG read = 0;
+    while (read < length)
+    {
+        const UINT piece = static_cast<UINT>(std::min<ULONGLONG>(length - read, 1u << 30));
+        const UINT got = file.Read(m_pRawRtf + read, piece);
+        if (got == 0)
+            break;
+        read += got;
+    }
+    file.Close();
+    strRtf = reinterpret_cast<const char*>(m_pRawRtf);
+    document::LogInfo("ReadRtfFile - out and return TRUE");
+    return TRUE;
+}
