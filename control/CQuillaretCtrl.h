@@ -86,7 +86,8 @@ public:
     void OnRtfModeChanged();
     void OnFontNameChanged();
     BSTR GetTextRtf();
-    void SetTextRtf(LPCTSTR lpszNewValue);
+    // Takes the whole BSTR, NUL characters included, so that no part of the text is lost.
+    void SetTextRtf(BSTR newValue);
     BOOL GetReadOnly();
     void SetReadOnly(BOOL bNewValue);
 
@@ -157,6 +158,25 @@ public:
     // Shows the user the message for the cause of a file error (the missing-file and
     // bad-path messages name FileName) and logs the call.
     void GetFileObjectError(const CFileException& e, LPCTSTR FileName);
+
+    // ---- Loading a document into the editor ------------------------------------------------
+    // Streams the RTF text into the editor window (EM_STREAMIN, SF_RTF), replacing its content.
+    void SetRTF(const CString& strRtf);
+    // Stream-in callbacks: over a StringStreamSource (document/LoadingSteps.h), and over a
+    // readable CFile.
+    static DWORD CALLBACK EditStreamInString(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb,
+                                             LONG* pcb);
+    static DWORD CALLBACK EditStreamInFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb);
+    // Deletes the progress window (its window goes with it) and forgets it.
+    void DestroyProgressWnd();
+    // OpenRtfFile's steps: the previous document saved and closed in Word when Word says it
+    // came from a document server; m_strRtf checked and, when it holds invalid bytes, the
+    // source repaired through Word under the classic progress window showing the message
+    // (FALSE when the repair fails); the raw buffer streamed into the editor and the working
+    // copy opened in Word.
+    void CloseWordDocumentBeforeOpening();
+    BOOL CheckAndRepairDocument(LPCTSTR lpszSource, LPCTSTR lpszMessage);
+    void DisplayRawRtf();
 
     // ---- Fields, in order
     // ------------------------------------------------------------------------
