@@ -4,7 +4,7 @@
 
 #include "platform/mfc/CCmdTarget.h"
 
-#include <string>
+#include <string_view>
 
 // Shows the wait cursor until End or the end of the scope, whichever comes first, so that
 // every way out of a loader takes it away.
@@ -26,9 +26,10 @@ private:
     CCmdTarget* m_target;
 };
 
-// A private copy of the text being streamed in, and how many of its bytes the editor has taken.
+// The text being streamed in and how many of its bytes the editor has taken. The editor only
+// reads it, and nothing runs while it streams, so the text is read where it lies.
 struct StringStreamSource
 {
-    std::string text;
+    std::string_view text;
     size_t delivered = 0;
 };

@@ -38,10 +38,10 @@ void CQuillaretCtrl::SetTextRtf(BSTR newValue)
         return;
     WaitCursor wait(*this);
     // The whole text, NUL characters included: the editor and the working copy get every byte.
-    const CString strText(AfxTextFromBstr(newValue));
-    if (strText.IsEmpty())
+    std::string text = AfxTextFromBstr(newValue);
+    if (text.empty())
         return;
-    m_strRtf = strText;
+    m_strRtf = CString(std::move(text));
 
     if (IsValidRtfDoc(m_strRtf))
         CreateBackupDoc(m_strRtf);
@@ -113,7 +113,6 @@ void CQuillaretCtrl::SetTextRtf(BSTR newValue)
 void CQuillaretCtrl::SetRTF(const CString& strRtf)
 {
     LogInfo("SetRTF - in");
-    // The private copy the editor reads from, and how far it has read.
     StringStreamSource source{strRtf.Str(), 0};
     EDITSTREAM es{};
     es.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
