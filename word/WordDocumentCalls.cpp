@@ -28,8 +28,8 @@ BOOL ReplaceFirstWholeWord(Find& find, LPCTSTR lpszSource, LPCTSTR lpszTarget)
                  replaceOne = WordArgument::Short(wdReplaceOne), m = WordArgument::Missing();
     return find.Execute(&source, &yes /*MatchCase*/, &yes /*MatchWholeWord*/,
                         &no /*MatchWildcards*/, &no /*MatchSoundsLike*/, &no /*MatchAllWordForms*/,
-                        &yes /*Forward*/, &stop /*Wrap*/, &no /*Format*/, &target, &replaceOne,
-                        &m, &m, &m, &m);
+                        &yes /*Forward*/, &stop /*Wrap*/, &no /*Format*/, &target, &replaceOne, &m,
+                        &m, &m, &m);
 }
 
 IUnknown* GetActiveWord()

@@ -11,6 +11,8 @@
 #include "platform/word/WordServer.h"
 #include "platform/word/WordTestInterface.h"
 #include "tests/platform/word/WordFixture.h"
+#include "tests/support/DesktopJournal.h"
+#include "tests/support/WinTestHelpers.h"
 
 #include <gmock/gmock.h>
 
@@ -39,14 +41,6 @@ protected:
     }
     HWND BatchWindow() const { return FindWindowA(nullptr, Ansi("인쇄").c_str()); }
     static bool Spooled() { return Exists(platform::word::test::SpoolFolder() + "/job-1.rtf"); }
-    static std::vector<platform::DesktopEvent> MessageBoxes()
-    {
-        std::vector<platform::DesktopEvent> out;
-        for (const auto& e : platform::DefaultScriptedDesktop().Journal())
-            if (e.kind == "MessageBox")
-                out.push_back(e);
-        return out;
-    }
     // Loads RTF text as the host does; false when the control cannot take it yet.
     static bool LoadText(ControlSite* site, const char16_t* rtf)
     {
@@ -79,11 +73,11 @@ TEST_F(WordBridgeTest, ACancelledBatchPrintsNothingAndSaysSoTwice)
     platform::DefaultScriptedDesktop().ClearJournal();
     EXPECT_EQ(site->Call(u"Print", &result), S_OK);
     EXPECT_FALSE(IsWindowVisible(BatchWindow()));
-    EXPECT_THAT(MessageBoxes(), IsEmpty());
+    EXPECT_THAT(wintest::ShownMessageBoxes(), IsEmpty());
 
     EXPECT_EQ(site->Call(u"Print", &result), S_OK);
 
-    const auto boxes = MessageBoxes();
+    const auto boxes = wintest::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     for (const auto& box : boxes)
     {
@@ -120,13 +114,12 @@ TEST_F(WordBridgeTest, TheHostReplacesWordsOneAtATimeAndPrintsOneCopy)
     OleVariant result;
     EXPECT_EQ(site->Call(u"Print", &result), S_OK);
     ASSERT_TRUE(Spooled());
-    std::ifstream job(platform::MapPath(platform::word::test::SpoolFolder() + "/job-1.txt"));
-    std::string args((std::istreambuf_iterator<char>(job)), std::istreambuf_iterator<char>());
-    EXPECT_THAT(args, ::testing::HasSubstr("\nBackground=0\nCopies=1\n"));
+    EXPECT_THAT(wintest::ReadHostFile(platform::word::test::SpoolFolder() + "/job-1.txt"),
+                ::testing::HasSubstr("\nBackground=0\nCopies=1\n"));
     EXPECT_FALSE(Exists(platform::word::test::SpoolFolder() + "/job-2.rtf"));
-    std::ifstream printed(platform::MapPath(platform::word::test::SpoolFolder() + "/job-1.rtf"));
-    std::string rtf((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(wordtest::RawEngineText(rtf), u"Dear Kim, Lee again. NAMES stay.\r");
+    EXPECT_EQ(wordtest::RawEngineText(
+                  wintest::ReadHostFile(platform::word::test::SpoolFolder() + "/job-1.rtf")),
+              u"Dear Kim, Lee again. NAMES stay.\r");
 }
 
 TEST_F(WordBridgeTest, TheHostOpensAndClosesItsProgressBatch)

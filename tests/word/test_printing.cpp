@@ -14,7 +14,6 @@
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace
@@ -48,8 +47,8 @@ protected:
     static int Jobs()
     {
         int n = 0;
-        while (Exists(platform::word::test::SpoolFolder() + "/job-" + std::to_string(n + 1) +
-                      ".rtf"))
+        while (
+            Exists(platform::word::test::SpoolFolder() + "/job-" + std::to_string(n + 1) + ".rtf"))
             ++n;
         return n;
     }
@@ -150,24 +149,23 @@ TEST_F(Printing, OneCopyInTheForegroundToWordsPrinter)
 {
     ctrl->Print();
 
-    const auto journal = platform::word::test::Journal();
-    const auto print = std::find_if(journal.begin(), journal.end(),
-                                    [](const auto& e) { return e.member == "Document.PrintOut"; });
-    ASSERT_NE(print, journal.end());
-    std::vector<std::string> args;
-    for (const auto& a : print->arguments)
-    {
-        EXPECT_EQ(a.type, VT_BYREF | VT_VARIANT) << "every argument a VARIANT by reference";
-        args.push_back(std::to_string(a.valueType) + "=" + a.value);
-    }
     // Background false as a 16-bit 0, Copies 1 as a 32-bit integer, the rest missing.
     const std::string m = "10=0x80020004";
-    EXPECT_THAT(args, ElementsAre("2=0", m, m, m, m, m, m, "3=1", m, m, m, m, m, m, m, m, m, m));
+    EXPECT_THAT(
+        ArgumentsOfEachCall("Document.PrintOut"),
+        ElementsAre(ElementsAre("2=0", m, m, m, m, m, m, "3=1", m, m, m, m, m, m, m, m, m, m)));
+    for (const auto& e : platform::word::test::Journal())
+    {
+        if (e.member != "Document.PrintOut")
+            continue;
+        for (const auto& a : e.arguments)
+            EXPECT_EQ(a.type, VT_BYREF | VT_VARIANT) << "every argument a VARIANT by reference";
+    }
 
     ASSERT_EQ(Jobs(), 1);
-    EXPECT_EQ(Job(1, ".txt"),
-              "Document=" + std::string(ctrl->m_strFileName.GetString()) + "\nBackground=0\n"
-                                                                           "Copies=1\n");
+    EXPECT_EQ(Job(1, ".txt"), "Document=" + std::string(ctrl->m_strFileName.GetString()) +
+                                  "\nBackground=0\n"
+                                  "Copies=1\n");
     EXPECT_EQ(platform::AnsiToUtf8(platform::FromUtf16(wordtest::RawEngineText(Job(1, ".rtf")))),
               "Hello world\r");
 }
@@ -190,7 +188,9 @@ TEST_F(Printing, ADocumentWithChangesIsSavedFirstASavedOneIsNot)
     {
         SCOPED_TRACE(c.name);
         if (c.changed)
+        {
             ASSERT_TRUE(ctrl->ReplaceText("world", "there"));
+        }
         const std::string before = ReadFile(workingCopy);
         Forget();
 

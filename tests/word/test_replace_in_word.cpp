@@ -38,20 +38,6 @@ protected:
         return platform::AnsiToUtf8(platform::FromUtf16(
             wordtest::RawEngineText(ReadFile(ctrl->m_strFileName.GetString()))));
     }
-    // The arguments of the journal's calls of a member, as "<VARTYPE>=<value>".
-    static std::vector<std::vector<std::string>> ArgumentsOf(const std::string& member)
-    {
-        std::vector<std::vector<std::string>> out;
-        for (const auto& e : platform::word::test::Journal())
-            if (e.member == member)
-            {
-                std::vector<std::string> args;
-                for (const auto& a : e.arguments)
-                    args.push_back(std::to_string(a.valueType) + "=" + a.value);
-                out.push_back(args);
-            }
-        return out;
-    }
     BOOL Replace(const char* sourceUtf8, const char* targetUtf8)
     {
         return ctrl->ReplaceRtfCode(Ansi(sourceUtf8).c_str(), Ansi(targetUtf8).c_str());
@@ -69,19 +55,30 @@ TEST_F(ReplaceInWord, OneWholeWordOccurrencePerCallFromTheStart)
         std::vector<BOOL> results; // of successive calls
         const char* after;
     } cases[] = {
-        {"a word that occurs twice", "one cat and one dog", "one", "two", {TRUE, TRUE, FALSE},
+        {"a word that occurs twice",
+         "one cat and one dog",
+         "one",
+         "two",
+         {TRUE, TRUE, FALSE},
          "two cat and two dog"},
-        {"only inside a longer word", "Worldwide and underworld", "world", "X", {FALSE},
+        {"only inside a longer word",
+         "Worldwide and underworld",
+         "world",
+         "X",
+         {FALSE},
          "Worldwide and underworld"},
         {"only in other capitalisation", "Hello World", "world", "X", {FALSE}, "Hello World"},
         {"wildcard ? taken literally", "abc a?c", "a?c", "X", {TRUE, FALSE}, "abc X"},
         {"wildcard * taken literally", "ab abb a*b", "a*b", "X", {TRUE, FALSE}, "ab abb X"},
         {"wildcard [] taken literally", "a b [ab]", "[ab]", "X", {TRUE, FALSE}, "a b X"},
-        {"Korean words", "가나 다라 가나다 가나", "가나", "마바", {TRUE, TRUE, FALSE},
+        {"Korean words",
+         "가나 다라 가나다 가나",
+         "가나",
+         "마바",
+         {TRUE, TRUE, FALSE},
          "마바 다라 가나다 마바"},
         {"an empty target deletes", "keep drop keep", "drop", "", {TRUE, FALSE}, "keep  keep"},
-        {"a source longer than the document", "short", "short and longer", "X", {FALSE},
-         "short"},
+        {"a source longer than the document", "short", "short and longer", "X", {FALSE}, "short"},
     };
     for (const Case& c : cases)
     {
@@ -99,17 +96,17 @@ TEST_F(ReplaceInWord, TheLogQuotesTheHostsTextsAndTellsTheResult)
 {
     Load("이름: 홍길동");
     EXPECT_TRUE(Replace("홍길동", "김철수 | x"));
-    EXPECT_THAT(Logged(), ElementsAre("ReplaceRtfCode - in",
-                                      "ReplaceRtfCode - source: 홍길동 | Target: 김철수 | x",
-                                      "ReplaceText - in",
-                                      "ReplaceText - source: 홍길동 | Target: 김철수 | x",
-                                      kReplaced, "ReplaceRtfCode - out"));
+    EXPECT_THAT(Logged(),
+                ElementsAre("ReplaceRtfCode - in",
+                            "ReplaceRtfCode - source: 홍길동 | Target: 김철수 | x",
+                            "ReplaceText - in", "ReplaceText - source: 홍길동 | Target: 김철수 | x",
+                            kReplaced, "ReplaceRtfCode - out"));
     Forget();
     EXPECT_FALSE(Replace("홍길동", "y"));
-    EXPECT_THAT(Logged(), ElementsAre("ReplaceRtfCode - in",
-                                      "ReplaceRtfCode - source: 홍길동 | Target: y",
-                                      "ReplaceText - in", "ReplaceText - source: 홍길동 | Target: y",
-                                      kNotReplaced, "ReplaceRtfCode - out"));
+    EXPECT_THAT(Logged(),
+                ElementsAre("ReplaceRtfCode - in", "ReplaceRtfCode - source: 홍길동 | Target: y",
+                            "ReplaceText - in", "ReplaceText - source: 홍길동 | Target: y",
+                            kNotReplaced, "ReplaceRtfCode - out"));
     EXPECT_EQ(WordText(), "이름: 김철수 | x\r");
 }
 
@@ -119,19 +116,20 @@ TEST_F(ReplaceInWord, FindExecuteIsCalledWithItsFifteenArgumentsAfterTheSavedRan
     EXPECT_TRUE(Replace("beta", "gamma"));
 
     EXPECT_THAT(Calls(), ElementsAre("1 call Selection.SetRange", "1 call Find.Execute"));
-    EXPECT_THAT(ArgumentsOf("Selection.SetRange"), ElementsAre(ElementsAre("3=0", "3=0")));
+    EXPECT_THAT(ArgumentsOfEachCall("Selection.SetRange"), ElementsAre(ElementsAre("3=0", "3=0")));
     // FindText, MatchCase true, MatchWholeWord true, MatchWildcards, MatchSoundsLike and
     // MatchAllWordForms false, Forward true, Wrap wdFindStop, Format false, ReplaceWith,
     // Replace wdReplaceOne; the four last missing. True and false as 16-bit 1 and 0.
     const std::string t = "2=1", f = "2=0", m = "10=0x80020004";
-    EXPECT_THAT(ArgumentsOf("Find.Execute"),
+    EXPECT_THAT(ArgumentsOfEachCall("Find.Execute"),
                 ElementsAre(ElementsAre("8=beta", t, t, f, f, f, t, "2=0", f, "8=gamma", "2=1", m,
                                         m, m, m)));
     for (const auto& e : platform::word::test::Journal())
     {
-        if (e.member == "Find.Execute")
-            for (const auto& a : e.arguments)
-                EXPECT_EQ(a.type, VT_BYREF | VT_VARIANT);
+        if (e.member != "Find.Execute")
+            continue;
+        for (const auto& a : e.arguments)
+            EXPECT_EQ(a.type, VT_BYREF | VT_VARIANT);
     }
     EXPECT_FALSE(ctrl->m_wordDoc.GetSaved()) << "the change is not saved";
 }
@@ -148,16 +146,18 @@ TEST_F(ReplaceInWord, TheSavedRangeMinusOneIsPassedUnchanged)
 
     // Word keeps such a range inside the document.
     EXPECT_TRUE(Replace("two", "three"));
-    EXPECT_THAT(ArgumentsOf("Selection.SetRange"), ElementsAre(ElementsAre("3=-1", "3=-1")));
+    EXPECT_THAT(ArgumentsOfEachCall("Selection.SetRange"),
+                ElementsAre(ElementsAre("3=-1", "3=-1")));
 
     // A Word that refuses the range: its error is logged and nothing is searched.
     platform::word::test::FailNextCall("Selection.SetRange", 4608, "Value out of range");
     Forget();
     EXPECT_FALSE(Replace("one", "1"));
-    EXPECT_THAT(Logged(), ElementsAre("ReplaceRtfCode - in", "ReplaceRtfCode - source: one | Target: 1",
-                                      "ReplaceText - in", "ReplaceText - source: one | Target: 1",
-                                      "ReplaceText - Run-time error '4608': Value out of range",
-                                      kNotReplaced, "ReplaceRtfCode - out"));
+    EXPECT_THAT(Logged(),
+                ElementsAre("ReplaceRtfCode - in", "ReplaceRtfCode - source: one | Target: 1",
+                            "ReplaceText - in", "ReplaceText - source: one | Target: 1",
+                            "ReplaceText - Run-time error '4608': Value out of range", kNotReplaced,
+                            "ReplaceRtfCode - out"));
     EXPECT_THAT(Calls(), ElementsAre("1 call Selection.SetRange"));
     EXPECT_EQ(WordText(), "one three\r");
 }
@@ -171,8 +171,9 @@ TEST_F(ReplaceInWord, WordErrorsWhileSearchingAreLoggedAndGiveFalse)
         bool dispatchError;
         std::string line;
     } cases[] = {
-        {"Word's own error", true, "ReplaceText - Run-time error '5560': The Find What text "
-                                   "contains a Pattern Match expression which is not valid."},
+        {"Word's own error", true,
+         "ReplaceText - Run-time error '5560': The Find What text "
+         "contains a Pattern Match expression which is not valid."},
         {"Word gone", false,
          "ReplaceText - COM Error: " +
              platform::AnsiToUtf8(SystemMessageText(RPC_E_DISCONNECTED).GetString())},
@@ -188,8 +189,9 @@ TEST_F(ReplaceInWord, WordErrorsWhileSearchingAreLoggedAndGiveFalse)
             platform::word::test::FailNextCallWithStatus("Find.Execute", RPC_E_DISCONNECTED);
         Forget();
         EXPECT_FALSE(ctrl->ReplaceText("two", "2"));
-        EXPECT_THAT(Logged(), ElementsAre("ReplaceText - in", "ReplaceText - source: two | Target: 2",
-                                          c.line, kNotReplaced));
+        EXPECT_THAT(Logged(),
+                    ElementsAre("ReplaceText - in", "ReplaceText - source: two | Target: 2", c.line,
+                                kNotReplaced));
     }
     EXPECT_EQ(WordText(), "one two\r");
 }
@@ -197,8 +199,8 @@ TEST_F(ReplaceInWord, WordErrorsWhileSearchingAreLoggedAndGiveFalse)
 TEST_F(ReplaceInWord, WithoutADocumentInWordNoWordIsCalled)
 {
     EXPECT_FALSE(ctrl->ReplaceText("a", "b"));
-    EXPECT_THAT(Logged(),
-                ElementsAre("ReplaceText - in", "ReplaceText - source: a | Target: b", kNotReplaced));
+    EXPECT_THAT(Logged(), ElementsAre("ReplaceText - in", "ReplaceText - source: a | Target: b",
+                                      kNotReplaced));
     EXPECT_THAT(Calls(), IsEmpty());
 }
 
@@ -214,7 +216,8 @@ TEST_F(ReplaceInWord, HostTextsThatAreNoWholeTextReplaceNothing)
         std::string target;
         const char* line;
     } cases[] = {
-        {"an empty source", "", "x", "ReplaceText - the source text is empty; nothing is replaced."},
+        {"an empty source", "", "x",
+         "ReplaceText - the source text is empty; nothing is replaced."},
         {"a source cut inside a character", cut, "x",
          "ReplaceText - the source text holds a broken double-byte character; nothing is "
          "replaced."},
