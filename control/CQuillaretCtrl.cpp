@@ -2,8 +2,10 @@
 // notifications, the window handlers and the editor window's creation.
 #include "control/CQuillaretCtrl.h"
 
+#include "control/ControlLog.h"
 #include "control/QuillaretIds.h"
 #include "editor/DocEdit.h"
+#include "progress/ProgressWnd.h"
 #include "module/CQuillaretApp.h"
 #include "module/QuillaretResources.h"
 #include "platform/mfc/CDialog.h"
@@ -27,12 +29,6 @@ static const DWORD kPropSetVersion = 0x00010000; // 1.0
 static CString DefaultFontName()
 {
     return CString(platform::Utf8ToAnsi(kDefaultFontNameUtf8).c_str());
-}
-
-static void LogInfo(const char* text)
-{
-    if (g_pLog != nullptr)
-        g_pLog->Write(LogLevel::Info, text);
 }
 
 // ---- Tables -----------------------------------------------------------------------------------
@@ -160,6 +156,9 @@ CQuillaretCtrl::~CQuillaretCtrl()
     DeleteEditor();
     delete[] m_pRawRtf;
     m_pRawRtf = nullptr;
+    // A host batch that was never closed leaves its window with the control.
+    delete m_pProgressWnd;
+    m_pProgressWnd = nullptr;
 }
 
 // ---- Persistence
@@ -344,12 +343,6 @@ void CQuillaretCtrl::CreateEditorWindow(DWORD dwStyle)
         m_pEdit->SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rc));
         m_pEdit->m_nMaxLines = LineCapFor(rc.bottom, m_fontSize);
     }
-}
-
-void CQuillaretCtrl::OnDestroy()
-{
-    DeleteEditor();
-    COleControl::OnDestroy();
 }
 
 void CQuillaretCtrl::OnSetFocus(CWnd* pOldWnd)
@@ -571,14 +564,6 @@ void CQuillaretCtrl::SaveRtfFileAs()
 void CQuillaretCtrl::Reload()
 {
     NotBuilt("Reload");
-}
-void CQuillaretCtrl::OpenProgressBar(short)
-{
-    NotBuilt("OpenProgressBar");
-}
-void CQuillaretCtrl::CloseProgressBar()
-{
-    NotBuilt("CloseProgressBar");
 }
 void CQuillaretCtrl::Refresh()
 {

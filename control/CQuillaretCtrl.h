@@ -7,6 +7,7 @@
 #include "platform/mfc/COleDispatchDriver.h"
 #include "platform/mfc/COleObjectFactory.h"
 #include "platform/mfc/CString.h"
+#include "word/WordOperations.h"
 
 class CDocEdit;
 class CFileException;
@@ -120,6 +121,23 @@ public:
     // Creates and initialises the editor window in m_rcEdit with the given style.
     void CreateEditorWindow(DWORD dwStyle);
 
+    // ---- The control's Word and the repair conversion --------------------------------------
+    // Finds the control's own hidden Word among the running instances, or starts one, and
+    // marks it; TRUE when m_wordApp holds such a Word.
+    BOOL CreateWordApp();
+    // Opens the file in the control's Word and keeps its selection and find objects.
+    void OpenWord(LPCTSTR lpszFileName);
+    // Deletes every file directly in the folder; folders and failures are left alone.
+    void ClearWorkingFolder(LPCTSTR lpszFolder);
+    // Has a Word of its own open the source and save it as the target, under the checkpoints
+    // of m_pProgressWnd; TRUE only when all of it succeeded and nobody cancelled.
+    BOOL SaveAsWithWord(LPCTSTR lpszSource, LPCTSTR lpszTarget);
+
+    // ---- The host's progress batch ---------------------------------------------------------
+    // The checkpoint of a batch document: while the host's batch window exists, FALSE (after
+    // telling the user) when it was cancelled, else the bar steps and the queue is pumped.
+    // TRUE outside a batch. bShow shows the window first.
+    BOOL HostProgressCheckpoint(BOOL bShow);
     // ---- Document files: the invalid-byte scan, working copies, reading, file errors ---------
     // TRUE when the text holds no byte that the editor cannot take unchanged; logs the value of
     // the first invalid byte.
@@ -167,11 +185,11 @@ public:
     CString m_strUrl;
     BYTE* m_pRawRtf;
     CProgressWnd* m_pProgressWnd;
-    COleDispatchDriver m_wordApp;
-    COleDispatchDriver m_wordDocs;
-    COleDispatchDriver m_wordDoc;
-    COleDispatchDriver m_wordSelection;
-    COleDispatchDriver m_wordFind;
+    Application m_wordApp;
+    Documents m_wordDocs;
+    Document m_wordDoc;
+    Selection m_wordSelection;
+    Find m_wordFind;
     LONG m_nWordSelStart;
     LONG m_nWordSelEnd;
     BOOL m_bOwnWord;

@@ -6,6 +6,7 @@
 #include "platform/user/winuser.h"
 #include "platform/win/codepage.h"
 #include "platform/win/libloader.h"
+#include "platform/word/WordServer.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -36,6 +37,7 @@ bool HostSession::Start(const std::string& modulePath, std::string* error)
         return false;
     }
     m_comStarted = true;
+    InstallWordWhenMissing();
 
     m_module = LoadLibraryA(modulePath.c_str());
     if (m_module == nullptr)
@@ -62,6 +64,22 @@ bool HostSession::Start(const std::string& modulePath, std::string* error)
     m_container = std::make_unique<OleContainer>(kWindowWidth, kWindowHeight);
     SetWindowTextA(m_container->GetWindow(), "Quillaret host");
     return CreateControl(InitFrom::New, nullptr, error);
+}
+
+void HostSession::InstallWordWhenMissing()
+{
+    CLSID clsid{};
+    if (SUCCEEDED(CLSIDFromProgID(u"Word.Application", &clsid)))
+        return;
+    const LONG result = platform::word::RegisterWordServer();
+    if (result == ERROR_SUCCESS)
+        m_terminal.Print("Word.Application was not installed: the platform's Word substitute is "
+                         "registered for it");
+    else
+        m_terminal.Print("Word.Application is not installed and the Word substitute could not be "
+                         "registered: " +
+                         ShowStatus(HRESULT_FROM_WIN32(result)) +
+                         "; the control works without Word");
 }
 
 bool HostSession::CreateControl(InitFrom from, MemoryPropertyBag* bag, std::string* error)

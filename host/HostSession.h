@@ -1,6 +1,7 @@
 // HostSession: the control embedded in the host's window. It loads and registers the module,
-// starts COM, creates the control by its ProgID in a top-level window, activates it, and tells
-// the terminal the events the control fires.
+// starts COM (installing the Word substitute when no Word is registered), creates the control
+// by its ProgID in a top-level window, activates it, and tells the terminal the events the
+// control fires.
 #pragma once
 
 #include "host/Terminal.h"
@@ -41,6 +42,9 @@ public:
     void PrintEvents();
 
 private:
+    // The control's documents go through Word: when the registry has no "Word.Application",
+    // the platform's Word substitute is registered for it (as quillaret-word /regserver does).
+    void InstallWordWhenMissing();
     bool CreateControl(InitFrom from, MemoryPropertyBag* bag, std::string* error);
 
     Terminal& m_terminal;

@@ -1,5 +1,6 @@
-// The module's application object and its DLL entry, in a unit of their own so that the
-// module's other units can also be linked into a program that makes its own application object.
+// The module's application object and its DLL entry, which start the module when the library
+// is loaded and stop it when it is unloaded. Kept apart from the rest of the module so that
+// tests can link the module's code without starting it at load.
 #include "module/CQuillaretApp.h"
 
 #include "module/QuillaretResources.h"

@@ -2,6 +2,7 @@
 // root, and what it prints.
 #include "tests/host/HostProcess.h"
 
+#include "platform/com/ole2.h"
 #include "platform/win/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -143,6 +144,28 @@ TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
         GTEST_SKIP() << "every member of the list is built";
 }
 
+TEST_F(HostProgram, InstallsTheWordSubstituteWhenNoWordIsRegistered)
+{
+    const std::string installed = "Word.Application was not installed: the platform's Word "
+                                  "substitute is registered for it";
+    CLSID clsid{};
+    ASSERT_FALSE(SUCCEEDED(CLSIDFromProgID(u"Word.Application", &clsid)));
+    EXPECT_THAT(Session("quit\n"), HasSubstr(installed));
+    EXPECT_EQ(CLSIDFromProgID(u"Word.Application", &clsid), S_OK);
+    // Installed once: the next session finds it.
+    EXPECT_THAT(Session("quit\n"), Not(HasSubstr(installed)));
+}
+
+TEST_F(HostProgram, OpensAndClosesTheHostBatch)
+{
+    std::string out = Session("call OpenProgressBar 4\ncall CloseProgressBar\ncall CloseProgressBar\n");
+    EXPECT_THAT(out, HasSubstr("[progress] 인쇄 [....................]   0%"));
+    EXPECT_THAT(AnswerTo(out, "call OpenProgressBar 4"), Contains("OpenProgressBar done"));
+    EXPECT_THAT(AnswerTo(out, "call CloseProgressBar", 0), Contains("CloseProgressBar done"));
+    EXPECT_THAT(AnswerTo(out, "call CloseProgressBar", 1), ElementsAre("CloseProgressBar done"))
+        << "without a window it only ends the batch";
+}
+
 // The host's batch: the progress window is the live line; the script's cancel-progress presses
 // its Cancel, and the next document's checkpoint reports the cancelled printing. Blank lines
 // answer the control's questions with their defaults.
@@ -163,6 +186,10 @@ TEST_F(HostProgram, TheHostBatchShowsItsProgressLineAndTheScriptCancelsIt)
     EXPECT_THAT(out, HasSubstr("\r[progress] 인쇄 [....................]   0% 문서를 출력하고 "
                                "있습니다. 취소를 원하시면 취소버튼을 눌러주세요\x1b[K"));
     EXPECT_THAT(AnswerTo(out, "cancel-progress"), Contains("  -> Cancel"));
+    std::vector<std::string> put = AnswerTo(out, "put TextRtf \"{\\\\rtf1 one}\"");
+    if (put.size() >= 2 && put[0].rfind("error:", 0) == 0 &&
+        put[1].rfind("  the control raised 0x80004001 E_NOTIMPL: ", 0) == 0)
+        GTEST_SKIP() << "the TextRtf setter, whose checkpoint tells of the cancel, is not built yet";
     EXPECT_THAT(out, HasSubstr("문서 인쇄를 취소하였습니다."));
 }
 

@@ -123,8 +123,6 @@ TEST_F(AutomationTest, MembersNotBuiltYetAnswerENotImpl)
         {u"ModifyWithWord", {OleVariant::Text(u"C:\\a.rtf")}},
         {u"SaveRtfFileAs", {}},
         {u"Reload", {}},
-        {u"OpenProgressBar", {OleVariant::I2(3)}},
-        {u"CloseProgressBar", {}},
         {u"Refresh", {}},
     };
     for (const auto& c : calls)

@@ -1,0 +1,29 @@
+// The control's common Word calls and the running-object lookup of Word.
+#include "word/WordDocumentCalls.h"
+
+#include "word/WordArgument.h"
+
+LPDISPATCH OpenDocumentFile(Documents& docs, LPCTSTR lpszPath)
+{
+    WordArgument name = WordArgument::Text(lpszPath), no = WordArgument::False(),
+                 yes = WordArgument::True(), missing = WordArgument::Missing();
+    return docs.Open(&name, &no /*ConfirmConversions*/, &no /*ReadOnly*/, &no /*AddToRecentFiles*/,
+                     &missing, &missing, &no /*Revert*/, &missing, &missing, &missing, &missing,
+                     &yes /*Visible*/, &missing, &missing, &missing, &missing);
+}
+
+IUnknown* GetActiveWord()
+{
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(u"Word.Application", &clsid)))
+        return nullptr;
+    IUnknown* pUnknown = nullptr;
+    if (FAILED(GetActiveObject(clsid, nullptr, &pUnknown)))
+        return nullptr;
+    return pUnknown;
+}
+
+bool IsOwnWord(BOOL bVisible, const CString& strCaption)
+{
+    return !bVisible && strCaption.Find(kOwnWordCaption) >= 0;
+}

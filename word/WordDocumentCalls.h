@@ -1,0 +1,19 @@
+// The control's common Word calls with their fixed argument values, and the running-object
+// lookup of Word.
+#pragma once
+
+#include "word/WordOperations.h"
+
+// The caption that marks a hidden Word as one of the control's own.
+inline constexpr const char* kOwnWordCaption = "LoadRtf";
+
+// Documents.Open of a file as the control opens its documents: not read-only, not among the
+// recent files, no conversion prompt, no revert, visible; everything else missing.
+LPDISPATCH OpenDocumentFile(Documents& docs, LPCTSTR lpszPath);
+
+// The active "Word.Application" of the running-object table, or null (none running, or Word
+// not installed). The caller owns the reference.
+IUnknown* GetActiveWord();
+
+// A hidden Word whose caption holds the marker belongs to the control.
+bool IsOwnWord(BOOL bVisible, const CString& strCaption);
