@@ -4,6 +4,7 @@
 #include "platform/richedit/LargeBuffer.h"
 #include "platform/richedit/RichEditRtf.h"
 #include "platform/richedit/TextFind.h"
+#include "platform/richedit/UrlScan.h"
 #include "platform/win/codepage.h"
 
 #include <algorithm>
@@ -68,40 +69,6 @@ LRESULT CopyOut(const std::basic_string<Char>& text, Char* buffer, size_t capaci
     buffer[n] = 0;
     return static_cast<LRESULT>(n);
 }
-
-bool IsUrlChar(char16_t ch)
-{
-    if (ch <= u' ' || ch == 0x7F || ch == kObject || ch == 0x3000)
-        return false;
-    switch (ch)
-    {
-    case u'<':
-    case u'>':
-    case u'"':
-    case u'{':
-    case u'}':
-    case u'|':
-    case u'\\':
-    case u'^':
-    case u'`':
-        return false;
-    default:
-        return true;
-    }
-}
-
-bool StartsWithFolded(std::u16string_view text, size_t at, std::u16string_view prefix)
-{
-    if (at + prefix.size() > text.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (FoldCase(text[at + i]) != prefix[i])
-            return false;
-    return true;
-}
-
-const std::u16string_view kUrlPrefixes[] = {u"http://", u"https://", u"www.", u"mailto:",
-                                            u"file:"};
 
 void FillCharFormat(const CharFormat& f, DWORD mask, void* out, UINT cbSize, UINT codePage)
 {
@@ -197,10 +164,12 @@ RichEditEngine::RichEditEngine(TextMeasurer& measurer, RichEditHost& host)
     : m_measurer(measurer), m_host(host), m_layout(measurer)
 {
     m_layout.Build(m_doc);
+    m_doc.AddObserver(&m_layout);
 }
 
 RichEditEngine::~RichEditEngine()
 {
+    m_doc.RemoveObserver(&m_layout);
     ReleaseStorages();
     SetCallback(nullptr);
 }
@@ -237,7 +206,7 @@ RichText RichEditEngine::PlainInsert(std::u16string_view text) const
     RichText insert;
     insert.text.assign(text);
     const CHARRANGE sel = Selection();
-    insert.runs.push_back({0, m_insertFormat ? *m_insertFormat : m_doc.InsertionFormatAt(sel.cpMin)});
+    insert.AddRun(0, m_insertFormat ? *m_insertFormat : m_doc.InsertionFormatAt(sel.cpMin));
     return insert;
 }
 
@@ -255,9 +224,8 @@ void RichEditEngine::ReplaceRange(LONG start, LONG end, const RichText& insert, 
     if (undo == Undo::Record)
         m_undo.Push(std::make_unique<ReplaceCommand>(start, m_doc.Slice(start, end),
                                                      Len(insert.text), kind));
-    m_doc.Replace(start, end, insert);
+    m_doc.Replace(start, end, insert); // the layout follows as the document's observer
     const LONG inserted = Len(insert.text);
-    m_layout.Update(m_doc, start, end - start, inserted);
     if (m_autoUrl)
         DetectUrls(start, start + inserted);
     m_insertFormat.reset();
@@ -276,12 +244,11 @@ void RichEditEngine::SetContent(RichText rich)
     ReportDeletedObjects(0, m_doc.Length());
     const CharFormat defaults = m_doc.DefaultFormat();
     if (rich.runs.empty())
-        rich.runs.push_back({0, defaults});
+        rich.AddRun(0, defaults);
     rich.defaultFormat = defaults;
     m_doc.SetRich(std::move(rich));
     m_undo.Clear();
     m_insertFormat.reset();
-    m_layout.Build(m_doc);
     if (m_autoUrl)
         DetectUrls(0, m_doc.Length());
     m_firstVisible = 0;
@@ -372,7 +339,7 @@ RichText RichEditEngine::AdmitObjects(RichText insert, LONG at)
         TextDocument doc;
         doc.SetRich(insert);
         doc.Replace(*it, *it + 1, RichText());
-        insert = doc.Rich();
+        insert = doc.Slice(0, doc.Length());
     }
     return insert;
 }
@@ -381,8 +348,7 @@ void RichEditEngine::ReportDeletedObjects(LONG start, LONG end)
 {
     if (!m_callback)
         return;
-    const auto& objects = m_doc.Rich().objects;
-    for (auto it = objects.lower_bound(start); it != objects.end() && it->first < end; ++it)
+    for (LONG n = m_doc.ObjectCount(start, end); n > 0; --n)
         m_callback->DeleteObject(nullptr);
 }
 
@@ -410,54 +376,16 @@ void RichEditEngine::SetCallback(IRichEditOleCallback* callback)
 
 void RichEditEngine::DetectUrls(LONG start, LONG end)
 {
-    const std::u16string& text = m_doc.Text();
     const LONG length = m_doc.Length();
     // Whole paragraphs around the change, so a URL cut or joined by the edit is seen whole.
-    while (start > 0 && text[start - 1] != kParagraphEnd)
+    start = std::clamp<LONG>(start, 0, length);
+    end = std::clamp<LONG>(end, start, length);
+    while (start > 0 && m_doc.CharAt(start - 1) != kParagraphEnd)
         --start;
-    while (end < length && text[end] != kParagraphEnd)
+    while (end < length && m_doc.CharAt(end) != kParagraphEnd)
         ++end;
-    std::vector<std::pair<LONG, LONG>> urls;
-    // A prefix starts with h, w, m or f in either case; only ASCII letters fold to those.
-    auto mayStartUrl = [](char16_t ch) {
-        const char16_t c = ch | 0x20;
-        return ch < 0x80 && (c == u'h' || c == u'w' || c == u'm' || c == u'f');
-    };
-    const char16_t* const data = text.data();
-    for (LONG i = start; i < end; ++i)
-    {
-        while (i < end && !mayStartUrl(data[i]))
-            ++i;
-        if (i >= end)
-            break;
-        if (i > 0 && IsWordChar(text[i - 1]))
-            continue;
-        bool match = false;
-        for (auto prefix : kUrlPrefixes)
-            if (StartsWithFolded(text, i, prefix))
-            {
-                match = true;
-                // "www." needs something after it; the schemes need one character.
-                break;
-            }
-        if (!match)
-            continue;
-        LONG j = i;
-        while (j < end && IsUrlChar(text[j]))
-            ++j;
-        // Closing punctuation after a URL belongs to the sentence.
-        while (j > i && std::u16string_view(u".,;:!?)'").find(text[j - 1]) != std::u16string_view::npos)
-            --j;
-        bool prefixOnly = false;
-        for (auto prefix : kUrlPrefixes)
-            if (j - i <= static_cast<LONG>(prefix.size()) && StartsWithFolded(text, i, prefix))
-                prefixOnly = true;
-        if (!prefixOnly)
-            urls.push_back({i, j});
-        i = j;
-    }
     // Links in the scanned paragraphs follow the URLs found there.
-    m_doc.MarkDetectedLinks(start, end, urls);
+    m_doc.MarkDetectedLinks(start, end, FindUrls(m_doc.Range(start, end), start));
 }
 
 // ---- streaming ----
@@ -528,7 +456,7 @@ LRESULT RichEditEngine::StreamIn(DWORD format, EDITSTREAM* stream)
     if (format & SFF_SELECTION)
     {
         if (rich.runs.empty())
-            rich.runs.push_back({0, m_doc.InsertionFormatAt(Selection().cpMin)});
+            rich.AddRun(0, m_doc.InsertionFormatAt(Selection().cpMin));
         rich = AdmitObjects(std::move(rich), Selection().cpMin);
         ReplaceSelection(rich, Undo::Record, EditKind::Other);
     }
@@ -566,7 +494,7 @@ LRESULT RichEditEngine::StreamOut(DWORD format, EDITSTREAM* stream)
     }
     else
     {
-        std::u16string text = m_doc.Text().substr(start, end - start);
+        std::u16string text(m_doc.Range(start, end));
         if (format & SF_UNICODE)
         {
             const std::u16string crlf = WithCrLf(text);
@@ -604,8 +532,9 @@ LRESULT RichEditEngine::GetLine(LONG line, LPSTR buffer)
     std::memcpy(&capacity, buffer, sizeof(WORD));
     const LayoutLine& l = m_layout.Line(line);
     // A line of ASCII is the same bytes in every ANSI code page: copied without converting.
-    const char16_t* first = m_doc.Text().data() + l.start;
-    const char16_t* last = first + l.TextLength();
+    const std::u16string_view lineText = m_doc.Range(l.start, l.start + l.TextLength());
+    const char16_t* first = lineText.data();
+    const char16_t* last = first + lineText.size();
     if (std::all_of(first, last, [](char16_t ch) { return ch < 0x80; }))
     {
         const char* lineEnd = l.end == LineEnd::Paragraph ? "\r\n" : l.end == LineEnd::Break ? "\n" : "";
@@ -650,18 +579,8 @@ LRESULT RichEditEngine::SetCharFormat(DWORD flags, const void* format)
     const FormatChange change = ReadCharFormat(format, CP_ACP);
     if (flags == SCF_DEFAULT)
     {
-        const CharFormat oldDefault = m_doc.DefaultFormat();
-        CharFormat newDefault = oldDefault;
-        change.ApplyTo(newDefault);
-        m_doc.SetDefaultFormat(newDefault);
-        // Text in the old default format follows the default.
-        RichText rich = m_doc.Rich();
-        for (auto& run : rich.runs)
-            if (run.format == oldDefault || m_doc.Length() == 0)
-                change.ApplyTo(run.format);
-        rich.defaultFormat = newDefault;
-        m_doc.SetRich(std::move(rich));
-        m_layout.Build(m_doc);
+        // Text in the old default format follows the default; the layout measures again.
+        m_doc.ChangeDefaultFormat(change);
         m_host.Invalidate();
         return TRUE;
     }
@@ -674,10 +593,9 @@ LRESULT RichEditEngine::SetCharFormat(DWORD flags, const void* format)
         end = sel.cpMax;
         if (start == end && (flags & SCF_WORD))
         {
-            const auto& text = m_doc.Text();
-            while (start > 0 && IsWordChar(text[start - 1]))
+            while (start > 0 && IsWordChar(m_doc.CharAt(start - 1)))
                 --start;
-            while (end < m_doc.Length() && IsWordChar(text[end]))
+            while (end < m_doc.Length() && IsWordChar(m_doc.CharAt(end)))
                 ++end;
         }
         if (start == end)
@@ -693,7 +611,6 @@ LRESULT RichEditEngine::SetCharFormat(DWORD flags, const void* format)
     m_undo.Push(std::make_unique<ReplaceCommand>(start, m_doc.Slice(start, end), end - start,
                                                  EditKind::Other));
     m_doc.ApplyFormat(start, end, change);
-    m_layout.Update(m_doc, start, end - start, end - start);
     ++m_changes;
     m_modified = true;
     m_host.Invalidate();
@@ -734,28 +651,20 @@ LRESULT RichEditEngine::SetParaFormat(const PARAFORMAT* format)
 {
     if (!format || (format->cbSize != sizeof(PARAFORMAT) && format->cbSize != sizeof(PARAFORMAT2)))
         return FALSE;
-    RichText rich = m_doc.Rich();
-    const auto& text = rich.text;
     const CHARRANGE sel = Selection();
     LONG start = sel.cpMin;
-    while (start > 0 && text[start - 1] != kParagraphEnd)
+    while (start > 0 && m_doc.CharAt(start - 1) != kParagraphEnd)
         --start;
-    // Every paragraph that the selection touches gets an entry of its own.
+    // Every paragraph that the selection touches gets an entry of its own, each from the
+    // format it had.
     std::vector<LONG> starts{start};
     for (LONG i = start; i < sel.cpMax && i < m_doc.Length(); ++i)
-        if (text[i] == kParagraphEnd && i + 1 <= sel.cpMax)
+        if (m_doc.CharAt(i) == kParagraphEnd && i + 1 <= sel.cpMax)
             starts.push_back(i + 1);
-    auto formatAt = [&](LONG pos) {
-        ParaFormat pf;
-        for (const auto& p : rich.paragraphs)
-            if (p.start <= pos)
-                pf = p.format;
-        return pf;
-    };
-    std::vector<RichText::Paragraph> added;
+    std::vector<ParaFormat> formats;
     for (LONG s : starts)
     {
-        ParaFormat pf = formatAt(s);
+        ParaFormat pf = m_doc.ParagraphFormatAt(s);
         if (format->dwMask & PFM_STARTINDENT)
             pf.leftIndentTwips = ClampIndent(format->dxStartIndent);
         if (format->dwMask & PFM_OFFSETINDENT)
@@ -781,15 +690,10 @@ LRESULT RichEditEngine::SetParaFormat(const PARAFORMAT* format)
                 pf.alignment = 0;
             }
         }
-        added.push_back({s, pf});
+        formats.push_back(pf);
     }
-    std::erase_if(rich.paragraphs, [&](const RichText::Paragraph& p) {
-        return std::find_if(added.begin(), added.end(), [&](const RichText::Paragraph& a) {
-                   return a.start == p.start;
-               }) != added.end();
-    });
-    rich.paragraphs.insert(rich.paragraphs.end(), added.begin(), added.end());
-    m_doc.SetRich(std::move(rich));
+    for (size_t i = 0; i < starts.size(); ++i)
+        m_doc.SetParagraphFormat(starts[i], formats[i]);
     ++m_changes;
     m_modified = true;
     m_host.Invalidate();
@@ -802,11 +706,7 @@ LRESULT RichEditEngine::GetParaFormat(PARAFORMAT* format)
         return 0;
     const UINT size = format->cbSize;
     std::memset(reinterpret_cast<BYTE*>(format) + sizeof(UINT), 0, size - sizeof(UINT));
-    ParaFormat pf;
-    const LONG pos = Selection().cpMin;
-    for (const auto& p : m_doc.Rich().paragraphs)
-        if (p.start <= pos)
-            pf = p.format;
+    const ParaFormat pf = m_doc.ParagraphFormatAt(Selection().cpMin);
     format->dwMask = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT | PFM_TABLE;
     // Indents from documents and messages are clamped, so their sum fits; RichText built by hand
     // may hold anything.
@@ -837,9 +737,8 @@ LRESULT RichEditEngine::GetTextEx(const GETTEXTEX* info, LPSTR buffer)
     if (!info || !buffer || info->cb == 0)
         return 0;
     const CHARRANGE sel = Selection();
-    std::u16string text = (info->flags & GT_SELECTION)
-                              ? m_doc.Text().substr(sel.cpMin, sel.cpMax - sel.cpMin)
-                              : m_doc.Text();
+    std::u16string text((info->flags & GT_SELECTION) ? m_doc.Range(sel.cpMin, sel.cpMax)
+                                                     : m_doc.Text());
     if (info->flags & GT_USECRLF)
         text = WithCrLf(text);
     if (info->codepage == kUnicodeCodePage)
@@ -854,14 +753,12 @@ LRESULT RichEditEngine::GetTextLengthEx(const GETTEXTLENGTHEX* info)
         return E_INVALIDARG;
     if ((info->flags & GTL_NUMCHARS) && (info->flags & GTL_NUMBYTES))
         return E_INVALIDARG;
-    std::u16string text = m_doc.Text();
-    if (info->flags & GTL_USECRLF)
-        text = WithCrLf(text);
+    // From the document's counts: nothing is copied or converted.
+    const bool crlf = (info->flags & GTL_USECRLF) != 0;
     if ((info->flags & GTL_NUMBYTES) && info->codepage != kUnicodeCodePage)
-        return static_cast<LRESULT>(platform::FromUtf16(text, info->codepage).size());
-    if ((info->flags & GTL_NUMBYTES))
-        return static_cast<LRESULT>(text.size() * 2);
-    return static_cast<LRESULT>(text.size());
+        return m_doc.CodePageLength(platform::ResolveCodePage(info->codepage), crlf);
+    const LRESULT chars = m_doc.Length() + (crlf ? m_doc.ParagraphEndCount() : 0);
+    return (info->flags & GTL_NUMBYTES) ? chars * 2 : chars;
 }
 
 LRESULT RichEditEngine::SetTextEx(const SETTEXTEX* info, LPCSTR text)
@@ -1011,8 +908,8 @@ void RichEditEngine::DeleteAtCaret(int direction)
             if (sel.cpMin == 0)
                 return;
             sel.cpMin -= 1;
-            if (sel.cpMin > 0 && (m_doc.Text()[sel.cpMin] & 0xFC00) == 0xDC00 &&
-                (m_doc.Text()[sel.cpMin - 1] & 0xFC00) == 0xD800)
+            if (sel.cpMin > 0 && (m_doc.CharAt(sel.cpMin) & 0xFC00) == 0xDC00 &&
+                (m_doc.CharAt(sel.cpMin - 1) & 0xFC00) == 0xD800)
                 sel.cpMin -= 1;
         }
         else
@@ -1020,7 +917,7 @@ void RichEditEngine::DeleteAtCaret(int direction)
             if (sel.cpMax >= m_doc.Length())
                 return;
             sel.cpMax += 1;
-            if (sel.cpMax < m_doc.Length() && (m_doc.Text()[sel.cpMax - 1] & 0xFC00) == 0xD800)
+            if (sel.cpMax < m_doc.Length() && (m_doc.CharAt(sel.cpMax - 1) & 0xFC00) == 0xD800)
                 sel.cpMax += 1;
         }
     }
@@ -1143,10 +1040,9 @@ void RichEditEngine::OnKeyDown(int key)
         case VK_LEFT:
         {
             LONG pos = m_caret;
-            const auto& text = m_doc.Text();
-            while (pos > 0 && !IsWordChar(text[pos - 1]))
+            while (pos > 0 && !IsWordChar(m_doc.CharAt(pos - 1)))
                 --pos;
-            while (pos > 0 && IsWordChar(text[pos - 1]))
+            while (pos > 0 && IsWordChar(m_doc.CharAt(pos - 1)))
                 --pos;
             MoveCaret(pos, shift);
             return;
@@ -1154,10 +1050,9 @@ void RichEditEngine::OnKeyDown(int key)
         case VK_RIGHT:
         {
             LONG pos = m_caret;
-            const auto& text = m_doc.Text();
-            while (pos < length && IsWordChar(text[pos]))
+            while (pos < length && IsWordChar(m_doc.CharAt(pos)))
                 ++pos;
-            while (pos < length && !IsWordChar(text[pos]))
+            while (pos < length && !IsWordChar(m_doc.CharAt(pos)))
                 ++pos;
             MoveCaret(pos, shift);
             return;
@@ -1324,7 +1219,8 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     switch (message)
     {
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(ToCodePageText(m_doc.Text(), CP_ACP).size());
+        // Counted, not converted: the document keeps the code page's byte count.
+        return m_doc.CodePageLength(platform::ResolveCodePage(CP_ACP), true);
     case WM_GETTEXT:
         return CopyOut(ToCodePageText(m_doc.Text(), CP_ACP), reinterpret_cast<LPSTR>(lParam),
                        static_cast<size_t>(wParam), CP_ACP);
@@ -1413,7 +1309,7 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     case EM_GETSELTEXT:
     {
-        const std::string text = ToAnsi(m_doc.Text().substr(sel.cpMin, sel.cpMax - sel.cpMin));
+        const std::string text = ToAnsi(m_doc.Range(sel.cpMin, sel.cpMax));
         char* out = reinterpret_cast<LPSTR>(lParam);
         if (!out)
             return 0;
@@ -1428,7 +1324,7 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         const LONG start = std::clamp<LONG>(range->chrg.cpMin, 0, length);
         const LONG end =
             range->chrg.cpMax < 0 ? length : std::clamp<LONG>(range->chrg.cpMax, start, length);
-        const std::string text = ToAnsi(m_doc.Text().substr(start, end - start));
+        const std::string text = ToAnsi(m_doc.Range(start, end));
         std::memcpy(range->lpstrText, text.c_str(), text.size() + 1);
         return static_cast<LRESULT>(text.size());
     }
@@ -1573,14 +1469,22 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             return FALSE;
         LONG start = 0;
         LONG end = 0;
-        const LONG before = m_doc.Length();
         if (!m_undo.Undo(m_doc, start, end))
             return FALSE;
-        // The command put back its text: lay out the changed part again.
-        const LONG restored = end - start;
-        const LONG removedNow = before - (m_doc.Length() - restored);
-        m_layout.Update(m_doc, start, std::max<LONG>(removedNow, 0), restored);
         SetSel(start, end);
+        AfterChange();
+        ScrollToCaret();
+        return TRUE;
+    }
+    case EM_REDO:
+    {
+        if (ReadOnly())
+            return FALSE;
+        LONG start = 0;
+        LONG end = 0;
+        if (!m_undo.Redo(m_doc, start, end))
+            return FALSE;
+        SetSel(end, end);
         AfterChange();
         ScrollToCaret();
         return TRUE;
@@ -1595,7 +1499,7 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         m_undo.StopMerging();
         return 0;
     case EM_CANREDO:
-        return FALSE;
+        return m_undo.CanRedo() ? TRUE : FALSE;
 
     case EM_CANPASTE:
         return CanPaste(static_cast<UINT>(wParam)) ? TRUE : FALSE;
@@ -1681,10 +1585,7 @@ LRESULT RichEditEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     {
         if (sel.cpMin == sel.cpMax)
             return SEL_EMPTY;
-        LONG objects = 0;
-        const auto& all = m_doc.Rich().objects;
-        for (auto it = all.lower_bound(sel.cpMin); it != all.end() && it->first < sel.cpMax; ++it)
-            ++objects;
+        const LONG objects = m_doc.ObjectCount(sel.cpMin, sel.cpMax);
         const LONG chars = sel.cpMax - sel.cpMin - objects;
         LRESULT type = SEL_EMPTY;
         if (chars > 0)
