@@ -96,7 +96,7 @@ const std::string& FormattedOfKilobytes(size_t kilobytes)
 }
 
 // An editor holding the formatted document of about kilobytes KB, loaded once per size and
-// kept for every benchmark that edits or asks it (EM_UNDO and the limit keep it near its size).
+// kept for every benchmark that edits or asks it (each puts the document back as it found it).
 Editor& LoadedFormatted(size_t kilobytes)
 {
     static std::map<size_t, std::unique_ptr<Editor>> editors;
@@ -222,17 +222,22 @@ BENCHMARK(BM_GetEveryLine)->Arg(10000)->Arg(50000)->Arg(100000)->Complexity(benc
 
 // One edit in the middle of the formatted document of KB kilobytes (10 KB and 50 MB in one
 // run, so the cost of an edit can be compared across sizes): edit:0 one typed character
-// (WM_CHAR), edit:1 one EM_REPLACESEL of one character with undo, edit:2 one EM_UNDO of such a
-// replacement (the replacement before it is not timed). The caret stays in the middle: typed
-// characters and replacements go on from it, and the undo limit bounds what is kept.
+// (WM_CHAR), edit:1 one EM_REPLACESEL with undo of one character selected, edit:2 one EM_UNDO
+// of such a replacement. Only that message is timed; what keeps the document as it was (a
+// Backspace after the typed character, the replacement before the undo) is not.
 void BM_EditInMiddle(benchmark::State& state)
 {
     Editor& editor = LoadedFormatted(static_cast<size_t>(state.range(1)));
     auto& engine = editor.engine;
     SelectMiddle(editor);
+    CHARRANGE middle{};
+    engine.HandleMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&middle));
+    CHARRANGE one{middle.cpMin, middle.cpMin + 1};
     const int edit = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
+        if (edit != 0)
+            engine.HandleMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
         if (edit == 2)
             engine.HandleMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("x"));
         const auto start = std::chrono::steady_clock::now();
@@ -243,10 +248,10 @@ void BM_EditInMiddle(benchmark::State& state)
         else
             engine.HandleMessage(EM_UNDO, 0, 0);
         state.SetIterationTime(Seconds(start));
+        if (edit == 0)
+            engine.HandleMessage(WM_CHAR, VK_BACK, 0);
     }
-    // Take the typing back, so the document is the same for the next benchmark.
-    engine.HandleMessage(EM_UNDO, 0, 0);
-    state.counters["chars"] = static_cast<double>(engine.HandleMessage(WM_GETTEXTLENGTH, 0, 0));
+    state.counters["length"] = static_cast<double>(engine.HandleMessage(WM_GETTEXTLENGTH, 0, 0));
 }
 BENCHMARK(BM_EditInMiddle)
     ->ArgNames({"edit", "KB"})
@@ -257,12 +262,13 @@ BENCHMARK(BM_EditInMiddle)
     ->Args({2, 10})
     ->Args({2, 50 << 10})
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMicrosecond);
 
 // The length questions in the formatted 50 MB document: msg:0 WM_GETTEXTLENGTH (code-page
 // bytes with CR LF), msg:1 EM_GETTEXTLENGTHEX for characters, msg:2 EM_GETTEXTLENGTHEX for
 // code-page bytes with CR LF, msg:3 EM_GETTEXTLENGTHEX for UTF-16 bytes. An edit before each
-// question (not timed) makes sure no answer is simply kept from the question before.
+// question (not timed: one Hangul syllable typed, or taken away) makes sure no answer is simply
+// kept from the question before.
 void BM_TextLength50MB(benchmark::State& state)
 {
     Editor& editor = LoadedFormatted(50 << 10);
@@ -274,20 +280,28 @@ void BM_TextLength50MB(benchmark::State& state)
     GETTEXTLENGTHEX wide{GTL_NUMBYTES, 1200};
     GETTEXTLENGTHEX* const ex[] = {nullptr, &chars, &bytes, &wide};
     LRESULT length = 0;
+    int turn = 0;
     for (auto _ : state)
     {
-        engine.HandleMessage(WM_CHAR, 0xB1, 0); // half of a double-byte character: nothing yet
-        engine.HandleMessage(WM_CHAR, 0xDB, 0); // its trail byte: one Hangul syllable typed
+        // One Hangul syllable typed as its two bytes, or taken away again.
+        if (++turn % 2)
+        {
+            engine.HandleMessage(WM_CHAR, 0xB1, 0);
+            engine.HandleMessage(WM_CHAR, 0xDB, 0);
+        }
+        else
+            engine.HandleMessage(WM_CHAR, VK_BACK, 0);
         const auto start = std::chrono::steady_clock::now();
         length = msg == 0 ? engine.HandleMessage(WM_GETTEXTLENGTH, 0, 0)
                           : engine.HandleMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(ex[msg]), 0);
         state.SetIterationTime(Seconds(start));
         benchmark::DoNotOptimize(length);
     }
-    engine.HandleMessage(EM_UNDO, 0, 0);
+    if (turn % 2)
+        engine.HandleMessage(WM_CHAR, VK_BACK, 0);
     state.counters["length"] = static_cast<double>(length);
 }
-BENCHMARK(BM_TextLength50MB)->ArgName("msg")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextLength50MB)->ArgName("msg")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The control's font change (its FontName property): EM_SETCHARFORMAT SCF_DEFAULT with face,
 // size and colour, as the control sends it, on the formatted 10 MB document; against it

@@ -4,6 +4,7 @@
 #include "platform/richedit/LargeBuffer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace richedit
 {
@@ -11,6 +12,40 @@ namespace
 {
 // Default tab stops every half inch: 720 twips, 48 pixels at 96 dots per inch.
 constexpr int kTabStop = 48;
+
+// From p on, adds to x the widths of the characters other than control characters that are
+// measured and keep x within limit; returns where it stopped. pages are the widths by UTF-16
+// unit in pages of 256 (first is page 0). A space may end a line after it: breakAt and
+// xAtBreak follow the last one (spaces hang past the edge, so they always go on). The inner
+// loop of a layout, kept to locals and free of branches that words would mispredict.
+const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* first,
+                            const std::unique_ptr<int[]>* pages, int& x, int limit,
+                            const char16_t*& breakAt, int& xAtBreak)
+{
+    int w = x;
+    const char16_t* lastBreak = breakAt;
+    int atBreak = xAtBreak;
+    for (; p < stop; ++p)
+    {
+        const unsigned c = *p;
+        if (c < 0x20)
+            break;
+        const int* page = c < 0x100 ? first : pages[c >> 8].get();
+        if (!page)
+            break;
+        const int cw = page[c & 0xFF];
+        const bool space = c == 0x20;
+        if (cw < 0 || (!space & (cw > limit - w)))
+            break;
+        w += cw;
+        lastBreak = space ? p + 1 : lastBreak;
+        atBreak = space ? w : atBreak;
+    }
+    x = w;
+    breakAt = lastBreak;
+    xAtBreak = atBreak;
+    return p;
+}
 
 bool IsHardEnd(char16_t ch)
 {
@@ -84,6 +119,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
 {
     const LONG length = document.Length();
     const bool wrap = m_width > 0;
+    const int limit = wrap ? m_width : std::numeric_limits<int>::max();
     // The paragraphs as one array: text[pos - start] is the character at pos.
     const char16_t* const text = document.Range(start, end).data();
     const size_t runCount = document.RunCount();
@@ -119,15 +155,14 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
         const int* first = widths->FirstPage();
         for (const LONG stop = std::min(end, nextRunStart); pos < stop; ++pos)
         {
-            // Printable characters below 256 already measured that fit: only their width counts.
-            while (pos < stop)
-            {
-                const char16_t c = text[pos - start];
-                if (c <= u' ' || c >= 256 || first[c] < 0 || (wrap && x + first[c] > m_width && pos > lineStart))
-                    break;
-                x += first[c];
-                ++pos;
-            }
+            // Characters already measured that fit: only their width counts.
+            const char16_t* const from = text + (pos - start);
+            const char16_t* breakAt = lastBreak > lineStart ? text + (lastBreak - start) : nullptr;
+            pos += static_cast<LONG>(
+                FitMeasured(from, text + (stop - start), first, widths->pages.data(), x, limit, breakAt,
+                            xAtBreak) - from);
+            if (breakAt)
+                lastBreak = start + static_cast<LONG>(breakAt - text);
             if (pos == stop)
                 break;
             const char16_t ch = text[pos - start];
