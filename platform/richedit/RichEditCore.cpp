@@ -638,27 +638,24 @@ void RichEditCore::MoveCaret(LONG pos, bool extend)
 
 bool RichEditCore::Undo()
 {
-    if (ReadOnly())
-        return false;
-    LONG start = 0;
-    LONG end = 0;
-    if (!m_undo.Undo(m_doc, start, end))
-        return false;
-    SetSel(start, end);
-    AfterChange();
-    ScrollToCaret();
-    return true;
+    return TakeUndoStep(true);
 }
 
 bool RichEditCore::Redo()
+{
+    return TakeUndoStep(false);
+}
+
+bool RichEditCore::TakeUndoStep(bool undo)
 {
     if (ReadOnly())
         return false;
     LONG start = 0;
     LONG end = 0;
-    if (!m_undo.Redo(m_doc, start, end))
+    if (!(undo ? m_undo.Undo(m_doc, start, end) : m_undo.Redo(m_doc, start, end)))
         return false;
-    SetSel(end, end);
+    // Undo selects what it put back; redo leaves the caret after what it made again.
+    SetSel(undo ? start : end, end);
     AfterChange();
     ScrollToCaret();
     return true;

@@ -172,6 +172,8 @@ public:
 
 private:
     void Relayout();
+    // Undo (true) or redo one step.
+    bool TakeUndoStep(bool undo);
     void AfterChange();
     void NotifySelChange();
     void ReportDeletedObjects(LONG start, LONG end);

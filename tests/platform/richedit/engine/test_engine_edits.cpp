@@ -16,24 +16,6 @@ using richedit::test::EngineFixture;
 
 namespace
 {
-DWORD CALLBACK ReadString(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    auto* source = reinterpret_cast<std::pair<std::string, size_t>*>(cookie);
-    const size_t n = std::min<size_t>(static_cast<size_t>(cb), source->first.size() - source->second);
-    std::memcpy(buffer, source->first.data() + source->second, n);
-    source->second += n;
-    *pcb = static_cast<LONG>(n);
-    return 0;
-}
-
-DWORD CALLBACK WriteString(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
-                                                    static_cast<size_t>(cb));
-    *pcb = cb;
-    return 0;
-}
-
 const char kHeader[] = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
                        "{\\colortbl ;\\red255\\green0\\blue0;}\n";
 const char kPicture[] = "{\\pict\\pngblip\\picwgoal240\\pichgoal240 89504e47}";
@@ -76,8 +58,7 @@ Snapshot Take(EngineFixture& f)
     for (LONG pos = 0; pos < doc.Length(); ++pos)
         if (const richedit::EmbeddedObject* object = doc.ObjectAt(pos))
             s.objects.push_back({pos, object->rtf});
-    EDITSTREAM out{reinterpret_cast<DWORD_PTR>(&s.rtf), 0, WriteString};
-    f.Send(EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&out));
+    s.rtf = f.StreamOutRtf();
     richedit::LineLayout& layout = f.engine.Layout();
     for (LONG i = 0; i < layout.LineCount(); ++i)
     {
@@ -88,17 +69,10 @@ Snapshot Take(EngineFixture& f)
     return s;
 }
 
-void StreamIn(EngineFixture& f, const std::string& rtf)
-{
-    std::pair<std::string, size_t> source{rtf, 0};
-    EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&source), 0, ReadString};
-    f.Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&in));
-}
-
 void ExpectSame(EngineFixture& edited, const std::string& expectedRtf, const std::string& step)
 {
     EngineFixture fresh(120);
-    StreamIn(fresh, expectedRtf);
+    fresh.StreamInRtf(expectedRtf);
     const Snapshot a = Take(edited);
     const Snapshot b = Take(fresh);
     EXPECT_TRUE(a.text == b.text) << step;
@@ -168,7 +142,7 @@ TEST_F(EngineEdits, EditsUndoAndRedoEqualAFreshStreamIn)
     for (const auto& c : cases)
     {
         EngineFixture f(120);
-        StreamIn(f, base);
+        f.StreamInRtf(base);
         ExpectSame(f, base, std::string(c.name) + ": the document as read");
         f.Select(c.start, c.end);
         switch (c.edit)
