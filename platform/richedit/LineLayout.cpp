@@ -18,7 +18,7 @@ constexpr int kTabStop = 48;
 // unit in pages of 256 (first is page 0). A space may end a line after it: breakAt and
 // xAtBreak follow the last one (spaces hang past the edge, so they always go on). The inner
 // loop of a layout, kept to locals and free of branches that words would mispredict.
-const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* first,
+[[gnu::noinline]] const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* first,
                             const std::unique_ptr<int[]>* pages, int& x, int limit,
                             const char16_t*& breakAt, int& xAtBreak)
 {
@@ -127,7 +127,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
     size_t run = document.RunIndexAt(start);
     LONG nextRunStart = run + 1 < runCount ? document.RunStart(run + 1) : length + 1;
     Widths* widths = &WidthsOf(document, document.RunFormat(run));
-    const CharFormat* format = &document.Format(document.RunFormat(run));
+    FormatIndex format = document.RunFormat(run); // its CharFormat only to measure a character
 
     LONG lineStart = start;
     int x = 0;
@@ -147,8 +147,8 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
                 ++run;
                 nextRunStart = run + 1 < runCount ? document.RunStart(run + 1) : length + 1;
             }
-            widths = &WidthsOf(document, document.RunFormat(run));
-            format = &document.Format(document.RunFormat(run));
+            format = document.RunFormat(run);
+            widths = &WidthsOf(document, format);
             height = std::max(height, widths->lineHeight);
         }
         // The characters of one run: one widths table, read straight for those below 256.
@@ -182,7 +182,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             {
                 w = ch < 256 ? first[ch] : widths->At(ch);
                 if (w < 0)
-                    w = CharWidth(*widths, ch, *format);
+                    w = CharWidth(*widths, ch, document.Format(format));
             }
             // Spaces hang past the edge; anything else that does not fit starts a new line.
             if (wrap && x + w > m_width && ch != u' ' && pos > lineStart)

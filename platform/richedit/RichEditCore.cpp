@@ -260,30 +260,24 @@ LRESULT RichEditCore::StreamIn(DWORD format, EDITSTREAM* stream)
         return 0;
     stream->dwError = 0;
     // The callback writes straight onto the end of the bytes read so far.
-    std::string bytes;
+    GrowingBytes collected;
     while (true)
     {
-        const size_t had = bytes.size();
-        if (bytes.capacity() < had + kStreamChunk)
-        {
-            bytes.reserve(std::max(bytes.capacity() * 2, had + kStreamChunk));
-            AdviseHugePages(bytes.data() + had, bytes.capacity() - had);
-        }
-        bytes.resize(had + kStreamChunk);
+        char* const to = collected.Extend(kStreamChunk);
         LONG got = 0;
-        const DWORD error = stream->pfnCallback(stream->dwCookie,
-                                                reinterpret_cast<LPBYTE>(bytes.data() + had),
+        const DWORD error = stream->pfnCallback(stream->dwCookie, reinterpret_cast<LPBYTE>(to),
                                                 static_cast<LONG>(kStreamChunk), &got);
-        got = std::clamp<LONG>(got, 0, static_cast<LONG>(kStreamChunk));
-        bytes.resize(had + static_cast<size_t>(error != 0 ? 0 : got));
         if (error != 0)
         {
             stream->dwError = error;
             break;
         }
+        got = std::clamp<LONG>(got, 0, static_cast<LONG>(kStreamChunk));
         if (got == 0)
             break;
+        collected.Commit(static_cast<size_t>(got));
     }
+    const std::string_view bytes = collected.View();
     if (stream->dwError != 0 && bytes.empty())
         return 0;
 

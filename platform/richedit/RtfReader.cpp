@@ -266,6 +266,7 @@ private:
     std::vector<const CharFormat*> m_formats;
     // The runs as (start, format id) while reading; they become the result's runs.
     std::vector<RichText::Run> m_runs;
+    size_t m_runsEstimate = 0;
     // Code pages of fonts 0-255 once looked up; nullptr: not yet (or font tables changed).
     const RtfCodePage* m_fontPages[256] = {};
     const RtfCodePage* m_defaultFontPage = nullptr;
@@ -290,6 +291,7 @@ RtfReadResult Reader::Run()
     SetAnsiCodePage(ansi);
     m_stack.reserve(64);
     ReserveLarge(m_out.text, static_cast<size_t>(m_end - m_begin) / 2);
+    m_runsEstimate = static_cast<size_t>(m_end - m_begin) / 24 + 1;
     m_stack.push_back(GroupState{});
     S().codePage = RtfCodePage::Get(m_ansiCodePage);
 
@@ -1192,6 +1194,16 @@ void Reader::SyncRun()
     if (id == m_lastFormat)
         return;
     m_lastFormat = id;
+    if (m_runs.size() == m_runs.capacity())
+    {
+        // A document with many runs is richly formatted throughout: room for as many as such
+        // a document of its size holds, so the runs rarely grow by copying.
+        const size_t more = m_runs.size() < 256 ? 256 : std::max(m_runs.size() * 2, m_runsEstimate);
+        std::vector<RichText::Run> grown;
+        ReserveLarge(grown, more);
+        grown.assign(m_runs.begin(), m_runs.end());
+        m_runs = std::move(grown);
+    }
     m_runs.push_back({static_cast<LONG>(m_out.text.size()), static_cast<FormatIndex>(id)});
 }
 

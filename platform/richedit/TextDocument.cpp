@@ -527,14 +527,17 @@ const EmbeddedObject* TextDocument::ObjectAt(LONG pos) const
 
 void TextDocument::CountAll()
 {
-    m_paragraphEnds = 0;
-    m_nonAscii = 0;
+    // Local counters, so the loop runs over the text alone (and the compiler can widen it).
     const std::u16string_view text = Text();
+    LONG ends = 0;
+    LONG nonAscii = 0;
     for (char16_t ch : text)
     {
-        m_paragraphEnds += ch == kParagraphEnd;
-        m_nonAscii += ch >= 0x80;
+        ends += ch == kParagraphEnd;
+        nonAscii += ch >= 0x80;
     }
+    m_paragraphEnds = ends;
+    m_nonAscii = nonAscii;
     m_codePages.clear();
 }
 
