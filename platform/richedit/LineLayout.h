@@ -83,6 +83,8 @@ public:
     int LineTop(LONG index) const;
     // The line at y pixels from the top of the document.
     LONG LineFromY(int y) const;
+    // The first line whose top is at y pixels or below (LineCount() when none).
+    LONG FirstLineFrom(int y) const { return static_cast<LONG>(m_lines.LowerBound<1>(y)); }
 
     // Width in pixels of characters [start, end) of a line, from its start; used for caret
     // and hit positions.

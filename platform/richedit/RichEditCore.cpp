@@ -767,9 +767,9 @@ void RichEditCore::ScrollToCaret()
     const int height = VisibleHeight();
     if (height <= 0)
         return;
+    // The first line from which the caret's line still shows whole, found by its top.
     const int bottom = m_layout.LineTop(line + 1);
-    while (m_firstVisible < line && bottom - m_layout.LineTop(m_firstVisible) > height)
-        ++m_firstVisible;
+    m_firstVisible = std::min(line, std::max(m_firstVisible, m_layout.FirstLineFrom(bottom - height)));
     m_host.Invalidate();
 }
 
