@@ -301,7 +301,13 @@ void BM_TextLength50MB(benchmark::State& state)
         engine.HandleMessage(WM_CHAR, VK_BACK, 0);
     state.counters["length"] = static_cast<double>(length);
 }
-BENCHMARK(BM_TextLength50MB)->ArgName("msg")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed number of questions: each takes well under a microsecond, the edit before it longer.
+BENCHMARK(BM_TextLength50MB)
+    ->ArgName("msg")
+    ->DenseRange(0, 3)
+    ->Iterations(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The control's font change (its FontName property): EM_SETCHARFORMAT SCF_DEFAULT with face,
 // size and colour, as the control sends it, on the formatted 10 MB document; against it

@@ -78,6 +78,9 @@ public:
     void DeleteAtCaret(int direction);
     // Takes the selection away (Cut, Clear).
     void DeleteSelection();
+    // EM_UNDO selects the text it put back; EM_REDO (where the documentation leaves the
+    // selection open) leaves the caret after the text it made again, as after the edit itself.
+    // A new edit ends what can be redone.
     bool Undo();
     bool Redo();
     bool CanUndo() const { return m_undo.CanUndo(); }

@@ -288,6 +288,9 @@ void TextDocument::Replace(LONG start, LONG end, const RichText& insert)
             if (run.start < added)
                 fresh.push_back({start + std::max<LONG>(run.start, 0), Import(insert, run.format, cache)});
     }
+    // Runs of an insert made by hand may come in any order; a later one at a place wins.
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const RichText::Run& a, const RichText::Run& b) { return a.start < b.start; });
     fresh.push_back({start + added, after});
     const size_t firstRun = m_runs.LowerBound(start);
     const size_t pastRuns = m_runs.UpperBound(end);
