@@ -415,10 +415,21 @@ int PeakMemory(const char* path)
     std::fclose(file);
     const long after = PeakKilobytes();
     const double mb = static_cast<double>(size) / (1 << 20);
-    std::printf("file %.1f MB, lines %ld, peak before %.1f MB, peak after %.1f MB, "
+    std::printf("file %.1f MB, lines %ld, runs %zu, peak before %.1f MB, peak after %.1f MB, "
                 "peak %.2fx the file, growth %.2fx the file\n",
                 mb, static_cast<long>(editor->engine.HandleMessage(EM_GETLINECOUNT, 0, 0)),
-                before / 1024.0, after / 1024.0, after / 1024.0 / mb, (after - before) / 1024.0 / mb);
+                editor->engine.Document().RunCount(), before / 1024.0, after / 1024.0,
+                after / 1024.0 / mb, (after - before) / 1024.0 / mb);
+    // The first edits after the load: the first in the middle moves the text's gap there.
+    editor->engine.HandleMessage(EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+    SelectMiddle(*editor);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        editor->engine.HandleMessage(WM_CHAR, 'x', 0);
+        std::printf("typed character %d in the middle: %.3f ms, text length %ld\n", i,
+                    Seconds(start) * 1000, static_cast<long>(editor->engine.Document().Length()));
+    }
     return 0;
 }
 
