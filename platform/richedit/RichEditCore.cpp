@@ -25,7 +25,7 @@ LONG Len(const std::u16string& s)
 } // namespace
 
 RichEditCore::RichEditCore(TextMeasurer& measurer, RichEditHost& host)
-    : m_measurer(measurer), m_host(host), m_layout(measurer)
+    : m_host(host), m_layout(measurer)
 {
     m_layout.Build(m_doc);
     m_doc.AddObserver(&m_layout);

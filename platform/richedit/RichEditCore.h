@@ -182,7 +182,6 @@ private:
     void ReportDeletedObjects(LONG start, LONG end);
     void DetectUrls(LONG start, LONG end);
 
-    TextMeasurer& m_measurer;
     RichEditHost& m_host;
 
     TextDocument m_doc;

@@ -2,7 +2,6 @@
 // edit in place and merges neighbours at its edges only.
 #include "platform/richedit/TextDocument.h"
 
-#include "platform/richedit/LargeBuffer.h"
 #include "platform/richedit/richedit.h"
 #include "platform/win/codepage.h"
 
