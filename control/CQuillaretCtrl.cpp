@@ -546,17 +546,9 @@ void CQuillaretCtrl::NotBuilt(const char*)
     AfxThrowOleException(E_NOTIMPL);
 }
 
-void CQuillaretCtrl::Print()
-{
-    NotBuilt("Print");
-}
 void CQuillaretCtrl::SaveRtfFile()
 {
     NotBuilt("SaveRtfFile");
-}
-BOOL CQuillaretCtrl::ReplaceRtfCode(LPCTSTR, LPCTSTR)
-{
-    NotBuilt("ReplaceRtfCode");
 }
 void CQuillaretCtrl::ModifyWithWord(LPCTSTR)
 {

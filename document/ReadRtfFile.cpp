@@ -1,7 +1,7 @@
 // CQuillaretCtrl: reading a document file into the raw buffer and the text.
 #include "control/CQuillaretCtrl.h"
 
-#include "document/DocumentLog.h"
+#include "control/ControlLog.h"
 #include "platform/mfc/CStdioFile.h"
 #include "platform/win/fileapi.h"
 
@@ -9,7 +9,7 @@
 
 BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
 {
-    document::LogInfo("ReadRtfFile - in");
+    LogInfo("ReadRtfFile - in");
     CStdioFile file;
     CFileException error;
     BOOL bOpened = file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone, &error);
@@ -25,7 +25,7 @@ BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
     if (!bOpened)
     {
         GetFileObjectError(error, lpszPath);
-        document::LogInfo("ReadRtfFile - out and return FALSE");
+        LogInfo("ReadRtfFile - out and return FALSE");
         return FALSE;
     }
     delete[] m_pRawRtf;
@@ -45,6 +45,6 @@ BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
     }
     file.Close();
     strRtf = reinterpret_cast<const char*>(m_pRawRtf);
-    document::LogInfo("ReadRtfFile - out and return TRUE");
+    LogInfo("ReadRtfFile - out and return TRUE");
     return TRUE;
 }

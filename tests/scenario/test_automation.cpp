@@ -115,9 +115,7 @@ TEST_F(AutomationTest, MembersNotBuiltYetAnswerENotImpl)
         const char16_t* name;
         std::vector<OleVariant> args;
     } calls[] = {
-        {u"Print", {}},
         {u"SaveRtfFile", {}},
-        {u"ReplaceRtfCode", {OleVariant::Text(u"a"), OleVariant::Text(u"b")}},
         {u"ModifyWithWord", {OleVariant::Text(u"C:\\a.rtf")}},
         {u"SaveRtfFileAs", {}},
         {u"Reload", {}},
