@@ -10,6 +10,7 @@
 #include "word/WordOperations.h"
 
 class CDocEdit;
+class CStdioFile;
 class CFileException;
 class CProgressWnd;
 class CQuillaretApp;
@@ -160,6 +161,9 @@ public:
     // empty so that no other copy takes the name; a name already taken moves on by one
     // millisecond. FALSE when the name does not fit in MAX_PATH (strPath then holds it whole).
     BOOL MakeWorkingCopyPath(CString& strPath);
+    // Creates a new working copy (MakeWorkingCopyPath) and opens it for writing as text, sharing
+    // it with every other opener. FALSE, with the file error, when it cannot.
+    BOOL OpenNewWorkingCopy(CStdioFile& file, CString& strPath, CFileException& error);
     // Reads a file, with text-mode translation, into m_pRawRtf (zero-terminated) and its text
     // up to the first zero byte into strRtf. FALSE, after the file error's message, when it
     // cannot be opened; strRtf and m_pRawRtf are then unchanged.

@@ -1,6 +1,7 @@
 // Downloading an http document into the working folder.
 #include "document/DownloadedCopy.h"
 
+#include "platform/inet/UrlCanonicalize.h"
 #include "platform/mfc/CHttpFile.h"
 #include "platform/mfc/CInternetConnection.h"
 #include "platform/mfc/CInternetException.h"
@@ -13,35 +14,6 @@
 
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecoded(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        int high = -1, low = -1;
-        if (text[i] == '%' && i + 2 < text.size() && (high = HexValue(text[i + 1])) >= 0 &&
-            (low = HexValue(text[i + 2])) >= 0)
-        {
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        }
-        else
-            out += text[i];
-    }
-    return out;
-}
-
 bool IsDeviceName(const std::string& name)
 {
     std::string base = name.substr(0, name.find('.'));
@@ -112,7 +84,7 @@ CString DownloadedCopyName(const CString& strObject)
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty())
         return kUnnamedDownload;
-    if (!IsPlainFileName(name) || !IsPlainFileName(PercentDecoded(name)))
+    if (!IsPlainFileName(name) || !IsPlainFileName(platform::inet::PercentDecode(name)))
         return CString();
     return CString(name);
 }

@@ -54,18 +54,7 @@ void CQuillaretCtrl::SetTextRtf(BSTR newValue)
         CString strPath;
         CFileException error;
         CStdioFile file;
-        BOOL bOpened = FALSE;
-        if (!MakeWorkingCopyPath(strPath))
-        {
-            error.m_cause = CFileException::badPath;
-            error.m_lOsError = ERROR_FILENAME_EXCED_RANGE;
-            error.m_strFileName = strPath;
-        }
-        else
-            bOpened = file.Open(strPath,
-                                CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone |
-                                    CFile::typeText,
-                                &error);
+        const BOOL bOpened = OpenNewWorkingCopy(file, strPath, error);
         if (!bOpened)
         {
             GetFileObjectError(error, strPath);

@@ -190,6 +190,33 @@ protected:
         return out;
     }
     static void ForgetMessages() { platform::DefaultScriptedDesktop().ClearJournal(); }
+    // The message boxes shown, each beginning with its expected text, in order.
+    static void ExpectMessagesBeginningWith(const std::vector<std::string>& expected)
+    {
+        const std::vector<std::string> shown = MessageTexts();
+        ASSERT_EQ(shown.size(), expected.size()) << ::testing::PrintToString(shown);
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].rfind(expected[i], 0), 0u) << shown[i];
+    }
+public:
+    // At the second conversion's end (its Word quits), the copy it has just written (a file of
+    // the working folder matching the pattern) is removed, so that reading it back fails.
+    void RemoveTheCleanedCopy(const std::regex& pattern)
+    {
+        auto quits = std::make_shared<int>(0);
+        platform::word::test::SetCallHook("Application.Quit",
+                                          [this, quits, &pattern]
+                                          {
+                                              if (++*quits != 2)
+                                                  return;
+                                              for (const std::string& name : Files())
+                                                  if (std::regex_match(name, pattern))
+                                                      std::filesystem::remove(platform::MapPath(
+                                                          Folder() + "\\" + name));
+                                          });
+    }
+
+protected:
 };
 
 // What a hook inside a Word call sees of the repair's progress window.
@@ -518,20 +545,7 @@ TEST_F(LoadingTest, TextRtfFailuresRowByRow)
          false,
          "new"},
         {"repair, the cleaned copy cannot be read", repairRtf,
-         [](LoadingTest& t)
-         {
-             // The second conversion's last call removes the copy it has just written.
-             auto quits = std::make_shared<int>(0);
-             platform::word::test::SetCallHook(
-                 "Application.Quit",
-                 [&t, quits]
-                 {
-                     if (++*quits == 2)
-                         for (const std::string& name : t.Files())
-                             if (std::regex_match(name, kWorkingCopy))
-                                 std::filesystem::remove(platform::MapPath(t.Folder() + "\\" + name));
-                 });
-         },
+         [](LoadingTest& t) { t.RemoveTheCleanedCopy(kWorkingCopy); },
          {kNotFoundUtf8},
          false,
          ""},
@@ -548,10 +562,7 @@ TEST_F(LoadingTest, TextRtfFailuresRowByRow)
         SetText(site, c.text);
         platform::word::test::SetCallHook("Application.Quit", nullptr);
 
-        std::vector<std::string> shown = MessageTexts();
-        ASSERT_EQ(shown.size(), c.messages.size()) << ::testing::PrintToString(shown);
-        for (size_t i = 0; i < shown.size(); ++i)
-            EXPECT_EQ(shown[i].rfind(c.messages[i], 0), 0u) << shown[i];
+        ExpectMessagesBeginningWith(c.messages);
         EXPECT_EQ(Lines(site)[0], c.loaded ? "\xED\x95\x9C\xEA\xB8\x80 first" : "old");
         // The editor shows text in every row, so TextRtf reads m_strRtf.
         const std::u16string after = TextRtf(site);
@@ -634,19 +645,7 @@ TEST_F(LoadingTest, OpenRtfFileFailuresRowByRow)
          {"Not a valid file name."},
          false},
         {"the cleaned copy cannot be read", "C:\\docs\\tabbed.rtf",
-         [](LoadingTest& t)
-         {
-             auto quits = std::make_shared<int>(0);
-             platform::word::test::SetCallHook(
-                 "Application.Quit",
-                 [&t, quits]
-                 {
-                     if (++*quits == 2)
-                         for (const std::string& name : t.Files())
-                             if (std::regex_match(name, kRepairRtf))
-                                 std::filesystem::remove(platform::MapPath(t.Folder() + "\\" + name));
-                 });
-         },
+         [](LoadingTest& t) { t.RemoveTheCleanedCopy(kRepairRtf); },
          {kNotFoundUtf8},
          false},
     };
@@ -661,10 +660,7 @@ TEST_F(LoadingTest, OpenRtfFileFailuresRowByRow)
         EXPECT_EQ(Open(site, c.source), c.result);
         platform::word::test::SetCallHook("Application.Quit", nullptr);
 
-        std::vector<std::string> shown = MessageTexts();
-        ASSERT_EQ(shown.size(), c.messages.size()) << ::testing::PrintToString(shown);
-        for (size_t i = 0; i < shown.size(); ++i)
-            EXPECT_EQ(shown[i].rfind(c.messages[i], 0), 0u) << shown[i];
+        ExpectMessagesBeginningWith(c.messages);
         EXPECT_EQ(Lines(site)[0], c.result ? "clean" : "old");
         EXPECT_EQ(ProgressWindow(), nullptr);
         for (const std::string& name : Files())
