@@ -5,6 +5,9 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(QUILLARET_VERSION 1.0.0)
+# Quillaret::platform, in the build tree as in the installed package.
+set_target_properties(quillaret_platform PROPERTIES EXPORT_NAME platform)
+add_library(Quillaret::platform ALIAS quillaret_platform)
 
 install(TARGETS quillaret_platform EXPORT QuillaretTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
