@@ -30,6 +30,15 @@ done
 exports=$(nm -D --defined-only "$prefix/lib/libquillaret.so" | awk '{print $3}' | sort | tr '\n' ' ')
 [ "$exports" = "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer g_pLog theApp " ] \
   || fail "the module exports: $exports"
+# The platform exports its Win32, COM and host calls, and keeps its copies of the C++ library's
+# templates to itself.
+platform_exports=$(nm -D --defined-only "$prefix/lib/libquillaret_platform.so" | awk '{print $3}')
+for name in CoInitialize CLSIDFromProgID SysAllocString CreateWindowExA quillaret_start \
+            quillaret_container_create_control; do
+  grep -qx "$name" <<< "$platform_exports" || fail "the platform does not export $name"
+done
+leaked=$(grep -E '^_Z(NK?|T[ISV]N?|GVZ?N?K?)?(St|9__gnu_cxx)' <<< "$platform_exports" | c++filt | head -3 || true)
+[ -z "$leaked" ] || fail "the platform exports the C++ library's code: $leaked"
 # The installed programs start from the installed tree.
 QUILLARET_ROOT=$work/root-word "$prefix/bin/quillaret-word" /regserver || fail "quillaret-word /regserver"
 QUILLARET_ROOT=$work/root-word "$prefix/bin/quillaret-word" /unregserver || fail "quillaret-word /unregserver"
