@@ -84,6 +84,7 @@ typedef QrGUID QrCLSID;
 
 typedef struct QrIUnknown QrIUnknown;
 typedef struct QrIDispatch QrIDispatch;
+typedef struct QrIClassFactory QrIClassFactory;
 typedef struct QrIConnectionPoint QrIConnectionPoint;
 typedef struct QrIConnectionPointContainer QrIConnectionPointContainer;
 
@@ -141,6 +142,20 @@ struct QrIUnknown
     const QrIUnknownVtbl* lpVtbl;
 };
 
+typedef struct QrIClassFactoryVtbl
+{
+    QrHRESULT (*QueryInterface)(QrIClassFactory* self, const QrIID* riid, void** ppv);
+    QrULONG (*AddRef)(QrIClassFactory* self);
+    QrULONG (*Release)(QrIClassFactory* self);
+    QrHRESULT (*CreateInstance)(QrIClassFactory* self, QrIUnknown* outer, const QrIID* riid,
+                                void** ppv);
+    QrHRESULT (*LockServer)(QrIClassFactory* self, QrBOOL lock);
+} QrIClassFactoryVtbl;
+struct QrIClassFactory
+{
+    const QrIClassFactoryVtbl* lpVtbl;
+};
+
 typedef struct QrIDispatchVtbl
 {
     QrHRESULT (*QueryInterface)(QrIDispatch* self, const QrIID* riid, void** ppv);
@@ -194,6 +209,8 @@ struct QrIConnectionPointContainer
 static const QrIID QR_IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 static const QrIID QR_IID_IUnknown = {0x00000000, 0x0000, 0x0000,
                                       {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+static const QrIID QR_IID_IClassFactory = {0x00000001, 0x0000, 0x0000,
+                                           {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 static const QrIID QR_IID_IDispatch = {0x00020400, 0x0000, 0x0000,
                                        {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 static const QrIID QR_IID_IConnectionPointContainer = {
@@ -280,6 +297,7 @@ typedef QrDISPPARAMS DISPPARAMS;
 typedef QrEXCEPINFO EXCEPINFO;
 typedef QrIUnknown IUnknown;
 typedef QrIDispatch IDispatch;
+typedef QrIClassFactory IClassFactory;
 typedef QrIConnectionPoint IConnectionPoint;
 typedef QrIConnectionPointContainer IConnectionPointContainer;
 #define S_OK QR_S_OK
@@ -310,6 +328,7 @@ typedef QrIConnectionPointContainer IConnectionPointContainer;
 #define IID_NULL QR_IID_NULL
 #define IID_IUnknown QR_IID_IUnknown
 #define IID_IDispatch QR_IID_IDispatch
+#define IID_IClassFactory QR_IID_IClassFactory
 #define IID_IConnectionPointContainer QR_IID_IConnectionPointContainer
 #define IID_IConnectionPoint QR_IID_IConnectionPoint
 #define CoInitialize QrCoInitialize

@@ -1,6 +1,6 @@
 // The host's calls of include/quillaret/quillaret.h: root and COM start, server registration and
 // the container, with C linkage for hosts in any language.
-#include "include/quillaret/quillaret.h"
+#include <quillaret/quillaret.h>
 
 #include "platform/com/combase.h"
 #include "platform/com/oleauto.h"
