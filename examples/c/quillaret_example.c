@@ -1,6 +1,6 @@
 /* A host in C: it registers the installed control module, creates the control by its ProgID in
  * a container, sets a property, puts text in and reads it back line by line, then gives the
- * control an RTF document. Everything goes through IDispatch by member name.
+ * control an RTF document and saves it. Everything goes through IDispatch by member name.
  * Build: make (pkg-config quillaret), or the CMake project beside it. */
 #include <quillaret/quillaret.h>
 
@@ -149,7 +149,18 @@ static int Drive(QrIDispatch* control)
     }
     if (QR_FAILED(hr))
         return Fail("TextRtf could not be set", hr);
-    return PrintLines(control);
+    if (PrintLines(control) != 0)
+        return 1;
+
+    /* Saving goes through Word; the control saves to the file it has open. */
+    hr = Call(control, u"SaveRtfFile", QR_DISPATCH_METHOD, NULL, 0, NULL);
+    if (hr == QR_E_NOTIMPL)
+        printf("SaveRtfFile is not built yet (E_NOTIMPL): the document is not saved\n");
+    else if (QR_FAILED(hr))
+        printf("SaveRtfFile did not save (0x%08X)\n", (unsigned)hr);
+    else
+        printf("saved through Word\n");
+    return 0;
 }
 
 int main(void)

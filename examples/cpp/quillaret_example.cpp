@@ -78,8 +78,19 @@ int Drive(const quillaret::Control& control, FocusListener& listener)
         std::printf("TextRtf is not built yet (E_NOTIMPL): the RTF document is left out\n");
     else if (QR_FAILED(hr))
         return Fail("TextRtf could not be set", hr);
-    else if (PrintLines(control) != 0)
-        return 1;
+    else
+    {
+        if (PrintLines(control) != 0)
+            return 1;
+        // Saving goes through Word; the control saves to the file it has open.
+        hr = control.Call(u"SaveRtfFile", nullptr);
+        if (hr == QR_E_NOTIMPL)
+            std::printf("SaveRtfFile is not built yet (E_NOTIMPL): the document is not saved\n");
+        else if (QR_FAILED(hr))
+            std::printf("SaveRtfFile did not save (0x%08X)\n", static_cast<unsigned>(hr));
+        else
+            std::printf("saved through Word\n");
+    }
 
     if (QR_FAILED(hr = control.Call(u"SetFocus", nullptr)))
         return Fail("SetFocus failed", hr);
