@@ -122,7 +122,12 @@ DownloadOutcome DownloadDocument(CInternetSession& session, const CString& strUr
 
         CStdioFile copy;
         if (!copy.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeText, pError))
+        {
+            // The user is told of the copy by its own name, not the temporary one.
+            if (pError)
+                pError->m_strFileName = target;
             return DownloadOutcome::CannotCreate;
+        }
         created = true;
         const bool whole = CopyAnswer(*answer, copy);
         copy.Close();

@@ -251,5 +251,6 @@ TEST_F(DownloadedCopyTest, NoRequestIsSentForAnUnsafeNameOrWithoutAFolder)
               DownloadDocument(session, server.Url("/dir/report.rtf").c_str(), "127.0.0.1",
                                "/dir/report.rtf", server.Port(), "C:\\missing", path, &error));
     EXPECT_EQ(CFileException::badPath, error.m_cause);
+    EXPECT_STREQ("C:\\missing\\report.rtf", error.m_strFileName);
     EXPECT_TRUE(path.IsEmpty());
 }
