@@ -1,12 +1,13 @@
 // CommandInterpreter: the host's command language, one command a line, run against the
 // embedded control: get, put, call, type, key, click, rclick, cancel-progress, show, save, load,
-// word (a visible Word), help, quit.
+// word (a visible Word), members, help, quit.
 #pragma once
 
 #include "host/HostSession.h"
 #include "host/Terminal.h"
 #include "platform/user/Desktop.h"
 
+#include <ostream>
 #include <string>
 
 namespace host
@@ -28,6 +29,16 @@ public:
     // the input.
     bool ReadWaitedInput();
 
+    // The commands come from a script: each failed command is also reported on `errors` as
+    // "SCRIPT:LINE: message" (once a line).
+    void ReportFailuresAs(const std::string& scriptName, std::ostream& errors)
+    {
+        m_scriptName = scriptName;
+        m_failureReport = &errors;
+    }
+    // How many commands failed (an unknown command, bad arguments, a failed member access).
+    int Failures() const { return m_failures; }
+
 private:
     struct Command;
     static const Command kCommands[];
@@ -42,10 +53,13 @@ private:
     bool RightClick(const std::string& rest);
     bool CancelProgress(const std::string& rest);
     bool Show(const std::string& rest);
+    bool ShowRtf();
     bool Save(const std::string& rest);
     bool Load(const std::string& rest);
     bool Word(const std::string& rest);
     bool Help(const std::string& rest);
+    bool HelpOn(const std::string& name);
+    bool Members(const std::string& rest);
     bool Quit(const std::string& rest);
 
     bool ClickWith(platform::MouseButton button, const std::string& rest);
@@ -58,5 +72,9 @@ private:
     HostSession& m_session;
     Terminal& m_terminal;
     bool m_waiting = false; // inside ReadWaitedInput: input is queued, not pumped
+    int m_failures = 0;
+    int m_reportedLine = 0; // the script line last reported as failed
+    std::string m_scriptName;
+    std::ostream* m_failureReport = nullptr;
 };
 } // namespace host

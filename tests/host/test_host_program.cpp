@@ -117,10 +117,12 @@ TEST_F(HostProgram, TypedTextIsShownLineByLine)
 {
     std::string out = Session("click\ntype 안녕 hello\nkey Enter\ntype 둘째 줄x\nkey Backspace\n"
                               "show\ncall GetString\nkey Ctrl+Home\nkey Delete 2\nshow\n");
-    EXPECT_THAT(AnswerTo(out, "show", 0), ElementsAre("lines: 2", "1| 안녕 hello", "2| 둘째 줄"));
+    EXPECT_THAT(AnswerTo(out, "show", 0), ElementsAre("lines: 2; caret at line 2 column 5", "1| 안녕 hello",
+                                                      "2| 둘째 줄|"));
     EXPECT_THAT(AnswerTo(out, "call GetString"),
                 ElementsAre("GetString returned \"안녕 hello\\r\\n둘째 줄\""));
-    EXPECT_THAT(AnswerTo(out, "show", 1), ElementsAre("lines: 2", "1|  hello", "2| 둘째 줄"))
+    EXPECT_THAT(AnswerTo(out, "show", 1), ElementsAre("lines: 2; caret at line 1 column 1", "1| | hello",
+                                                      "2| 둘째 줄"))
         << "Ctrl+Home went to the start, two Deletes took the two Korean characters";
 }
 
@@ -378,7 +380,8 @@ TEST_F(HostProgram, TheContextMenuIsPrintedAndAnsweredFromTheInput)
     EXPECT_THAT(first, Contains(HasSubstr("'9' is none of the choices")));
     EXPECT_THAT(first, Contains("  -> dismissed")) << "a script's wrong answer dismisses";
     EXPECT_THAT(AnswerTo(out, "rclick", 1), Contains("  -> 잘라내기"));
-    EXPECT_THAT(AnswerTo(out, "show"), ElementsAre("lines: 1", "1| ")) << "the text was cut";
+    EXPECT_THAT(AnswerTo(out, "show"), ElementsAre("lines: 1; caret at line 1 column 1", "1| |"))
+        << "the text was cut";
 }
 
 TEST_F(HostProgram, TheAboutBoxIsADialogAnsweredFromTheInput)
