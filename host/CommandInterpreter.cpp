@@ -142,6 +142,11 @@ bool CommandInterpreter::ReadWaitedInput()
 void CommandInterpreter::Error(const std::string& text)
 {
     m_terminal.Print("error: " + text);
+    CountFailure(text);
+}
+
+void CommandInterpreter::CountFailure(const std::string& text)
+{
     int line = m_terminal.LinesRead();
     if (line == m_reportedLine)
         return; // one failure a command line

@@ -18,7 +18,11 @@ public:
     CommandInterpreter(HostSession& session, Terminal& terminal)
         : m_session(session), m_terminal(terminal)
     {
+        m_terminal.SetFailureHandler([this](const std::string& text) { CountFailure(text); });
     }
+    ~CommandInterpreter() { m_terminal.SetFailureHandler(nullptr); }
+    CommandInterpreter(const CommandInterpreter&) = delete;
+    CommandInterpreter& operator=(const CommandInterpreter&) = delete;
 
     // Reads and runs commands until `quit` or the end of the input.
     void Run();
@@ -36,7 +40,8 @@ public:
         m_scriptName = scriptName;
         m_failureReport = &errors;
     }
-    // How many commands failed (an unknown command, bad arguments, a failed member access).
+    // How many lines failed (an unknown command, bad arguments, a failed member access, a
+    // script's answer that is none of a question's choices).
     int Failures() const { return m_failures; }
 
 private:
@@ -66,6 +71,8 @@ private:
     // Prints a failed member access: the status, and the control's exception when it raised one.
     void PrintFailure(const std::string& what, HRESULT hr);
     void Error(const std::string& text);
+    // Counts a failure of the line read last, once a line, and reports it for a script.
+    void CountFailure(const std::string& text);
     // The control's editor window; prints an error and gives null when there is none.
     HWND RequireEditor();
 

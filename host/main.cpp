@@ -108,7 +108,7 @@ int main(int argc, char** argv)
             desktop.SetInputHandler(nullptr);
             if (!scriptPath.empty() && interpreter.Failures() > 0)
             {
-                std::cerr << "quillaret-host: " << interpreter.Failures() << " command"
+                std::cerr << "quillaret-host: " << interpreter.Failures() << " line"
                           << (interpreter.Failures() == 1 ? "" : "s") << " of " << scriptPath
                           << " failed\n";
                 status = 1;
