@@ -545,17 +545,9 @@ void CQuillaretCtrl::Clear()
 {
     NotBuilt("Clear");
 }
-void CQuillaretCtrl::SaveRtfFile()
-{
-    NotBuilt("SaveRtfFile");
-}
 BOOL CQuillaretCtrl::ReplaceRtfCode(LPCTSTR, LPCTSTR)
 {
     NotBuilt("ReplaceRtfCode");
-}
-void CQuillaretCtrl::ModifyWithWord(LPCTSTR)
-{
-    NotBuilt("ModifyWithWord");
 }
 void CQuillaretCtrl::SaveRtfFileAs()
 {
