@@ -16,6 +16,7 @@
 #include "platform/win/paths.h"
 #include "platform/word/WordServer.h"
 #include "platform/word/WordTestInterface.h"
+#include "progress/ProgressWnd.h"
 #include "tests/inc/LogTestSupport.h"
 #include "tests/support/WinTestHelpers.h"
 #include "word/WordArgument.h"
