@@ -7,7 +7,6 @@
 #include "control/CQuillaretCtrl.h"
 #include "module/CQuillaretApp.h"
 #include "module/QuillaretResources.h"
-#include "progress/ProgressWnd.h"
 
 #include "platform/user/Desktop.h"
 #include "platform/win/TestSupport.h"
