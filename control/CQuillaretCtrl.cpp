@@ -537,17 +537,9 @@ BOOL CQuillaretCtrl::OpenRtfFile(LPCTSTR)
 {
     NotBuilt("OpenRtfFile");
 }
-void CQuillaretCtrl::Print()
-{
-    NotBuilt("Print");
-}
 void CQuillaretCtrl::Clear()
 {
     NotBuilt("Clear");
-}
-BOOL CQuillaretCtrl::ReplaceRtfCode(LPCTSTR, LPCTSTR)
-{
-    NotBuilt("ReplaceRtfCode");
 }
 void CQuillaretCtrl::SaveRtfFileAs()
 {

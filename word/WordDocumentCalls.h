@@ -18,6 +18,15 @@ void SaveDocumentAs(Document& doc, LPCTSTR lpszPath);
 // Document.Close without saving the changes (wdDoNotSaveChanges), the other arguments missing.
 void CloseDocumentUnsaved(Document& doc);
 
+// Document.PrintOut of one copy to Word's current printer, in the foreground: Background
+// false, Copies 1 as a 32-bit integer, everything else missing.
+void PrintOneCopy(Document& doc);
+
+// Find.Execute that replaces the first occurrence of the source after the selection with the
+// target: case-sensitive, whole words, literal (no wildcards, sounds-like or word forms),
+// forward, stopping at the end, without formatting. TRUE when one was replaced.
+BOOL ReplaceFirstWholeWord(Find& find, LPCTSTR lpszSource, LPCTSTR lpszTarget);
+
 // The active "Word.Application" of the running-object table, or null (none running, or Word
 // not installed). The caller owns the reference.
 IUnknown* GetActiveWord();

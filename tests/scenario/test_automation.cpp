@@ -116,9 +116,7 @@ TEST_F(AutomationTest, MembersNotBuiltYetAnswerENotImpl)
         std::vector<OleVariant> args;
     } calls[] = {
         {u"OpenRtfFile", {OleVariant::Text(u"C:\\a.rtf")}},
-        {u"Print", {}},
         {u"Clear", {}},
-        {u"ReplaceRtfCode", {OleVariant::Text(u"a"), OleVariant::Text(u"b")}},
         {u"SaveRtfFileAs", {}},
         {u"Reload", {}},
         {u"Refresh", {}},
