@@ -391,5 +391,29 @@ TEST_F(HostProgram, AnUnwritableRegistryEndsTheStartWithThePathAndTheReason)
     EXPECT_THAT(run.errors, HasSubstr("error: DllRegisterServer failed: 0x80070003: "));
     EXPECT_THAT(run.errors, Not(HasSubstr("no system message")));
 }
+
+// edit-in-word hands the control's current file, or the one named, to a new visible Word that
+// the word commands then use; without a current file the control says the name is not valid.
+TEST_F(HostProgram, EditInWordOpensAFileInAVisibleWord)
+{
+    std::filesystem::create_directories(root.Path() + "/drive_c/docs");
+    std::ofstream(root.Path() + "/drive_c/docs/note.rtf") << "{\\rtf1\\ansi A note\\par}";
+    std::string out = Session("edit-in-word\n\n"
+                              "edit-in-word C:\\docs\\note.rtf\n"
+                              "word list\n"
+                              "word quit 1\n"
+                              "edit-in-word a b\n"
+                              "quit\n");
+    const std::vector<std::string> unnamed = AnswerTo(out, "edit-in-word");
+    ASSERT_FALSE(unnamed.empty());
+    EXPECT_EQ(unnamed[0], "ModifyWithWord \"\"");
+    EXPECT_THAT(out, HasSubstr("파일명이 올바르지 않습니다."));
+    EXPECT_THAT(AnswerTo(out, "edit-in-word C:\\docs\\note.rtf"),
+                ElementsAre("ModifyWithWord \"C:\\\\docs\\\\note.rtf\"",
+                            "ModifyWithWord done ('word list' shows the visible Word)"));
+    EXPECT_THAT(AnswerTo(out, "word list"),
+                Contains("  note.rtf  C:\\docs\\note.rtf  saved  (active)"));
+    EXPECT_THAT(AnswerTo(out, "edit-in-word a b"), ElementsAre("error: usage: edit-in-word [PATH]"));
+}
 } // namespace
 } // namespace hosttest
