@@ -546,19 +546,6 @@ void CQuillaretCtrl::NotBuilt(const char*)
     AfxThrowOleException(E_NOTIMPL);
 }
 
-void CQuillaretCtrl::SaveRtfFileAs()
-{
-    NotBuilt("SaveRtfFileAs");
-}
-void CQuillaretCtrl::Reload()
-{
-    NotBuilt("Reload");
-}
-void CQuillaretCtrl::Refresh()
-{
-    NotBuilt("Refresh");
-}
-
 // ---- IObjectSafety
 // ---------------------------------------------------------------------------------
 

@@ -279,7 +279,13 @@ bool CommandInterpreter::EditInWord(const std::string& rest)
     }
     else
     {
-        path = ValueOf((*tokens)[0]);
+        std::optional<OleVariant> arg = ArgumentValue((*tokens)[0], &why);
+        if (!arg)
+        {
+            Error("edit-in-word: " + why);
+            return true;
+        }
+        path = *arg;
     }
     m_terminal.Print("ModifyWithWord " + ShowValue(path));
     OleVariant result;

@@ -4,6 +4,11 @@
 #include "control/CQuillaretCtrl.h"
 
 #include "control/ControlLog.h"
+#include "document/LoadingSteps.h"
+#include "editor/DocEdit.h"
+#include "platform/mfc/CFileDialog.h"
+#include "platform/user/MessageBox.h"
+#include "word/WordDocumentCalls.h"
 #include "word/WordErrorLog.h"
 
 namespace
@@ -24,4 +29,26 @@ void CQuillaretCtrl::SaveRtfFile()
                  });
     EndWaitCursor();
     LogInfo("SaveRtfFile - out");
+}
+
+void CQuillaretCtrl::SaveRtfFileAs()
+{
+    CFileDialog dlg(FALSE, "rtf", nullptr, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                    "rtf files(*.rtf)|*.rtf|");
+    if (dlg.DoModal() == IDCANCEL)
+    {
+        if (m_pEdit != nullptr)
+            m_pEdit->SendMessage(EM_SETMODIFY, TRUE, 0);
+        return;
+    }
+    const CString strPath = dlg.GetPathName();
+    WaitCursor wait(*this);
+    RunWordSteps(kSaveLabel,
+                 [&]
+                 {
+                     SaveDocumentAs(m_wordDoc, strPath);
+                     CloseDocumentUnsaved(m_wordDoc);
+                     m_strFileName = strPath;
+                     OpenRtfFile(strPath);
+                 });
 }

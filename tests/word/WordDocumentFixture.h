@@ -12,6 +12,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/libloader.h"
 #include "platform/word/WordErrors.h"
+#include "word/WordDocumentCalls.h"
 
 #include <algorithm>
 
@@ -87,27 +88,25 @@ protected:
         Forget();
     }
 
-    // Replaces the first `what` by `with` in the control's Word document, as ReplaceRtfCode
-    // does; the document is then unsaved.
+    // Replaces the first `what` (a whole word) by `with` in the control's Word document, as
+    // ReplaceRtfCode does; the document is then unsaved.
     void ChangeInWord(const char* what, const char* with)
     {
-        WordArgument find = WordArgument::Text(what), replaceWith = WordArgument::Text(with),
-                     yes = WordArgument::True(), no = WordArgument::False(),
-                     stop = WordArgument::Short(wdFindStop),
-                     one = WordArgument::Short(wdReplaceOne), missing = WordArgument::Missing();
         ctrl->m_wordSelection.SetRange(ctrl->m_nWordSelStart, ctrl->m_nWordSelEnd);
-        ASSERT_TRUE(ctrl->m_wordFind.Execute(&find, &yes, &no, &no, &no, &no, &yes, &stop, &no,
-                                             &replaceWith, &one, &missing, &missing, &missing,
-                                             &missing));
+        ASSERT_TRUE(ReplaceFirstWholeWord(ctrl->m_wordFind, what, with));
         Forget();
     }
 
-    // The editor window's text, as UTF-8.
+    // The editor window's text, as UTF-8, without the paragraph mark that ends a document
+    // streamed in.
     std::string EditorText() const
     {
         CString text;
         ctrl->m_pEdit->GetWindowText(text);
-        return platform::AnsiToUtf8(text.GetString());
+        std::string utf8 = platform::AnsiToUtf8(text.GetString());
+        if (utf8.size() >= 2 && utf8.compare(utf8.size() - 2, 2, "\r\n") == 0)
+            utf8.resize(utf8.size() - 2);
+        return utf8;
     }
 
     // The files directly in the working folder, by name.
@@ -137,6 +136,23 @@ protected:
     static std::string WordText(long number)
     {
         return platform::word::WordErrorDescription(number);
+    }
+
+    // The next call of the member fails: with Word's error of that number, or (0) with a COM
+    // status.
+    static void FailNext(const char* member, long wordError)
+    {
+        if (wordError != 0)
+            platform::word::test::FailNextCall(member, wordError, WordText(wordError));
+        else
+            platform::word::test::FailNextCallWithStatus(member, RPC_E_DISCONNECTED);
+    }
+    // The line the automation-error convention logs for FailNext's error under the label.
+    static std::string ErrorLine(const std::string& label, long wordError)
+    {
+        return wordError != 0 ? label + " - Run-time error '" + std::to_string(wordError) +
+                                    "': " + WordText(wordError)
+                              : label + " - COM Error: " + SystemText(RPC_E_DISCONNECTED);
     }
 
     WindowedCtrl* windowed = nullptr;
