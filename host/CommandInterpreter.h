@@ -62,6 +62,7 @@ private:
     bool Save(const std::string& rest);
     bool Load(const std::string& rest);
     bool Word(const std::string& rest);
+    bool EditInWord(const std::string& rest);
     bool Help(const std::string& rest);
     bool HelpOn(const std::string& name);
     bool Members(const std::string& rest);
