@@ -495,7 +495,7 @@ TEST_F(HostProgram, TheReadmesSessionSavesAsEditsInWordAndReloads)
     EXPECT_THAT(AnswerTo(out, "call Reload"), ElementsAre("Reload done"));
     const std::vector<std::string> shown = AnswerTo(out, "show", 1);
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_THAT(shown[1], AllOf(StartsWith("1| Dear c"), HasSubstr("your order is on its way.")))
+    EXPECT_THAT(shown[1], AllOf(StartsWith("1| |Dear c"), HasSubstr("your order is on its way.")))
         << "the edit saved in Word is the control's document";
     EXPECT_THAT(AnswerTo(out, "word quit 2"), ElementsAre("Word 2: Word 2 quit"));
 }
