@@ -3,8 +3,6 @@
 // the editor again, and Ctrl+Y in the editor.
 #include "tests/host/HostProcess.h"
 
-#include "platform/win/TestSupport.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,24 +12,15 @@ namespace hosttest
 {
 namespace
 {
-using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-class HostCommands : public ::testing::Test
+class HostCommands : public HostSessionTest
 {
 protected:
-    std::string Session(const std::string& script)
-    {
-        HostRun run = RunHost(script);
-        EXPECT_FALSE(run.timedOut) << run.output;
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        return run.output;
-    }
     HostRun RunScript(const std::string& text)
     {
         std::string path = root.Path() + "/script.txt";
@@ -40,8 +29,6 @@ protected:
         EXPECT_FALSE(run.timedOut) << run.output;
         return run;
     }
-
-    platform::ScopedTestRoot root;
 };
 
 TEST_F(HostCommands, AScriptEndsWithAFailureStatusAndNamesEachFailedLine)

@@ -3,7 +3,6 @@
 #include "tests/host/HostProcess.h"
 
 #include "control/CQuillaretCtrl.h"
-#include "platform/win/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,8 +67,10 @@ TEST(HostMembers, EveryMemberOfTheControlsTablesIsListedWithItsDispid)
             EXPECT_NE(l->signature.find(std::string(" ") + p.name), std::string::npos)
                 << m.name << " names its parameter " << p.name << ": " << l->signature;
         if (!m.IsProperty())
+        {
             EXPECT_EQ(l->signature.find(" -> ") != std::string::npos, m.vt != VT_EMPTY)
                 << m.name << ": a result is shown when there is one: " << l->signature;
+        }
     }
     for (const EventMember& e : events->events)
     {

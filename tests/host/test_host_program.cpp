@@ -24,20 +24,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-class HostProgram : public ::testing::Test
+class HostProgram : public HostSessionTest
 {
-protected:
-    // Runs a script that must end the session normally.
-    std::string Session(const std::string& script, const std::vector<std::string>& args = {})
-    {
-        HostRun run = RunHost(script, args);
-        EXPECT_FALSE(run.timedOut) << run.output;
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_THAT(run.output, HasSubstr("session ended"));
-        return run.output;
-    }
-
-    platform::ScopedTestRoot root;
 };
 
 TEST_F(HostProgram, StartsTheControlAndPrintsThePropertiesDefaults)
