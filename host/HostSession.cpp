@@ -30,6 +30,11 @@ std::string DefaultModulePath()
 
 bool HostSession::Start(const std::string& modulePath, std::string* error)
 {
+    return StartModule(modulePath, error) && CreateControl(InitFrom::New, nullptr, error);
+}
+
+bool HostSession::StartModule(const std::string& modulePath, std::string* error)
+{
     HRESULT hr = CoInitialize(nullptr);
     if (FAILED(hr))
     {
@@ -63,7 +68,7 @@ bool HostSession::Start(const std::string& modulePath, std::string* error)
 
     m_container = std::make_unique<OleContainer>(kWindowWidth, kWindowHeight);
     SetWindowTextA(m_container->GetWindow(), "Quillaret host");
-    return CreateControl(InitFrom::New, nullptr, error);
+    return true;
 }
 
 void HostSession::InstallWordWhenMissing()

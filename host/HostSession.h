@@ -26,6 +26,10 @@ public:
     // creates the UI-active control. False with *error when a step fails; whatever was done
     // is undone by Stop.
     bool Start(const std::string& modulePath, std::string* error);
+    // The same without the control: COM, Word, the registered module and the container window,
+    // for hosts that create their controls themselves (in Container()).
+    bool StartModule(const std::string& modulePath, std::string* error);
+    OleContainer* Container() const { return m_container.get(); }
     // Closes the control and gives up the module and COM.
     void Stop();
 
