@@ -202,6 +202,12 @@ bool ScriptHost::CreateObject(duk_context* ctx, const std::string& progId)
     {
         if (m_controls.size() >= kMaxLiveControls)
         {
+            // Controls the script no longer reaches may still wait for their collection.
+            duk_gc(ctx, 0);
+            DestroyReleasedControls();
+        }
+        if (m_controls.size() >= kMaxLiveControls)
+        {
             PushError(ctx,
                       "ActiveXObject: cannot create \"" + progId + "\": the page already holds " +
                           std::to_string(kMaxLiveControls) +
