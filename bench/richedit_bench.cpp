@@ -1,10 +1,12 @@
-// Speed of the rich edit engine: RTF stream-in with layout, find over a long document, and
-// reading every line. Also writes the generated documents and times one stream-in for
-// compare.sh (--generate DIR, --time FILE).
+// Speed of the rich edit engine: RTF stream-in with layout, find over a long document, reading
+// every line, edits and length questions in long documents, the default format change. Also
+// writes the generated documents, times one stream-in for compare.sh (--generate DIR, --time
+// FILE) and reports the peak memory of a document streamed in from a file (--peak FILE).
 #include "RichEditBenchDocuments.h"
 
 #include "platform/richedit/RichEditEngine.h"
 #include "platform/richedit/richedit.h"
+#include "platform/win/codepage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +15,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace
 {
@@ -74,11 +78,48 @@ LRESULT StreamIn(Editor& editor, const std::string& bytes, DWORD format)
 
 const std::string& Document(int kind, size_t megabytes)
 {
-    static std::string docs[2][11];
+    static std::string docs[2][51];
     std::string& doc = docs[kind][megabytes];
     if (doc.empty())
         doc = kind == 0 ? bench::FormattedRtf(megabytes << 20) : bench::AsciiRtf(megabytes << 20);
     return doc;
+}
+
+// The formatted document of about kilobytes KB, made once.
+const std::string& FormattedOfKilobytes(size_t kilobytes)
+{
+    static std::map<size_t, std::string> docs;
+    std::string& doc = docs[kilobytes];
+    if (doc.empty())
+        doc = bench::FormattedRtf(kilobytes << 10);
+    return doc;
+}
+
+// An editor holding the formatted document of about kilobytes KB, loaded once per size and
+// kept for every benchmark that edits or asks it (each puts the document back as it found it).
+Editor& LoadedFormatted(size_t kilobytes)
+{
+    static std::map<size_t, std::unique_ptr<Editor>> editors;
+    auto& editor = editors[kilobytes];
+    if (!editor)
+    {
+        editor = std::make_unique<Editor>();
+        editor->engine.HandleMessage(EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+        StreamIn(*editor, FormattedOfKilobytes(kilobytes), SF_RTF);
+    }
+    return *editor;
+}
+
+void SelectMiddle(Editor& editor)
+{
+    const LONG middle = static_cast<LONG>(editor.engine.HandleMessage(WM_GETTEXTLENGTH, 0, 0) / 2);
+    CHARRANGE at{middle, middle};
+    editor.engine.HandleMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&at));
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 // Stream-in of RTF: parse, build the document, lay out every line; with urls:1 also URL
@@ -179,6 +220,124 @@ void BM_GetEveryLine(benchmark::State& state)
 }
 BENCHMARK(BM_GetEveryLine)->Arg(10000)->Arg(50000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+// One edit in the middle of the formatted document of KB kilobytes (10 KB and 50 MB in one
+// run, so the cost of an edit can be compared across sizes): edit:0 one typed character
+// (WM_CHAR), edit:1 one EM_REPLACESEL with undo of one character selected, edit:2 one EM_UNDO
+// of such a replacement. Only that message is timed; what keeps the document as it was (a
+// Backspace after the typed character, the replacement before the undo) is not.
+void BM_EditInMiddle(benchmark::State& state)
+{
+    Editor& editor = LoadedFormatted(static_cast<size_t>(state.range(1)));
+    auto& engine = editor.engine;
+    SelectMiddle(editor);
+    CHARRANGE middle{};
+    engine.HandleMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&middle));
+    CHARRANGE one{middle.cpMin, middle.cpMin + 1};
+    const int edit = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        if (edit != 0)
+            engine.HandleMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+        if (edit == 2)
+            engine.HandleMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("x"));
+        const auto start = std::chrono::steady_clock::now();
+        if (edit == 0)
+            engine.HandleMessage(WM_CHAR, 'x', 0);
+        else if (edit == 1)
+            engine.HandleMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("x"));
+        else
+            engine.HandleMessage(EM_UNDO, 0, 0);
+        state.SetIterationTime(Seconds(start));
+        if (edit == 0)
+            engine.HandleMessage(WM_CHAR, VK_BACK, 0);
+    }
+    state.counters["length"] = static_cast<double>(engine.HandleMessage(WM_GETTEXTLENGTH, 0, 0));
+}
+BENCHMARK(BM_EditInMiddle)
+    ->ArgNames({"edit", "KB"})
+    ->Args({0, 10})
+    ->Args({0, 50 << 10})
+    ->Args({1, 10})
+    ->Args({1, 50 << 10})
+    ->Args({2, 10})
+    ->Args({2, 50 << 10})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The length questions in the formatted 50 MB document: msg:0 WM_GETTEXTLENGTH (code-page
+// bytes with CR LF), msg:1 EM_GETTEXTLENGTHEX for characters, msg:2 EM_GETTEXTLENGTHEX for
+// code-page bytes with CR LF, msg:3 EM_GETTEXTLENGTHEX for UTF-16 bytes. An edit before each
+// question (not timed: one Hangul syllable typed, or taken away) makes sure no answer is simply
+// kept from the question before.
+void BM_TextLength50MB(benchmark::State& state)
+{
+    Editor& editor = LoadedFormatted(50 << 10);
+    auto& engine = editor.engine;
+    SelectMiddle(editor);
+    const int msg = static_cast<int>(state.range(0));
+    GETTEXTLENGTHEX chars{GTL_NUMCHARS, 1200};
+    GETTEXTLENGTHEX bytes{GTL_USECRLF | GTL_NUMBYTES, CP_ACP};
+    GETTEXTLENGTHEX wide{GTL_NUMBYTES, 1200};
+    GETTEXTLENGTHEX* const ex[] = {nullptr, &chars, &bytes, &wide};
+    LRESULT length = 0;
+    int turn = 0;
+    for (auto _ : state)
+    {
+        // One Hangul syllable typed as its two bytes, or taken away again.
+        if (++turn % 2)
+        {
+            engine.HandleMessage(WM_CHAR, 0xB1, 0);
+            engine.HandleMessage(WM_CHAR, 0xDB, 0);
+        }
+        else
+            engine.HandleMessage(WM_CHAR, VK_BACK, 0);
+        const auto start = std::chrono::steady_clock::now();
+        length = msg == 0 ? engine.HandleMessage(WM_GETTEXTLENGTH, 0, 0)
+                          : engine.HandleMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(ex[msg]), 0);
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(length);
+    }
+    if (turn % 2)
+        engine.HandleMessage(WM_CHAR, VK_BACK, 0);
+    state.counters["length"] = static_cast<double>(length);
+}
+// A fixed number of questions: each takes well under a microsecond, the edit before it longer.
+BENCHMARK(BM_TextLength50MB)
+    ->ArgName("msg")
+    ->DenseRange(0, 3)
+    ->Iterations(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The control's font change (its FontName property): EM_SETCHARFORMAT SCF_DEFAULT with face,
+// size and colour, as the control sends it, on the formatted 10 MB document; against it
+// (change:0) a whole relayout of the same document, made by changing the window's width.
+void BM_DefaultFormatChange10MB(benchmark::State& state)
+{
+    Editor& editor = LoadedFormatted(10 << 10);
+    auto& engine = editor.engine;
+    const bool font = state.range(0) != 0;
+    int turn = 0;
+    for (auto _ : state)
+    {
+        ++turn;
+        if (font)
+        {
+            CHARFORMAT2A cf{};
+            cf.cbSize = sizeof cf;
+            cf.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;
+            cf.yHeight = 200;
+            std::strcpy(cf.szFaceName, turn % 2 ? "Gulim" : "Arial");
+            engine.HandleMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
+        }
+        else
+            engine.HandleMessage(WM_SIZE, 0, MAKELPARAM(turn % 2 ? 801 : 800, 600));
+    }
+    engine.HandleMessage(WM_SIZE, 0, MAKELPARAM(800, 600));
+    state.counters["lines"] = static_cast<double>(engine.HandleMessage(EM_GETLINECOUNT, 0, 0));
+}
+BENCHMARK(BM_DefaultFormatChange10MB)->ArgName("font")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The editor's benchmark of GetLogicalLine joins this binary in bench/CMakeLists.txt.
 
 int Generate(const char* dir)
@@ -187,6 +346,7 @@ int Generate(const char* dir)
         {"formatted_1mb.rtf", bench::FormattedRtf(1u << 20)},
         {"formatted_10mb.rtf", bench::FormattedRtf(10u << 20)},
         {"ascii_10mb.rtf", bench::AsciiRtf(10u << 20)},
+        {"formatted_50mb.rtf", bench::FormattedRtf(50u << 20)},
     };
     for (const auto& [name, data] : files)
     {
@@ -221,8 +381,62 @@ int TimeFile(const char* path)
 }
 } // namespace
 
+DWORD CALLBACK ReadFileSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
+{
+    *pcb = static_cast<LONG>(std::fread(buffer, 1, static_cast<size_t>(cb), reinterpret_cast<FILE*>(cookie)));
+    return 0;
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Streams FILE in from disk in 64 KB chunks (the program holds none of it) and prints the
+// file's size, the process's peak resident memory before and after, and their ratio to the
+// file's size.
+int PeakMemory(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+    {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    auto editor = std::make_unique<Editor>();
+    const long before = PeakKilobytes();
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(file), 0, ReadFileSource};
+    editor->engine.HandleMessage(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+    std::fclose(file);
+    const long after = PeakKilobytes();
+    const double mb = static_cast<double>(size) / (1 << 20);
+    std::printf("file %.1f MB, lines %ld, runs %zu, peak before %.1f MB, peak after %.1f MB, "
+                "peak %.2fx the file, growth %.2fx the file\n",
+                mb, static_cast<long>(editor->engine.HandleMessage(EM_GETLINECOUNT, 0, 0)),
+                editor->engine.Document().RunCount(), before / 1024.0, after / 1024.0,
+                after / 1024.0 / mb, (after - before) / 1024.0 / mb);
+    // The first edits after the load: the first in the middle moves the text's gap there.
+    editor->engine.HandleMessage(EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+    SelectMiddle(*editor);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        editor->engine.HandleMessage(WM_CHAR, 'x', 0);
+        std::printf("typed character %d in the middle: %.3f ms, text length %ld\n", i,
+                    Seconds(start) * 1000, static_cast<long>(editor->engine.Document().Length()));
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
+        return PeakMemory(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0)
         return Generate(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--time") == 0)

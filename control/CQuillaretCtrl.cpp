@@ -537,10 +537,6 @@ BOOL CQuillaretCtrl::OpenRtfFile(LPCTSTR)
 {
     NotBuilt("OpenRtfFile");
 }
-void CQuillaretCtrl::Print()
-{
-    NotBuilt("Print");
-}
 void CQuillaretCtrl::Clear()
 {
     NotBuilt("Clear");
@@ -548,10 +544,6 @@ void CQuillaretCtrl::Clear()
 void CQuillaretCtrl::SaveRtfFile()
 {
     NotBuilt("SaveRtfFile");
-}
-BOOL CQuillaretCtrl::ReplaceRtfCode(LPCTSTR, LPCTSTR)
-{
-    NotBuilt("ReplaceRtfCode");
 }
 void CQuillaretCtrl::ModifyWithWord(LPCTSTR)
 {

@@ -133,6 +133,15 @@ public:
     // of m_pProgressWnd; TRUE only when all of it succeeded and nobody cancelled.
     BOOL SaveAsWithWord(LPCTSTR lpszSource, LPCTSTR lpszTarget);
 
+    // ---- Printing and replacing in the control's Word document --------------------------------
+    // Prints the Word document (saved first when Word holds unsaved changes) after the host
+    // batch's checkpoint; FALSE only when the host's batch was cancelled.
+    BOOL PrintWithWord();
+    // Replaces the first whole-word, case-sensitive occurrence of source after the start of the
+    // document with target in the Word document; TRUE when one was replaced. A source that is
+    // empty, or either text holding a broken double-byte character, replaces nothing.
+    BOOL ReplaceText(LPCTSTR source, LPCTSTR target);
+
     // ---- The host's progress batch ---------------------------------------------------------
     // The checkpoint of a batch document: while the host's batch window exists, FALSE (after
     // telling the user) when it was cancelled, else the bar steps and the queue is pumped.

@@ -1,7 +1,7 @@
 // CQuillaretCtrl: the time-stamped working copy of the current document.
 #include "control/CQuillaretCtrl.h"
 
-#include "document/DocumentLog.h"
+#include "control/ControlLog.h"
 #include "document/WorkingCopyName.h"
 #include "module/CQuillaretApp.h"
 #include "platform/mfc/CStdioFile.h"
@@ -56,7 +56,7 @@ BOOL CQuillaretCtrl::MakeWorkingCopyPath(CString& strPath)
 
 BOOL CQuillaretCtrl::CreateBackupDoc(const CString& strRtf)
 {
-    document::LogInfo("CreateBackupDoc - in");
+    LogInfo("CreateBackupDoc - in");
     CString strPath;
     CFileException error;
     CStdioFile file;
@@ -75,13 +75,13 @@ BOOL CQuillaretCtrl::CreateBackupDoc(const CString& strRtf)
     if (!opened)
     {
         GetFileObjectError(error, strPath);
-        document::LogInfo("CreateBackupDoc - out and return FALSE");
+        LogInfo("CreateBackupDoc - out and return FALSE");
         return FALSE;
     }
     file.Write(strRtf.GetString(), static_cast<UINT>(strRtf.GetLength()));
     file.Close();
     if (!m_strRtf.IsEmpty())
         m_strFileName = strPath;
-    document::LogInfo("CreateBackupDoc - out and return TRUE");
+    LogInfo("CreateBackupDoc - out and return TRUE");
     return TRUE;
 }

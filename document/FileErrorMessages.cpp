@@ -2,7 +2,8 @@
 // cause.
 #include "control/CQuillaretCtrl.h"
 
-#include "document/DocumentLog.h"
+#include "control/ControlLog.h"
+#include "document/DocumentText.h"
 #include "platform/mfc/CFileException.h"
 #include "platform/user/MessageBox.h"
 
@@ -40,9 +41,7 @@ const FileErrorText kFileErrorTexts[] = {
 void CQuillaretCtrl::GetFileObjectError(const CFileException& e, LPCTSTR FileName)
 {
     const char* name = FileName != nullptr ? FileName : "";
-    document::LogInfo(
-        std::string("CQuillaretCtrl::GetFileObjectError(CFileException &e, FileName: ") + name +
-        ")");
+    LogInfoFormat("CQuillaretCtrl::GetFileObjectError(CFileException &e, FileName: %s)", name);
     for (const FileErrorText& row : kFileErrorTexts)
     {
         if (row.cause != e.m_cause)

@@ -1,20 +1,20 @@
 // CQuillaretCtrl: reading a document file into the raw buffer and the text.
 #include "control/CQuillaretCtrl.h"
 
-#include "document/DocumentLog.h"
+#include "control/ControlLog.h"
 #include "platform/mfc/CStdioFile.h"
 
 #include <algorithm>
 
 BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
 {
-    document::LogInfo("ReadRtfFile - in");
+    LogInfo("ReadRtfFile - in");
     CStdioFile file;
     CFileException error;
     if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone, &error))
     {
         GetFileObjectError(error, lpszPath);
-        document::LogInfo("ReadRtfFile - out and return FALSE");
+        LogInfo("ReadRtfFile - out and return FALSE");
         return FALSE;
     }
     delete[] m_pRawRtf;
@@ -34,6 +34,6 @@ BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
     }
     file.Close();
     strRtf = reinterpret_cast<const char*>(m_pRawRtf);
-    document::LogInfo("ReadRtfFile - out and return TRUE");
+    LogInfo("ReadRtfFile - out and return TRUE");
     return TRUE;
 }

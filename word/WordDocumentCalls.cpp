@@ -12,6 +12,26 @@ LPDISPATCH OpenDocumentFile(Documents& docs, LPCTSTR lpszPath)
                      &yes /*Visible*/, &missing, &missing, &missing, &missing);
 }
 
+void PrintOneCopy(Document& doc)
+{
+    WordArgument no = WordArgument::False(), oneCopy = WordArgument::Long(1),
+                 m = WordArgument::Missing();
+    doc.PrintOut(&no /*Background*/, &m, &m, &m, &m, &m, &m, &oneCopy /*Copies*/, &m, &m, &m, &m,
+                 &m, &m, &m, &m, &m, &m);
+}
+
+BOOL ReplaceFirstWholeWord(Find& find, LPCTSTR lpszSource, LPCTSTR lpszTarget)
+{
+    WordArgument source = WordArgument::Text(lpszSource), target = WordArgument::Text(lpszTarget),
+                 yes = WordArgument::True(), no = WordArgument::False(),
+                 stop = WordArgument::Short(wdFindStop),
+                 replaceOne = WordArgument::Short(wdReplaceOne), m = WordArgument::Missing();
+    return find.Execute(&source, &yes /*MatchCase*/, &yes /*MatchWholeWord*/,
+                        &no /*MatchWildcards*/, &no /*MatchSoundsLike*/, &no /*MatchAllWordForms*/,
+                        &yes /*Forward*/, &stop /*Wrap*/, &no /*Format*/, &target, &replaceOne, &m,
+                        &m, &m, &m);
+}
+
 IUnknown* GetActiveWord()
 {
     CLSID clsid{};

@@ -11,6 +11,15 @@ inline constexpr const char* kOwnWordCaption = "LoadRtf";
 // recent files, no conversion prompt, no revert, visible; everything else missing.
 LPDISPATCH OpenDocumentFile(Documents& docs, LPCTSTR lpszPath);
 
+// Document.PrintOut of one copy to Word's current printer, in the foreground: Background
+// false, Copies 1 as a 32-bit integer, everything else missing.
+void PrintOneCopy(Document& doc);
+
+// Find.Execute that replaces the first occurrence of the source after the selection with the
+// target: case-sensitive, whole words, literal (no wildcards, sounds-like or word forms),
+// forward, stopping at the end, without formatting. TRUE when one was replaced.
+BOOL ReplaceFirstWholeWord(Find& find, LPCTSTR lpszSource, LPCTSTR lpszTarget);
+
 // The active "Word.Application" of the running-object table, or null (none running, or Word
 // not installed). The caller owns the reference.
 IUnknown* GetActiveWord();

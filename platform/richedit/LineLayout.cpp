@@ -2,9 +2,9 @@
 #include "platform/richedit/LineLayout.h"
 
 #include "platform/richedit/LargeBuffer.h"
-#include "platform/richedit/TextDocument.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace richedit
 {
@@ -12,6 +12,40 @@ namespace
 {
 // Default tab stops every half inch: 720 twips, 48 pixels at 96 dots per inch.
 constexpr int kTabStop = 48;
+
+// From p on, adds to x the widths of the characters other than control characters that are
+// measured and keep x within limit; returns where it stopped. pages are the widths by UTF-16
+// unit in pages of 256 (first is page 0). A space may end a line after it: breakAt and
+// xAtBreak follow the last one (spaces hang past the edge, so they always go on). The inner
+// loop of a layout, kept to locals and free of branches that words would mispredict.
+[[gnu::noinline]] const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* first,
+                            const std::unique_ptr<int[]>* pages, int& x, int limit,
+                            const char16_t*& breakAt, int& xAtBreak)
+{
+    int w = x;
+    const char16_t* lastBreak = breakAt;
+    int atBreak = xAtBreak;
+    for (; p < stop; ++p)
+    {
+        const unsigned c = *p;
+        if (c < 0x20)
+            break;
+        const int* page = c < 0x100 ? first : pages[c >> 8].get();
+        if (!page)
+            break;
+        const int cw = page[c & 0xFF];
+        const bool space = c == 0x20;
+        if (cw < 0 || (!space & (cw > limit - w)))
+            break;
+        w += cw;
+        lastBreak = space ? p + 1 : lastBreak;
+        atBreak = space ? w : atBreak;
+    }
+    x = w;
+    breakAt = lastBreak;
+    xAtBreak = atBreak;
+    return p;
+}
 
 bool IsHardEnd(char16_t ch)
 {
@@ -46,6 +80,21 @@ LineLayout::Widths& LineLayout::WidthsFor(const CharFormat& format)
     return widths;
 }
 
+LineLayout::Widths& LineLayout::WidthsOf(const TextDocument& document, FormatIndex index)
+{
+    if (m_generation != document.FormatGeneration())
+    {
+        m_byIndex.clear();
+        m_generation = document.FormatGeneration();
+    }
+    if (index >= m_byIndex.size())
+        m_byIndex.resize(index + 1, nullptr);
+    Widths*& widths = m_byIndex[index];
+    if (!widths)
+        widths = &WidthsFor(document.Format(index));
+    return *widths;
+}
+
 LineLayout::Widths& LineLayout::Lookup(const CharFormat& format)
 {
     MeasureKey(format, m_key);
@@ -65,24 +114,30 @@ int LineLayout::CharWidth(Widths& widths, char16_t ch, const CharFormat& format)
     return w;
 }
 
-void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
+void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end, LONG top,
                              std::vector<LayoutLine>& out)
 {
-    const auto& text = document.Text();
-    const auto& runs = document.Rich().runs;
     const LONG length = document.Length();
     const bool wrap = m_width > 0;
+    const int limit = wrap ? m_width : std::numeric_limits<int>::max();
+    // The paragraphs as one array: text[pos - start] is the character at pos.
+    const char16_t* const text = document.Range(start, end).data();
+    const size_t runCount = document.RunCount();
 
     size_t run = document.RunIndexAt(start);
-    LONG nextRunStart = run + 1 < runs.size() ? runs[run + 1].start : length + 1;
-    Widths* widths = &WidthsFor(runs[run].format);
-    const CharFormat* format = &runs[run].format;
+    LONG nextRunStart = run + 1 < runCount ? document.RunStart(run + 1) : length + 1;
+    Widths* widths = &WidthsOf(document, document.RunFormat(run));
+    FormatIndex format = document.RunFormat(run); // its CharFormat only to measure a character
 
     LONG lineStart = start;
     int x = 0;
     LONG lastBreak = -1; // a line may end before this position (after a space)
     int xAtBreak = 0;
     int height = widths->lineHeight;
+    auto endLine = [&](LONG lineEnd, LineEnd kind) {
+        out.push_back({lineStart, lineEnd - lineStart, top, height, kind});
+        top += height;
+    };
     for (LONG pos = start; pos < end;)
     {
         if (pos >= nextRunStart)
@@ -90,32 +145,30 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             while (pos >= nextRunStart)
             {
                 ++run;
-                nextRunStart = run + 1 < runs.size() ? runs[run + 1].start : length + 1;
+                nextRunStart = run + 1 < runCount ? document.RunStart(run + 1) : length + 1;
             }
-            widths = &WidthsFor(runs[run].format);
-            format = &runs[run].format;
+            format = document.RunFormat(run);
+            widths = &WidthsOf(document, format);
             height = std::max(height, widths->lineHeight);
         }
         // The characters of one run: one widths table, read straight for those below 256.
         const int* first = widths->FirstPage();
         for (const LONG stop = std::min(end, nextRunStart); pos < stop; ++pos)
         {
-            // Printable characters below 256 already measured that fit: only their width counts.
-            while (pos < stop)
-            {
-                const char16_t c = text[pos];
-                if (c <= u' ' || c >= 256 || first[c] < 0 || (wrap && x + first[c] > m_width && pos > lineStart))
-                    break;
-                x += first[c];
-                ++pos;
-            }
+            // Characters already measured that fit: only their width counts.
+            const char16_t* const from = text + (pos - start);
+            const char16_t* breakAt = lastBreak > lineStart ? text + (lastBreak - start) : nullptr;
+            pos += static_cast<LONG>(
+                FitMeasured(from, text + (stop - start), first, widths->pages.data(), x, limit, breakAt,
+                            xAtBreak) - from);
+            if (breakAt)
+                lastBreak = start + static_cast<LONG>(breakAt - text);
             if (pos == stop)
                 break;
-            const char16_t ch = text[pos];
+            const char16_t ch = text[pos - start];
             if (ch < 0x20 && IsHardEnd(ch))
             {
-                out.push_back({lineStart, pos + 1 - lineStart, height,
-                               ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break});
+                endLine(pos + 1, ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break);
                 lineStart = pos + 1;
                 x = 0;
                 height = widths->lineHeight;
@@ -129,13 +182,13 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             {
                 w = ch < 256 ? first[ch] : widths->At(ch);
                 if (w < 0)
-                    w = CharWidth(*widths, ch, *format);
+                    w = CharWidth(*widths, ch, document.Format(format));
             }
             // Spaces hang past the edge; anything else that does not fit starts a new line.
             if (wrap && x + w > m_width && ch != u' ' && pos > lineStart)
             {
                 const LONG breakAt = lastBreak > lineStart ? lastBreak : pos;
-                out.push_back({lineStart, breakAt - lineStart, height, LineEnd::Wrapped});
+                endLine(breakAt, LineEnd::Wrapped);
                 x = breakAt == pos ? 0 : x - xAtBreak;
                 lineStart = breakAt;
                 height = widths->lineHeight;
@@ -150,13 +203,24 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
         }
     }
     if (end >= length)
-    {
-        out.push_back({lineStart, end - lineStart, height, LineEnd::Document});
-    }
+        endLine(end, LineEnd::Document);
     else if (lineStart < end)
+        endLine(end, LineEnd::Wrapped); // ranges end at hard ends, so this does not happen
+}
+
+void LineLayout::DocumentChanged(const TextDocument& document, const DocumentChange& change)
+{
+    switch (change.kind)
     {
-        // A range that ends inside a paragraph does not happen: ranges end at hard ends.
-        out.push_back({lineStart, end - lineStart, height, LineEnd::Wrapped});
+    case DocumentChange::Kind::Whole:
+        Build(document);
+        return;
+    case DocumentChange::Kind::Text:
+    case DocumentChange::Kind::Format:
+        Update(document, change.start, change.removed, change.inserted);
+        return;
+    case DocumentChange::Kind::Appearance:
+        return;
     }
 }
 
@@ -164,15 +228,15 @@ void LineLayout::Build(const TextDocument& document)
 {
     if (m_widths.size() > kMaxCachedFonts)
         ClearMeasures();
-    m_lines.clear();
-    ReserveLarge(m_lines, static_cast<size_t>(document.Length()) / 40 + 1);
-    LayoutRange(document, 0, document.Length(), m_lines);
-    InvalidateTops();
+    std::vector<LayoutLine> lines;
+    ReserveLarge(lines, static_cast<size_t>(document.Length()) / 40 + 1);
+    LayoutRange(document, 0, document.Length(), 0, lines);
+    m_height = lines.empty() ? 0 : lines.back().top + lines.back().height;
+    m_lines.Assign(std::move(lines));
 }
 
 void LineLayout::Update(const TextDocument& document, LONG start, LONG removed, LONG inserted)
 {
-    const auto& text = document.Text();
     const LONG length = document.Length();
     if (m_lines.empty())
     {
@@ -181,93 +245,77 @@ void LineLayout::Update(const TextDocument& document, LONG start, LONG removed, 
     }
     start = std::clamp<LONG>(start, 0, length);
     LONG first = start;
-    while (first > 0 && !IsHardEnd(text[first - 1]))
+    while (first > 0 && !IsHardEnd(document.CharAt(first - 1)))
         --first;
     LONG last = std::min(start + inserted, length);
-    while (last < length && !IsHardEnd(text[last]))
+    while (last < length && !IsHardEnd(document.CharAt(last)))
         ++last;
     if (last < length)
         ++last; // through the hard end
     const LONG delta = inserted - removed;
     const LONG oldLast = last - delta;
 
-    auto byStart = [](const LayoutLine& line, LONG pos) { return line.start < pos; };
-    auto from = std::lower_bound(m_lines.begin(), m_lines.end(), first, byStart);
-    auto to = last >= length ? m_lines.end()
-                             : std::lower_bound(from, m_lines.end(), oldLast, byStart);
+    const size_t from = m_lines.LowerBound(first);
+    const size_t to = last >= length ? m_lines.size() : m_lines.LowerBound(oldLast);
+    const LONG top = from < m_lines.size() ? m_lines.Key<1>(from) : m_height;
+    const LONG oldBottom = to < m_lines.size() ? m_lines.Key<1>(to) : m_height;
     std::vector<LayoutLine> fresh;
-    LayoutRange(document, first, last, fresh);
-    for (auto it = to; it != m_lines.end(); ++it)
-        it->start += delta;
-    const auto at = from - m_lines.begin();
-    m_lines.erase(from, to);
-    m_lines.insert(m_lines.begin() + at, fresh.begin(), fresh.end());
-    InvalidateTops();
+    LayoutRange(document, first, last, top, fresh);
+    const LONG newBottom = fresh.empty() ? top : fresh.back().top + fresh.back().height;
+    m_lines.Erase(from, to - from);
+    m_lines.Shift(from, {delta, newBottom - oldBottom});
+    m_lines.Insert(from, fresh.data(), fresh.size());
+    m_height += newBottom - oldBottom;
 }
 
 LONG LineLayout::LineFromChar(LONG pos) const
 {
-    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), pos,
-                               [](LONG p, const LayoutLine& line) { return p < line.start; });
-    if (it == m_lines.begin())
-        return 0;
-    return static_cast<LONG>(it - m_lines.begin() - 1);
+    const size_t after = m_lines.UpperBound(pos);
+    return after == 0 ? 0 : static_cast<LONG>(after - 1);
 }
 
-int LineLayout::LineTop(LONG index)
+int LineLayout::LineTop(LONG index) const
 {
-    if (!m_topsValid)
-    {
-        m_tops.resize(m_lines.size() + 1);
-        int y = 0;
-        for (size_t i = 0; i < m_lines.size(); ++i)
-        {
-            m_tops[i] = y;
-            y += m_lines[i].height;
-        }
-        m_tops[m_lines.size()] = y;
-        m_topsValid = true;
-    }
-    return m_tops[std::clamp<LONG>(index, 0, LineCount())];
+    if (index >= LineCount())
+        return m_height;
+    return m_lines.Key<1>(static_cast<size_t>(std::max<LONG>(index, 0)));
 }
 
-LONG LineLayout::LineFromY(int y)
+LONG LineLayout::LineFromY(int y) const
 {
-    LineTop(0);
-    auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
-    if (it == m_tops.begin())
+    const size_t after = m_lines.UpperBound<1>(y);
+    if (after == 0)
         return 0;
-    return std::min<LONG>(static_cast<LONG>(it - m_tops.begin() - 1), LineCount() - 1);
+    return std::min<LONG>(static_cast<LONG>(after - 1), LineCount() - 1);
 }
 
 int LineLayout::Measure(const TextDocument& document, LONG start, LONG end)
 {
-    const auto& text = document.Text();
     int x = 0;
     end = std::min(end, document.Length());
     for (LONG pos = start; pos < end; ++pos)
     {
-        const char16_t ch = text[pos];
+        const char16_t ch = document.CharAt(pos);
         if (IsHardEnd(ch))
             break;
-        const CharFormat format = document.FormatAt(pos);
-        x += ch == kTab ? kTabStop - x % kTabStop : CharWidth(WidthsFor(format), ch, format);
+        const FormatIndex format = document.FormatIndexAt(pos);
+        x += ch == kTab ? kTabStop - x % kTabStop
+                        : CharWidth(WidthsOf(document, format), ch, document.Format(format));
     }
     return x;
 }
 
 LONG LineLayout::CharFromX(const TextDocument& document, LONG index, int x)
 {
-    const LayoutLine& line = m_lines[std::clamp<LONG>(index, 0, LineCount() - 1)];
-    const auto& text = document.Text();
+    const LayoutLine line = Line(std::clamp<LONG>(index, 0, LineCount() - 1));
     int left = 0;
     const LONG end = line.start + line.TextLength();
     for (LONG pos = line.start; pos < end; ++pos)
     {
-        const char16_t ch = text[pos];
-        const CharFormat format = document.FormatAt(pos);
-        const int w =
-            ch == kTab ? kTabStop - left % kTabStop : CharWidth(WidthsFor(format), ch, format);
+        const char16_t ch = document.CharAt(pos);
+        const FormatIndex format = document.FormatIndexAt(pos);
+        const int w = ch == kTab ? kTabStop - left % kTabStop
+                                 : CharWidth(WidthsOf(document, format), ch, document.Format(format));
         if (x < left + (w + 1) / 2)
             return pos;
         left += w;

@@ -1,8 +1,11 @@
 // Lines of the rich edit engine's document: paragraphs broken at manual line breaks and wrapped
-// at word boundaries to the width of the formatting rectangle. An index of line starts answers
-// line questions in O(log n); an edit lays out again only the paragraphs it touched.
+// at word boundaries to the width of the formatting rectangle. Lines keep their first character
+// and their top in a StepVector, so line questions cost O(log n); as an observer of the document
+// the layout lays out again only the paragraphs an edit touched and shifts the lines after them.
 #pragma once
 
+#include "platform/richedit/StepVector.h"
+#include "platform/richedit/TextDocument.h"
 #include "platform/richedit/TextMeasurer.h"
 
 #include <algorithm>
@@ -28,6 +31,7 @@ struct LayoutLine
 {
     LONG start = 0;  // first character
     LONG length = 0; // characters, the line-end character included
+    LONG top = 0;    // pixels from the top of the document
     int height = 0;  // pixels
     LineEnd end = LineEnd::Document;
 
@@ -38,10 +42,14 @@ struct LayoutLine
     }
 };
 
-class LineLayout
+class LineLayout : public DocumentObserver
 {
 public:
     explicit LineLayout(TextMeasurer& measurer);
+
+    // Follows the document's edits (Update for text and measured formats, Build for a whole
+    // new content).
+    void DocumentChanged(const TextDocument& document, const DocumentChange& change) override;
 
     // Width in pixels at which lines wrap; 0 or less: no wrapping.
     void SetWidth(int width) { m_width = width; }
@@ -57,6 +65,7 @@ public:
     {
         for (auto& recent : m_recent)
             recent = Recent();
+        m_byIndex.clear();
         m_widths.clear();
     }
 
@@ -66,13 +75,16 @@ public:
     static constexpr size_t kMaxCachedFonts = 512;
 
     LONG LineCount() const { return static_cast<LONG>(m_lines.size()); }
-    const LayoutLine& Line(LONG index) const { return m_lines[index]; }
+    LayoutLine Line(LONG index) const { return m_lines.Get(static_cast<size_t>(index)); }
     // The line holding character pos (a position at the end of the text is in the last line).
     LONG LineFromChar(LONG pos) const;
-    // Top of the line in pixels from the top of the document (O(lines) once after an edit).
-    int LineTop(LONG index);
+    // Top of the line in pixels from the top of the document; LineTop(LineCount()) is the
+    // height of the whole document.
+    int LineTop(LONG index) const;
     // The line at y pixels from the top of the document.
-    LONG LineFromY(int y);
+    LONG LineFromY(int y) const;
+    // The first line whose top is at y pixels or below (LineCount() when none).
+    LONG FirstLineFrom(int y) const { return static_cast<LONG>(m_lines.LowerBound<1>(y)); }
 
     // Width in pixels of characters [start, end) of a line, from its start; used for caret
     // and hit positions.
@@ -105,18 +117,20 @@ private:
         int lineHeight = -1;
     };
     Widths& WidthsFor(const CharFormat& format);
+    // The widths of the document's format index (cached per index).
+    Widths& WidthsOf(const TextDocument& document, FormatIndex index);
     Widths& Lookup(const CharFormat& format);
     int CharWidth(Widths& widths, char16_t ch, const CharFormat& format);
-    // Lays out [start, end) (whole paragraphs) into out.
-    void LayoutRange(const TextDocument& document, LONG start, LONG end,
+    // Lays out [start, end) (whole paragraphs) into out, the first line's top at top.
+    void LayoutRange(const TextDocument& document, LONG start, LONG end, LONG top,
                      std::vector<LayoutLine>& out);
-    void InvalidateTops() { m_topsValid = false; }
 
     TextMeasurer& m_measurer;
     int m_width = 0;
-    std::vector<LayoutLine> m_lines;
-    std::vector<int> m_tops;
-    bool m_topsValid = false;
+    StepVector<LayoutLine, &LayoutLine::start, &LayoutLine::top> m_lines;
+    LONG m_height = 0; // of all lines
+    std::vector<Widths*> m_byIndex; // widths by format index, for m_generation
+    uint64_t m_generation = ~uint64_t{0};
     std::unordered_map<std::u16string, Widths> m_widths;
     std::u16string m_key; // reused for lookups, so measuring allocates nothing
     struct Recent

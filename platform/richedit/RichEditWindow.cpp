@@ -257,8 +257,6 @@ void Paint(HWND hwnd, WindowState& state)
     LineLayout& layout = engine.Layout();
     const TextDocument& doc = engine.Document();
     const RECT rect = engine.FormatRect();
-    const auto& text = doc.Text();
-    const auto& runs = doc.Rich().runs;
     const CHARRANGE sel = engine.SelectionShown() ? engine.Selection() : CHARRANGE{0, 0};
 
     RECT client{};
@@ -270,7 +268,7 @@ void Paint(HWND hwnd, WindowState& state)
     int y = rect.top;
     for (LONG i = engine.FirstVisibleLine(); i < layout.LineCount() && y < rect.bottom; ++i)
     {
-        const LayoutLine& line = layout.Line(i);
+        const LayoutLine line = layout.Line(i);
         LONG pos = line.start;
         const LONG end = line.start + line.TextLength();
         int x = rect.left;
@@ -278,13 +276,13 @@ void Paint(HWND hwnd, WindowState& state)
         while (pos < end)
         {
             const size_t run = doc.RunIndexAt(pos);
-            LONG pieceEnd = std::min<LONG>(end, run + 1 < runs.size() ? runs[run + 1].start : end);
+            LONG pieceEnd = std::min<LONG>(end, run + 1 < doc.RunCount() ? doc.RunStart(run + 1) : end);
             const bool selected = pos >= sel.cpMin && pos < sel.cpMax;
             if (selected)
                 pieceEnd = std::min(pieceEnd, sel.cpMax);
             else if (sel.cpMin > pos)
                 pieceEnd = std::min(pieceEnd, sel.cpMin);
-            const CharFormat& format = runs[run].format;
+            const CharFormat& format = doc.Format(doc.RunFormat(run));
             SelectObject(dc, state.measurer.FontFor(format));
             if (selected)
             {
@@ -297,7 +295,7 @@ void Paint(HWND hwnd, WindowState& state)
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, format.autoColor ? RGB(0, 0, 0) : format.color);
             }
-            std::u16string piece = text.substr(pos, pieceEnd - pos);
+            std::u16string piece(doc.Range(pos, pieceEnd));
             for (auto& ch : piece)
                 if (ch == kTab || ch == kObject)
                     ch = u' ';

@@ -4,6 +4,7 @@
 
 #include "platform/win/wintypes.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct CharFormat
 // page width, and far enough from the limits of LONG that sums of indents cannot overflow.
 constexpr LONG kMaxIndentTwips = 31680 * 4;
 
+// The place of a format in a table of distinct formats.
+using FormatIndex = uint32_t;
+
 struct ParaFormat
 {
     LONG leftIndentTwips = 0;  // \li
@@ -71,14 +75,17 @@ struct RichText
 {
     std::u16string text;
 
-    // Character formats: runs[i] applies from runs[i].start up to the next run's start.
-    // The first run starts at 0 whenever text is not empty; runs are sorted and never empty.
+    // Character formats: runs[i] applies from runs[i].start up to the next run's start, in
+    // formats[runs[i].format]. The first run starts at 0 whenever text is not empty; runs are
+    // sorted and never empty. Each distinct format is in formats once (as the reader makes
+    // them), so runs stay small and a format is never copied per run.
     struct Run
     {
         LONG start = 0;
-        CharFormat format;
+        FormatIndex format = 0;
     };
     std::vector<Run> runs;
+    std::vector<CharFormat> formats;
 
     // Paragraph formats: paragraphs[i] applies to the paragraph containing paragraphStarts[i].
     struct Paragraph
@@ -93,5 +100,18 @@ struct RichText
 
     // The document's default character format (\deff and \fsN before any text).
     CharFormat defaultFormat;
+
+    const CharFormat& RunFormat(size_t run) const { return formats[runs[run].format]; }
+    // Appends a run starting at start in format, which joins formats unless an equal one is
+    // there (found by a linear search: for text made a few runs at a time).
+    void AddRun(LONG start, const CharFormat& format)
+    {
+        FormatIndex index = 0;
+        while (index < formats.size() && !(formats[index] == format))
+            ++index;
+        if (index == formats.size())
+            formats.push_back(format);
+        runs.push_back({start, index});
+    }
 };
 } // namespace richedit

@@ -3,6 +3,7 @@
 #include "platform/richedit/RtfReader.h"
 
 #include "platform/richedit/RtfCharsets.h"
+#include "platform/richedit/FormatTable.h"
 #include "platform/richedit/LargeBuffer.h"
 #include "platform/richedit/RtfCodePage.h"
 #include "platform/richedit/RtfControlWords.h"
@@ -76,19 +77,6 @@ struct RunKeyHash
         for (int v : {k.sizeHalfPoints, k.color, k.highlight, k.linkField})
             h = h * 1000003u ^ static_cast<size_t>(v);
         return h * 31u + (k.bold | k.italic << 1 | k.underline << 2 | k.strike << 3);
-    }
-};
-
-struct CharFormatHash
-{
-    size_t operator()(const CharFormat& f) const
-    {
-        size_t h = std::hash<std::u16string>()(f.face) ^ std::hash<std::u16string>()(f.linkTarget);
-        for (long v : {static_cast<long>(f.charset), static_cast<long>(f.sizeTwips),
-                       static_cast<long>(f.color), static_cast<long>(f.highlight)})
-            h = h * 1000003u ^ static_cast<size_t>(v);
-        return h * 31u + (f.autoColor | f.hasHighlight << 1 | f.bold << 2 | f.italic << 3 |
-                          f.underline << 4 | f.strike << 5 | f.link << 6);
     }
 };
 
@@ -276,14 +264,9 @@ private:
     std::unordered_map<RunKey, int, RunKeyHash> m_keyFormats;
     std::unordered_map<CharFormat, int, CharFormatHash> m_formatIds;
     std::vector<const CharFormat*> m_formats;
-    // The runs as (start, format id) while reading: small entries to grow, the formats are
-    // copied into m_out.runs once at the end.
-    struct RunStart
-    {
-        LONG start;
-        int format;
-    };
-    std::vector<RunStart> m_runs;
+    // The runs as (start, format id) while reading; they become the result's runs.
+    std::vector<RichText::Run> m_runs;
+    size_t m_runsEstimate = 0;
     // Code pages of fonts 0-255 once looked up; nullptr: not yet (or font tables changed).
     const RtfCodePage* m_fontPages[256] = {};
     const RtfCodePage* m_defaultFontPage = nullptr;
@@ -308,6 +291,7 @@ RtfReadResult Reader::Run()
     SetAnsiCodePage(ansi);
     m_stack.reserve(64);
     ReserveLarge(m_out.text, static_cast<size_t>(m_end - m_begin) / 2);
+    m_runsEstimate = static_cast<size_t>(m_end - m_begin) / 24 + 1;
     m_stack.push_back(GroupState{});
     S().codePage = RtfCodePage::Get(m_ansiCodePage);
 
@@ -1210,7 +1194,17 @@ void Reader::SyncRun()
     if (id == m_lastFormat)
         return;
     m_lastFormat = id;
-    m_runs.push_back({static_cast<LONG>(m_out.text.size()), id});
+    if (m_runs.size() == m_runs.capacity())
+    {
+        // A document with many runs is richly formatted throughout: room for as many as such
+        // a document of its size holds, so the runs rarely grow by copying.
+        const size_t more = m_runs.size() < 256 ? 256 : std::max(m_runs.size() * 2, m_runsEstimate);
+        std::vector<RichText::Run> grown;
+        ReserveLarge(grown, more);
+        grown.assign(m_runs.begin(), m_runs.end());
+        m_runs = std::move(grown);
+    }
+    m_runs.push_back({static_cast<LONG>(m_out.text.size()), static_cast<FormatIndex>(id)});
 }
 
 // Fonts or colours changed: formats made before may no longer follow from their keys (the
@@ -1226,10 +1220,12 @@ void Reader::ForgetFormats()
 
 void Reader::EmitRuns()
 {
-    ReserveLarge(m_out.runs, m_runs.size());
-    for (const RunStart& run : m_runs)
-        m_out.runs.push_back({run.start, *m_formats[run.format]});
-    m_runs = {};
+    // The runs are already (start, format id): they become the result's runs as they are,
+    // and each format made goes into its table once.
+    m_out.runs = std::move(m_runs);
+    m_out.formats.reserve(m_formats.size());
+    for (const CharFormat* format : m_formats)
+        m_out.formats.push_back(*format);
 }
 
 CharFormat Reader::MakeFormat(const RunKey& key) const

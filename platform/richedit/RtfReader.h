@@ -63,5 +63,7 @@ constexpr size_t kRtfMaxGroupDepth = 10000;
 //   the document ends where its first group closes; groups left open end with the input.
 // - Paragraph formats are taken at each paragraph end; paragraphs holds one entry where the
 //   format changes (the first at 0). defaultFormat is the \deff font at the first text's size.
+// - Each distinct character format is made once, into out.formats; a run holds its index
+//   (RichText::RunFormat(i) is the format of run i), and neighbouring runs differ.
 RtfReadResult ReadRtf(std::string_view bytes, const RtfReadOptions& options, RichText& out);
 } // namespace richedit

@@ -105,7 +105,7 @@ void Writer::CollectTables()
         LONG runEnd = i + 1 < m_text.runs.size() ? m_text.runs[i + 1].start
                                                  : static_cast<LONG>(m_text.text.size());
         if (runEnd > m_start && m_text.runs[i].start < m_end)
-            collect(m_text.runs[i].format);
+            collect(m_text.RunFormat(i));
     }
 }
 
@@ -362,7 +362,7 @@ std::string Writer::Run()
                 ++run;
             if (!runs.empty())
             {
-                formatPtr = &runs[run].format;
+                formatPtr = &m_text.RunFormat(run);
                 runEnd = run + 1 < runs.size() ? runs[run + 1].start : m_end;
             }
             else

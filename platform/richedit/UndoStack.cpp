@@ -12,9 +12,18 @@ ReplaceCommand::ReplaceCommand(LONG start, RichText removed, LONG insertedLength
 
 void ReplaceCommand::Undo(TextDocument& document, LONG& selStart, LONG& selEnd)
 {
+    m_inserted = document.Slice(m_start, m_start + m_insertedLength);
     document.Replace(m_start, m_start + m_insertedLength, m_removed);
     selStart = m_start;
     selEnd = m_start + static_cast<LONG>(m_removed.text.size());
+}
+
+void ReplaceCommand::Redo(TextDocument& document, LONG& selStart, LONG& selEnd)
+{
+    document.Replace(m_start, m_start + static_cast<LONG>(m_removed.text.size()), m_inserted);
+    m_inserted = RichText();
+    selStart = m_start;
+    selEnd = m_start + m_insertedLength;
 }
 
 bool ReplaceCommand::Merge(const UndoCommand& next)
@@ -33,6 +42,7 @@ bool ReplaceCommand::Merge(const UndoCommand& next)
 
 void UndoStack::Push(std::unique_ptr<UndoCommand> command)
 {
+    m_undone.clear();
     if (m_mergeOpen && !m_commands.empty() && m_commands.back()->Merge(*command))
         return;
     if (m_limit == 0)
@@ -46,6 +56,8 @@ void UndoStack::Push(std::unique_ptr<UndoCommand> command)
 void UndoStack::SetLimit(size_t limit)
 {
     m_limit = limit;
+    if (m_limit == 0)
+        m_undone.clear();
     if (m_commands.size() > m_limit)
         m_commands.erase(m_commands.begin(),
                          m_commands.begin() + static_cast<std::ptrdiff_t>(m_commands.size() - m_limit));
@@ -58,6 +70,19 @@ bool UndoStack::Undo(TextDocument& document, LONG& selStart, LONG& selEnd)
     auto command = std::move(m_commands.back());
     m_commands.pop_back();
     command->Undo(document, selStart, selEnd);
+    m_undone.push_back(std::move(command));
+    m_mergeOpen = false;
+    return true;
+}
+
+bool UndoStack::Redo(TextDocument& document, LONG& selStart, LONG& selEnd)
+{
+    if (m_undone.empty())
+        return false;
+    auto command = std::move(m_undone.back());
+    m_undone.pop_back();
+    command->Redo(document, selStart, selEnd);
+    m_commands.push_back(std::move(command));
     m_mergeOpen = false;
     return true;
 }

@@ -93,7 +93,9 @@ TEST_F(HostProgram, AClickIntoTheEditorPrintsTheFocusedEvent)
     std::string out = Session("get FontSize\nclick\nclick 30 20\ntype x\n");
     for (const Answer& a : Answers(out))
         if (a.command != "click")
+        {
             EXPECT_THAT(a.lines, Not(Contains("event: Focused"))) << a.command;
+        }
     EXPECT_THAT(AnswerTo(out, "click"), ElementsAre("event: Focused"));
     EXPECT_THAT(AnswerTo(out, "click 30 20"), IsEmpty()) << "the editor had the focus already";
     EXPECT_THAT(AnswerTo(out, "type x"), IsEmpty()) << "no note: the editor has the focus";

@@ -54,11 +54,17 @@ TEST(HostValues, LiteralsBecomeTheirAutomationTypes)
         OleVariant v = ValueOf(c.token);
         ASSERT_EQ(v.vt, c.vt) << c.token.text;
         if (c.vt == VT_I4)
+        {
             EXPECT_EQ(v.lVal, c.integer) << c.token.text;
+        }
         if (c.vt == VT_BOOL)
+        {
             EXPECT_EQ(v.boolVal, static_cast<VARIANT_BOOL>(c.integer)) << c.token.text;
+        }
         if (c.vt == VT_BSTR)
+        {
             EXPECT_EQ(Text(v), c.text) << c.token.text;
+        }
     }
     OleVariant real = ValueOf({"1.5e2", false});
     ASSERT_EQ(real.vt, VT_R8);
@@ -115,7 +121,9 @@ TEST(HostValues, ThePutValueIsTheRestOfTheLine)
         ASSERT_TRUE(v) << c.rest << ": " << error;
         EXPECT_EQ(v->vt, c.vt) << c.rest;
         if (c.text)
+        {
             EXPECT_EQ(Text(*v), c.text) << c.rest;
+        }
     }
     EXPECT_FALSE(ValueOfRest("   ", &error));
     EXPECT_EQ(error, "a value is missing");

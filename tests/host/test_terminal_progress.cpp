@@ -257,7 +257,9 @@ TEST(TerminalProgressCancel, TheCancelPressCancelsAtTheNextCheckpoint)
         for (const auto& c : cases)
         {
             if (c.pressedBeforeTheWindow)
+            {
                 EXPECT_TRUE(interpreter.Execute("cancel-progress"));
+            }
             CProgressWnd w;
             ASSERT_TRUE(w.Create(nullptr, "Progress"));
             if (c.themed)
@@ -268,7 +270,9 @@ TEST(TerminalProgressCancel, TheCancelPressCancelsAtTheNextCheckpoint)
             // The host's pump after the command already takes the click when the window is
             // up; either way the window's next checkpoint sees the cancel.
             if (!c.pressedBeforeTheWindow)
+            {
                 EXPECT_TRUE(interpreter.Execute("cancel-progress"));
+            }
             // A checkpoint as the control's operations make one.
             bool cancelled = w.m_bCancelled;
             if (!cancelled)

@@ -64,7 +64,7 @@ TEST(ModuleSettings, LogFolderAndTraceFromWhatWasRead)
         EXPECT_EQ(s.trace, c.trace) << c.read.logPath;
         EXPECT_EQ(s.source, c.source) << c.read.logPath;
         // Whatever was read, the log-file path fits the 260-byte buffer.
-        EXPECT_LE(LogFilePath(s.logFolder, SYSTEMTIME{2012, 8, 4, 9}).size(), 259u);
+        EXPECT_LE(LogFilePath(s.logFolder, SYSTEMTIME{2012, 8, 4, 9, 0, 0, 0, 0}).size(), 259u);
     }
     EXPECT_EQ(LogFolderNote(LogFolderSource::Settings), nullptr);
     EXPECT_EQ(LogFolderNote(LogFolderSource::NoSettingsFile), nullptr);

@@ -116,10 +116,8 @@ TEST_F(AutomationTest, MembersNotBuiltYetAnswerENotImpl)
         std::vector<OleVariant> args;
     } calls[] = {
         {u"OpenRtfFile", {OleVariant::Text(u"C:\\a.rtf")}},
-        {u"Print", {}},
         {u"Clear", {}},
         {u"SaveRtfFile", {}},
-        {u"ReplaceRtfCode", {OleVariant::Text(u"a"), OleVariant::Text(u"b")}},
         {u"ModifyWithWord", {OleVariant::Text(u"C:\\a.rtf")}},
         {u"SaveRtfFileAs", {}},
         {u"Reload", {}},

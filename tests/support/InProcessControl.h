@@ -15,7 +15,9 @@
 #include "platform/win/paths.h"
 #include "platform/word/WordServer.h"
 #include "platform/word/WordTestInterface.h"
+#include "progress/ProgressWnd.h"
 #include "tests/inc/LogTestSupport.h"
+#include "tests/support/DesktopJournal.h"
 #include "tests/support/WinTestHelpers.h"
 #include "word/WordArgument.h"
 #include "word/WordOperations.h"
@@ -152,10 +154,22 @@ protected:
     // The message boxes shown since the last Forget.
     static std::vector<platform::DesktopEvent> MessageBoxes()
     {
-        std::vector<platform::DesktopEvent> out;
-        for (const auto& e : platform::DefaultScriptedDesktop().Journal())
-            if (e.kind == "MessageBox")
-                out.push_back(e);
+        return wintest::ShownMessageBoxes();
+    }
+    // The arguments of each journaled call of the member ("Find.Execute") since the last
+    // Forget, as "<VARTYPE of the value>=<value>".
+    static std::vector<std::vector<std::string>> ArgumentsOfEachCall(const std::string& member)
+    {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& e : platform::word::test::Journal())
+        {
+            if (e.member != member)
+                continue;
+            std::vector<std::string> args;
+            for (const auto& a : e.arguments)
+                args.push_back(std::to_string(a.valueType) + "=" + a.value);
+            out.push_back(args);
+        }
         return out;
     }
     static std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }

@@ -169,7 +169,9 @@ TEST_F(InternetTest, TheControlsDownloadSendsTwoGetsOverOneKeptAliveConnection)
         }
         EXPECT_EQ(1, server.Connections());
         if (first)
+        {
             EXPECT_EQ(report, ReadAll(*first)); // its bytes were kept while the second ran
+        }
     }
 }
 

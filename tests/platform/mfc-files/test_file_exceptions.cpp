@@ -138,7 +138,9 @@ TEST_F(FileExceptions, ShareModesDecideWhichSecondOpenIsRefused)
         EXPECT_EQ(second.Open("C:\\here.txt", c.second, &error), c.opens ? TRUE : FALSE)
             << std::hex << c.held << " then " << c.second;
         if (!c.opens)
+        {
             EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+        }
     }
     // Closing the holder frees the file.
     CFile again;

@@ -180,7 +180,9 @@ TEST_F(StdioFiles, ReadingAWriteOnlyStreamOrAClosedOneThrows)
     {
         CStdioFile file;
         if (c.open)
+        {
             ASSERT_TRUE(file.Open("C:\\w.txt", CFile::modeCreate | CFile::modeWrite));
+        }
         CString line;
         auto thrown = Thrown([&] { file.ReadString(line); });
         ASSERT_TRUE(thrown) << "read through";

@@ -4,6 +4,7 @@
 
 #include "platform/richedit/RichEditEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -61,6 +62,31 @@ public:
     bool clipboardLocked = false; // another program holds the clipboard open
 };
 
+// EDITSTREAM callbacks over a string: reading from a StringStream, appending to a std::string.
+struct StringStream
+{
+    std::string data;
+    size_t offset = 0;
+};
+
+inline DWORD CALLBACK ReadStringStream(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
+{
+    auto* s = reinterpret_cast<StringStream*>(cookie);
+    const size_t n = std::min<size_t>(static_cast<size_t>(cb), s->data.size() - s->offset);
+    std::memcpy(buffer, s->data.data() + s->offset, n);
+    s->offset += n;
+    *pcb = static_cast<LONG>(n);
+    return 0;
+}
+
+inline DWORD CALLBACK AppendToString(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
+{
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
+                                                    static_cast<size_t>(cb));
+    *pcb = cb;
+    return 0;
+}
+
 // An engine on the fixed measurer in a multi-line window of the given width.
 struct EngineFixture
 {
@@ -103,6 +129,22 @@ struct EngineFixture
         std::memcpy(buffer, &size, sizeof size);
         const LRESULT n = Send(EM_GETLINE, index, reinterpret_cast<LPARAM>(buffer));
         return std::string(buffer, static_cast<size_t>(n));
+    }
+
+    // EM_STREAMIN of RTF bytes; the stream's dwError.
+    DWORD StreamInRtf(std::string bytes)
+    {
+        StringStream source{std::move(bytes)};
+        EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadStringStream};
+        Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+        return stream.dwError;
+    }
+    std::string StreamOutRtf()
+    {
+        std::string out;
+        EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&out), 0, AppendToString};
+        Send(EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+        return out;
     }
 
     FixedMeasurer measurer;

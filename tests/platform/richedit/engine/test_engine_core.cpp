@@ -60,7 +60,8 @@ TEST(TextDocument, SliceAndReplaceRoundTripObjectsAndRuns)
     TextDocument doc;
     RichText rich;
     rich.text = u"a\xFFFC" u"b";
-    rich.runs = {{0, CharFormat()}, {2, Bold()}};
+    rich.AddRun(0, CharFormat());
+    rich.AddRun(2, Bold());
     EmbeddedObject picture;
     picture.rtf = "{\\pict}";
     rich.objects[1] = picture;
@@ -69,10 +70,11 @@ TEST(TextDocument, SliceAndReplaceRoundTripObjectsAndRuns)
     EXPECT_EQ(slice.text, u"\xFFFC" u"b");
     ASSERT_EQ(slice.objects.count(0), 1u);
     doc.Replace(0, 3, RichText());
-    EXPECT_TRUE(doc.Rich().objects.empty());
+    EXPECT_EQ(doc.ObjectCount(0, doc.Length()), 0);
     doc.Replace(0, 0, slice);
     EXPECT_EQ(doc.Text(), u"\xFFFC" u"b");
-    EXPECT_EQ(doc.Rich().objects.count(0), 1u);
+    ASSERT_NE(doc.ObjectAt(0), nullptr);
+    EXPECT_EQ(doc.ObjectAt(0)->rtf, "{\\pict}");
     EXPECT_TRUE(doc.FormatAt(1).bold);
 }
 
@@ -97,7 +99,7 @@ TEST(TextDocument, MarkedLinksKeepTheRunsBeforeTheScannedRange)
         EXPECT_EQ(doc.FormatAt(pos).bold, pos >= 2 && pos < 9) << pos;
         EXPECT_FALSE(doc.FormatAt(pos).link) << pos;
     }
-    EXPECT_EQ(doc.Rich().runs.size(), 3u); // plain, bold, plain: the pieces merged again
+    EXPECT_EQ(doc.RunCount(), 3u); // plain, bold, plain: the pieces merged again
 }
 
 struct WrapCase

@@ -15,44 +15,14 @@ using richedit::test::EngineFixture;
 
 namespace
 {
-struct Source
-{
-    std::string data;
-    size_t offset = 0;
-};
-
-DWORD CALLBACK Read(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    auto* s = reinterpret_cast<Source*>(cookie);
-    const size_t n = std::min<size_t>(static_cast<size_t>(cb), s->data.size() - s->offset);
-    std::memcpy(buffer, s->data.data() + s->offset, n);
-    s->offset += n;
-    *pcb = static_cast<LONG>(n);
-    return 0;
-}
-
-DWORD CALLBACK Write(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
-                                                    static_cast<size_t>(cb));
-    *pcb = cb;
-    return 0;
-}
-
 void StreamIn(EngineFixture& f, std::string bytes)
 {
-    Source source{std::move(bytes)};
-    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, Read};
-    f.Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-    EXPECT_EQ(stream.dwError, 0u);
+    EXPECT_EQ(f.StreamInRtf(std::move(bytes)), 0u);
 }
 
 std::string StreamOutRtf(EngineFixture& f)
 {
-    std::string out;
-    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&out), 0, Write};
-    f.Send(EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-    return out;
+    return f.StreamOutRtf();
 }
 
 // The lines as EM_GETLINE reports them must cover the text exactly once, in order.

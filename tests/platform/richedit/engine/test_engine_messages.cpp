@@ -1018,3 +1018,25 @@ TEST_F(EngineMessages, ExtremeParagraphIndentsAreClamped)
         }
     }
 }
+
+// Moving the caret scrolls just enough to show its line: down, it becomes the last whole line
+// of the 400-pixel window (25 lines of 16 pixels); up, the first; inside the view, nothing moves.
+TEST_F(EngineMessages, CaretMovesScrollJustEnoughToShowItsLine)
+{
+    EngineFixture f;
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    f.SetText(text.c_str());
+    const struct
+    {
+        LONG line;
+        LONG firstVisible;
+    } steps[] = {{60, 36}, {40, 36}, {10, 10}, {34, 10}, {35, 11}, {100, 76}, {0, 0}};
+    for (const auto& step : steps)
+    {
+        const LONG pos = static_cast<LONG>(f.Send(EM_LINEINDEX, static_cast<WPARAM>(step.line)));
+        f.Select(pos, pos);
+        EXPECT_EQ(f.Send(EM_GETFIRSTVISIBLELINE), step.firstVisible) << "line " << step.line;
+    }
+}

@@ -79,7 +79,7 @@ TEST_P(CorpusDocument, LoadsAndRoundTrips)
     for (size_t i = 0; i < first.runs.size(); ++i)
     {
         EXPECT_EQ(back.runs[i].start, first.runs[i].start) << i;
-        EXPECT_TRUE(back.runs[i].format == first.runs[i].format) << i;
+        EXPECT_TRUE(back.RunFormat(i) == first.RunFormat(i)) << i;
     }
     ASSERT_EQ(back.paragraphs.size(), first.paragraphs.size());
     for (size_t i = 0; i < first.paragraphs.size(); ++i)
@@ -182,16 +182,16 @@ TEST_F(CorpusText, KoreanFormatsAndFaces)
 {
     RichText text = ReadDocument("ko-basic.rtf");
     ASSERT_FALSE(text.runs.empty());
-    EXPECT_EQ(Utf8(text.runs[0].format.face), "굴림");
-    EXPECT_EQ(text.runs[0].format.charset, 129);
-    EXPECT_EQ(text.runs[0].format.sizeTwips, 180);
+    EXPECT_EQ(Utf8(text.RunFormat(0).face), "굴림");
+    EXPECT_EQ(text.RunFormat(0).charset, 129);
+    EXPECT_EQ(text.RunFormat(0).sizeTwips, 180);
     // The second paragraph is bold in \fs20; the third blue.
     size_t second = text.text.find(kParagraphEnd) + 1;
     auto runAt = [&](size_t pos)
     {
         auto it = std::upper_bound(text.runs.begin(), text.runs.end(), static_cast<LONG>(pos),
                                    [](LONG p, const RichText::Run& r) { return p < r.start; });
-        return std::prev(it)->format;
+        return text.formats[std::prev(it)->format];
     };
     EXPECT_TRUE(runAt(second).bold);
     EXPECT_EQ(runAt(second).sizeTwips, 200);
@@ -201,7 +201,7 @@ TEST_F(CorpusText, KoreanFormatsAndFaces)
 
     RichText korean = ReadDocument("testKoreanEncoding.rtf");
     EXPECT_EQ(korean.text, u"MS Project Addin ProjectPlus\r");
-    EXPECT_EQ(Utf8(korean.runs[0].format.face), "맑은 고딕");
+    EXPECT_EQ(Utf8(korean.RunFormat(0).face), "맑은 고딕");
 }
 
 TEST_F(CorpusText, OtherCodePagesReadToTheirText)
@@ -240,10 +240,10 @@ TEST_F(CorpusText, HyperlinksAndPicturesOfRealDocuments)
     RichText links = ReadDocument("testRTFHyperlink.rtf");
     size_t linked = 0;
     for (const auto& run : links.runs)
-        if (run.format.link)
+        if (links.formats[run.format].link)
         {
             ++linked;
-            EXPECT_FALSE(run.format.linkTarget.empty());
+            EXPECT_FALSE(links.formats[run.format].linkTarget.empty());
         }
     EXPECT_GT(linked, 0u);
 
@@ -251,7 +251,7 @@ TEST_F(CorpusText, HyperlinksAndPicturesOfRealDocuments)
     ASSERT_GE(bookmark.runs.size(), 2u);
     bool found = false;
     for (const auto& run : bookmark.runs)
-        found = found || run.format.linkTarget == u"#bookmark_1";
+        found = found || bookmark.formats[run.format].linkTarget == u"#bookmark_1";
     EXPECT_TRUE(found);
 
     for (const char* name : {"rtfjs-simplepng.rtf", "simplepngbin.rtf"})

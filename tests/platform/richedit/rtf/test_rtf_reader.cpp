@@ -147,7 +147,7 @@ TEST(ReaderCharsets, EveryCharsetOfTheTableDecodesItsCodePage)
         RichText text = Read(rtf);
         EXPECT_EQ(Utf8(text.text), c.expectedUtf8) << "charset " << c.charset;
         ASSERT_FALSE(text.runs.empty());
-        EXPECT_EQ(text.runs[0].format.charset, c.charset);
+        EXPECT_EQ(text.RunFormat(0).charset, c.charset);
     }
 }
 
@@ -262,7 +262,7 @@ TEST(ReaderFormats, RunsCarryTheirFormats)
         for (size_t i = 0; i < c.runs.size(); ++i)
         {
             const RunExpect& e = c.runs[i];
-            const CharFormat& f = text.runs[i].format;
+            const CharFormat& f = text.RunFormat(i);
             SCOPED_TRACE(e.textUtf8);
             EXPECT_EQ(Utf8(RunText(text, i)), e.textUtf8);
             EXPECT_EQ(f.bold, e.bold);
@@ -376,12 +376,12 @@ TEST(ReaderFields, HyperlinkResultIsMarkedLinkWithItsTarget)
                          R"({\fldrslt{\ul link}}}b})");
     EXPECT_EQ(text.text, u"alinkb");
     ASSERT_EQ(text.runs.size(), 3u);
-    EXPECT_FALSE(text.runs[0].format.link);
-    EXPECT_TRUE(text.runs[1].format.link);
-    EXPECT_TRUE(text.runs[1].format.underline);
-    EXPECT_EQ(text.runs[1].format.linkTarget, u"http://example.org/x");
-    EXPECT_FALSE(text.runs[2].format.link);
-    EXPECT_TRUE(text.runs[2].format.linkTarget.empty());
+    EXPECT_FALSE(text.RunFormat(0).link);
+    EXPECT_TRUE(text.RunFormat(1).link);
+    EXPECT_TRUE(text.RunFormat(1).underline);
+    EXPECT_EQ(text.RunFormat(1).linkTarget, u"http://example.org/x");
+    EXPECT_FALSE(text.RunFormat(2).link);
+    EXPECT_TRUE(text.RunFormat(2).linkTarget.empty());
 }
 
 TEST(ReaderFields, BookmarkLinkAndOtherFields)
@@ -390,8 +390,8 @@ TEST(ReaderFields, BookmarkLinkAndOtherFields)
                          R"( {\field{\*\fldinst PAGE}{\fldrslt 7}}})");
     EXPECT_EQ(text.text, u"go 7");
     ASSERT_EQ(text.runs.size(), 2u);
-    EXPECT_EQ(text.runs[0].format.linkTarget, u"#mark");
-    EXPECT_FALSE(text.runs[1].format.link);
+    EXPECT_EQ(text.RunFormat(0).linkTarget, u"#mark");
+    EXPECT_FALSE(text.RunFormat(1).link);
 }
 
 TEST(ReaderObjects, PictureBecomesOneObjectWithItsSource)

@@ -32,8 +32,8 @@ void ExpectSameDocument(const RichText& a, const RichText& b)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(a.runs[i].start, b.runs[i].start);
-        EXPECT_EQ(Utf8(a.runs[i].format.face), Utf8(b.runs[i].format.face));
-        EXPECT_TRUE(a.runs[i].format == b.runs[i].format);
+        EXPECT_EQ(Utf8(a.RunFormat(i).face), Utf8(b.RunFormat(i).face));
+        EXPECT_TRUE(a.RunFormat(i) == b.RunFormat(i));
     }
     ASSERT_EQ(a.paragraphs.size(), b.paragraphs.size());
     for (size_t i = 0; i < a.paragraphs.size(); ++i)
@@ -77,7 +77,7 @@ TEST(Writer, KoreanTextInAHangulFontIsWrittenAsCodePageBytes)
     RichText text;
     text.text = U("안녕 Hi\r");
     text.defaultFormat = Format("굴림", 129);
-    text.runs.push_back({0, text.defaultFormat});
+    text.AddRun(0, text.defaultFormat);
     text.paragraphs.push_back({0, ParaFormat{}});
     std::string rtf = WriteRtf(text, {}, CodePage(949));
     ExpectCleanBytes(rtf);
@@ -93,7 +93,7 @@ TEST(Writer, CharactersOutsideTheFontCodePageUseUnicodeWithAnAnsiFallback)
     RichText text;
     text.text = U("안\u0E01\U0001F4A9é");
     text.defaultFormat = Format("Arial", 0);
-    text.runs.push_back({0, text.defaultFormat});
+    text.AddRun(0, text.defaultFormat);
     text.paragraphs.push_back({0, ParaFormat{}});
     std::string rtf = WriteRtf(text, {}, CodePage(949));
     ExpectCleanBytes(rtf);
@@ -152,8 +152,8 @@ TEST(Writer, RangeWritesOnlyThoseCharactersWithTheirFormats)
     RichText part = Read(rtf, 1252);
     EXPECT_EQ(part.text, u"d\ref");
     ASSERT_EQ(part.runs.size(), 2u);
-    EXPECT_TRUE(part.runs[0].format.bold);
-    EXPECT_FALSE(part.runs[1].format.bold);
+    EXPECT_TRUE(part.RunFormat(0).bold);
+    EXPECT_FALSE(part.RunFormat(1).bold);
     ASSERT_EQ(part.paragraphs.size(), 2u);
     EXPECT_EQ(part.paragraphs[1].format.alignment, 1);
 
@@ -202,7 +202,7 @@ TEST(Writer, ObjectWithoutKeptSourceAndStrayControlsAreLeftOut)
 {
     RichText text;
     text.text = u"a\uFFFC\x01z";
-    text.runs.push_back({0, CharFormat{}});
+    text.AddRun(0, CharFormat{});
     std::string rtf = WriteRtf(text, {}, CodePage(1252));
     ExpectCleanBytes(rtf);
     EXPECT_EQ(Read(rtf, 1252).text, u"az");
