@@ -244,43 +244,46 @@ bool WriteMember(duk_context* ctx, IDispatch* dispatch, const std::string& name,
     return true;
 }
 
-// get(target, key, receiver)
-duk_ret_t ProxyGet(duk_context* ctx)
+// A trap's work on the member named by its key, for an object not yet released.
+template <typename Work> bool RunTrap(duk_context* ctx, Work work)
 {
-    if (duk_is_symbol(ctx, 1) || !duk_is_string(ctx, 1))
-        return 0;
     IDispatch* dispatch = HiddenDispatch(ctx, 0);
-    bool done;
     if (dispatch == nullptr)
     {
         PushError(ctx, "the object was already released");
-        done = false;
+        return false;
     }
-    else
-        done = ReadMember(ctx, dispatch, StringAt(ctx, 1));
-    if (!done)
+    return work(dispatch, StringAt(ctx, 1));
+}
+
+// Symbols (conversions, iteration) name no member: they read as undefined. A failed member
+// throws its Error from here, where no C++ object is alive.
+template <typename Work> duk_ret_t Trap(duk_context* ctx, Work work)
+{
+    if (duk_is_symbol(ctx, 1) || !duk_is_string(ctx, 1))
+        return 0;
+    if (!RunTrap(ctx, work))
         return duk_throw(ctx);
     return 1;
+}
+
+// get(target, key, receiver)
+duk_ret_t ProxyGet(duk_context* ctx)
+{
+    return Trap(ctx, [ctx](IDispatch* dispatch, const std::string& name) {
+        return ReadMember(ctx, dispatch, name);
+    });
 }
 
 // set(target, key, value, receiver)
 duk_ret_t ProxySet(duk_context* ctx)
 {
-    if (duk_is_symbol(ctx, 1) || !duk_is_string(ctx, 1))
-        return 0;
-    IDispatch* dispatch = HiddenDispatch(ctx, 0);
-    bool done;
-    if (dispatch == nullptr)
-    {
-        PushError(ctx, "the object was already released");
-        done = false;
-    }
-    else
-        done = WriteMember(ctx, dispatch, StringAt(ctx, 1), 2);
-    if (!done)
-        return duk_throw(ctx);
-    duk_push_true(ctx);
-    return 1;
+    return Trap(ctx, [ctx](IDispatch* dispatch, const std::string& name) {
+        if (!WriteMember(ctx, dispatch, name, 2))
+            return false;
+        duk_push_true(ctx);
+        return true;
+    });
 }
 
 // The target's finalizer: the reference goes back; a control leaves the page.

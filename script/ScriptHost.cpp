@@ -256,6 +256,8 @@ bool ScriptHost::ConnectObject(duk_context* ctx, IDispatch* object, const std::s
     EventSink* sink = EventSink::Connect(
         object, ctx, prefix,
         [this](duk_context* c, const std::string& handler) {
+            if (m_quitting)
+                return; // WScript.Quit in a handler ends the page, it is no error
             ReportError(c, "in the event handler " + handler);
             m_handlerFailed = true;
         },

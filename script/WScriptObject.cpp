@@ -124,17 +124,10 @@ bool DoReadTextFile(duk_context* ctx)
     return true;
 }
 
-duk_ret_t ReadTextFileMember(duk_context* ctx)
-{
-    QUIT_CHECK(ctx);
-    duk_require_string(ctx, 0);
-    if (!DoReadTextFile(ctx))
-        return duk_throw(ctx);
-    return 1;
-}
 
 bool DoWriteTextFile(duk_context* ctx)
 {
+    duk_to_string(ctx, 1);
     unsigned codePage = 0;
     if (!EncodingAt(ctx, 2, &codePage, "WScript.WriteTextFile"))
         return false;
@@ -147,15 +140,6 @@ bool DoWriteTextFile(duk_context* ctx)
     return true;
 }
 
-duk_ret_t WriteTextFileMember(duk_context* ctx)
-{
-    QUIT_CHECK(ctx);
-    duk_require_string(ctx, 0);
-    duk_to_string(ctx, 1);
-    if (!DoWriteTextFile(ctx))
-        return duk_throw(ctx);
-    return 0;
-}
 
 bool DoListFolder(duk_context* ctx)
 {
@@ -175,14 +159,6 @@ bool DoListFolder(duk_context* ctx)
     return true;
 }
 
-duk_ret_t ListFolderMember(duk_context* ctx)
-{
-    QUIT_CHECK(ctx);
-    duk_require_string(ctx, 0);
-    if (!DoListFolder(ctx))
-        return duk_throw(ctx);
-    return 1;
-}
 
 bool DoCreateFolder(duk_context* ctx)
 {
@@ -195,13 +171,16 @@ bool DoCreateFolder(duk_context* ctx)
     return true;
 }
 
-duk_ret_t CreateFolderMember(duk_context* ctx)
+
+// A member taking a path first: the common checks, the work (false: it pushed an Error), and
+// the throw out of a frame that holds no C++ object.
+template <bool (*Work)(duk_context*), duk_ret_t Results> duk_ret_t PathMember(duk_context* ctx)
 {
     QUIT_CHECK(ctx);
     duk_require_string(ctx, 0);
-    if (!DoCreateFolder(ctx))
+    if (!Work(ctx))
         return duk_throw(ctx);
-    return 0;
+    return Results;
 }
 
 duk_ret_t ArgumentItem(duk_context* ctx)
@@ -242,10 +221,10 @@ void InstallWScript(duk_context* ctx)
     PutFunction(ctx, "Quit", Quit, 1);
     PutFunction(ctx, "ConnectObject", ConnectObject, 2);
     PutFunction(ctx, "Click", Click, 1);
-    PutFunction(ctx, "ReadTextFile", ReadTextFileMember, 2);
-    PutFunction(ctx, "WriteTextFile", WriteTextFileMember, 3);
-    PutFunction(ctx, "ListFolder", ListFolderMember, 1);
-    PutFunction(ctx, "CreateFolder", CreateFolderMember, 1);
+    PutFunction(ctx, "ReadTextFile", PathMember<DoReadTextFile, 1>, 2);
+    PutFunction(ctx, "WriteTextFile", PathMember<DoWriteTextFile, 0>, 3);
+    PutFunction(ctx, "ListFolder", PathMember<DoListFolder, 1>, 1);
+    PutFunction(ctx, "CreateFolder", PathMember<DoCreateFolder, 0>, 1);
 
     duk_push_object(ctx); // Arguments
     const auto& arguments = host.Arguments();
