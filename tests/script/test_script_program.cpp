@@ -19,6 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const char kControl[] = "var c = new ActiveXObject(\"QUILLARET.QuillaretCtrl.1\");\n";
@@ -216,6 +217,17 @@ TEST_F(ScriptProgram, AnErrorInAHandlerIsReportedWithItsLineAndFailsTheRun)
     EXPECT_THAT(run.errors, HasSubstr("page.js:3: in the event handler p_Focused: Error: handler "
                                       "broke"));
     EXPECT_THAT(run.lines, Contains("the page goes on"));
+}
+
+TEST_F(ScriptProgram, QuitInAHandlerEndsThePageWithItsCode)
+{
+    ScriptRun run = Run(std::string(kControl) + "function p_Focused() { WScript.Quit(5); }\n"
+                                                "WScript.ConnectObject(c, 'p_');\n"
+                                                "WScript.Click(c);\n"
+                                                "WScript.Echo('not reached');\n");
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_THAT(run.errors, Not(HasSubstr("page.js")));
+    EXPECT_THAT(run.lines, IsEmpty());
 }
 
 TEST_F(ScriptProgram, ConnectingAnObjectWithoutEventsIsAClearError)
