@@ -142,9 +142,12 @@ void HostSession::Stop()
 
 HWND HostSession::Editor() const
 {
-    if (m_site == nullptr)
-        return nullptr;
-    HWND control = m_site->GetControlWindow();
+    return m_site == nullptr ? nullptr : EditorWindowOf(m_site);
+}
+
+HWND EditorWindowOf(const ControlSite* site)
+{
+    HWND control = site->GetControlWindow();
     if (control == nullptr)
         return nullptr;
     for (HWND child = GetWindow(control, GW_CHILD); child != nullptr;

@@ -58,6 +58,9 @@ private:
     ControlSite* m_site = nullptr;
 };
 
+// The editor window (the "RichEdit50W" child) of a sited control, or null.
+HWND EditorWindowOf(const ControlSite* site);
+
 // The module a host finds by default: libquillaret.so in the lib folder beside the program's
 // bin folder.
 std::string DefaultModulePath();

@@ -55,20 +55,6 @@ duk_ret_t ActiveXObject(duk_context* ctx)
     return 1;
 }
 
-HWND EditorWindow(ControlSite* site)
-{
-    HWND control = site->GetControlWindow();
-    for (HWND child = control ? GetWindow(control, GW_CHILD) : nullptr; child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT))
-    {
-        char name[64] = {};
-        GetClassNameA(child, name, sizeof name);
-        if (std::string(name) == "RichEdit50W")
-            return child;
-    }
-    return nullptr;
-}
-
 // The line of the script a stack trace names first ("(NAME:LINE)"), or 0.
 int LineInStack(const std::string& stack, const std::string& name)
 {
@@ -298,7 +284,7 @@ bool ScriptHost::Click(duk_context* ctx, IDispatch* object)
     {
         if (site->GetDispatch() != object)
             continue;
-        HWND editor = EditorWindow(site);
+        HWND editor = host::EditorWindowOf(site);
         if (editor == nullptr ||
             !platform::InjectClick(editor, POINT{10, 10}, platform::MouseButton::Left, 0,
                                    platform::Delivery::Queue))
