@@ -118,9 +118,11 @@ const MemberCase kMemberCases[] = {
     {"Cut()", "return c.Cut();", "undefined undefined"},
     {"Paste()", "return c.Paste();", "undefined undefined"},
     {"Copy(1)", "return c.Copy(1);", "Error 8002000e Copy: 0x8002000E DISP_E_BADPARAMCOUNT"},
-    {"TextRtf", "return c.TextRtf.substring(0, 5);", "string \"{\\\\rtf\"", true},
     {"TextRtf = rtf", "c.TextRtf = '{\\\\rtf1 글자}'; return c.GetString();",
      "string \"글자\"", true},
+    // The text as it was put: the getter gives the document last put or loaded.
+    {"TextRtf", "return c.TextRtf;", "string \"{\\\\rtf1 글자}\"", true},
+    {"TextRtf = 12", "c.TextRtf = 12; return c.GetString();", "string \"12\"", true},
     {"Clear()", "c.SetString('x'); c.Clear(); return c.GetString();", "string \"\"", true},
     {"OpenRtfFile(missing)", "return c.OpenRtfFile();",
      "Error 8002000e OpenRtfFile: 0x8002000E DISP_E_BADPARAMCOUNT"},
