@@ -61,7 +61,7 @@ TEST_F(ScriptExamples, WordOpensReplacesSavesAsAndQuits)
     EXPECT_EQ(run.exitCode, 2);
 }
 
-// RTF for UTF-8 text: every character beyond ASCII as \uN?.
+// RTF for UTF-8 text: every character beyond ASCII as \uN?, braces and backslashes escaped.
 std::string RtfOf(const std::string& utf8)
 {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0 Gulim;}}\\f0\\fs20 ";
@@ -70,7 +70,12 @@ std::string RtfOf(const std::string& utf8)
         unsigned char b = static_cast<unsigned char>(utf8[i]);
         if (b < 0x80)
         {
-            rtf += utf8[i] == '\n' ? std::string("\\par\n") : std::string(1, utf8[i]);
+            if (utf8[i] == '\n')
+                rtf += "\\par\n";
+            else if (utf8[i] == '{' || utf8[i] == '}' || utf8[i] == '\\')
+                rtf += std::string("\\") + utf8[i];
+            else
+                rtf += utf8[i];
             ++i;
             continue;
         }
@@ -127,9 +132,10 @@ for (var name in calls) {
     EXPECT_TRUE(WordFinds(root.Path(), out + "letter-1.rtf", "서울시 종로구 1"));
     EXPECT_FALSE(WordFinds(root.Path(), out + "letter-1.rtf", "{{"));
     EXPECT_TRUE(WordFinds(root.Path(), out + "letter-2.rtf", "부산시 \"해운대\" 2"));
+    // One print job (its document and its description) per letter.
     size_t jobs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root.Path() + "/spool"))
-        jobs += entry.is_regular_file();
+        jobs += entry.path().extension() == ".rtf";
     EXPECT_EQ(jobs, 2u);
 }
 } // namespace
