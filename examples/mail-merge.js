@@ -3,16 +3,28 @@
 // one per column of the CSV's first line), refreshes its view from Word, saves the letter
 // under the name the save dialog is answered with, and prints it; the whole batch runs under
 // the host's progress window.
-//   quillaret-script [--answers FILE] examples/mail-merge.js TEMPLATE.rtf ROWS.csv OUTFOLDER
+//   quillaret-script [--answers FILE] examples/mail-merge.js [TEMPLATE.rtf ROWS.csv OUTFOLDER]
+// Without arguments it merges the sample in examples/mail-merge/ (letter.rtf, rows.csv) into
+// C:\merge\out; examples/mail-merge/answers.txt answers its save dialogs for an unattended run.
 // The CSV file is UTF-8 or code page 949 ("cp949" as a fourth argument); fields may be quoted
 // ("a, b" and "" for a quote inside). Each saved letter is answered OUTFOLDER\letter-N.rtf by
 // the save dialog (from the answers file in an unattended run).
 var args = WScript.Arguments;
-if (args.length < 3) {
-    WScript.Echo("usage: mail-merge.js TEMPLATE.rtf ROWS.csv OUTFOLDER [utf-8|cp949]");
+var template, rowsFile, outFolder;
+if (args.length === 0) {
+    // Without arguments: the sample letter and rows beside this script, letters into C:\merge\out.
+    var here = WScript.ScriptFullName.replace(/[^\/\\]*$/, "");
+    template = here + "mail-merge/letter.rtf";
+    rowsFile = here + "mail-merge/rows.csv";
+    outFolder = "C:\\merge\\out";
+} else if (args.length < 3) {
+    WScript.Echo("usage: mail-merge.js [TEMPLATE.rtf ROWS.csv OUTFOLDER [utf-8|cp949]]");
     WScript.Quit(2);
+} else {
+    template = args.Item(0);
+    rowsFile = args.Item(1);
+    outFolder = args.Item(2);
 }
-var template = args.Item(0), rowsFile = args.Item(1), outFolder = args.Item(2);
 var encoding = args.length > 3 ? args.Item(3) : "utf-8";
 
 function parseCsv(text) {

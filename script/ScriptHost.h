@@ -53,6 +53,8 @@ public:
 
     host::Terminal& Terminal() { return m_terminal; }
     const std::vector<std::string>& Arguments() const { return m_arguments; }
+    // The script's file as it was named to RunFile (or the name given to RunSource).
+    const std::string& ScriptName() const { return m_scriptName; }
     void RequestQuit(int code)
     {
         m_quitting = true;

@@ -5,6 +5,9 @@
 #include "script/ScriptHost.h"
 #include "script/TextFiles.h"
 
+#include <filesystem>
+#include <string>
+
 namespace script
 {
 namespace
@@ -225,6 +228,18 @@ void InstallWScript(duk_context* ctx)
     PutFunction(ctx, "WriteTextFile", PathMember<DoWriteTextFile, 0>, 3);
     PutFunction(ctx, "ListFolder", PathMember<DoListFolder, 1>, 1);
     PutFunction(ctx, "CreateFolder", PathMember<DoCreateFolder, 0>, 1);
+
+    // As in the Windows Script Host: the script's full path and its file name, so that a
+    // script can find the files that come with it.
+    std::filesystem::path script(host.ScriptName());
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(script, error);
+    std::string fullName = error ? script.string() : full.lexically_normal().string();
+    duk_push_lstring(ctx, fullName.data(), fullName.size());
+    duk_put_prop_string(ctx, -2, "ScriptFullName");
+    std::string fileName = script.filename().string();
+    duk_push_lstring(ctx, fileName.data(), fileName.size());
+    duk_put_prop_string(ctx, -2, "ScriptName");
 
     duk_push_object(ctx); // Arguments
     const auto& arguments = host.Arguments();

@@ -138,5 +138,27 @@ for (var name in calls) {
         jobs += entry.path().extension() == ".rtf";
     EXPECT_EQ(jobs, 2u);
 }
+// Run without arguments, as a new user first runs it: the sample letter and its three rows
+// beside the script, the save dialogs answered by the sample's answers file.
+TEST_F(ScriptExamples, MailMergeWithoutArgumentsMergesTheSampleOfThreeRows)
+{
+    ScriptRun run = RunScriptFile(EXAMPLES_DIR "/mail-merge.js", {}, "",
+                                  {"--answers", EXAMPLES_DIR "/mail-merge/answers.txt"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors << ::testing::PrintToString(run.lines);
+    EXPECT_THAT(run.lines, testing::Contains("3 of 3 letters saved and printed"));
+    std::string out = root.Path() + "/drive_c/merge/out/";
+    const char* names[] = {"홍길동", "김, 영희", "이순신"};
+    for (int i = 0; i < 3; ++i)
+    {
+        std::string letter = out + "letter-" + std::to_string(i + 1) + ".rtf";
+        EXPECT_TRUE(WordFinds(root.Path(), letter, std::string(names[i]) + " 님께")) << letter;
+        EXPECT_FALSE(WordFinds(root.Path(), letter, "{{")) << letter;
+    }
+    EXPECT_TRUE(WordFinds(root.Path(), out + "letter-2.rtf", "부산시 \"해운대구\" 2"));
+    size_t jobs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Path() + "/spool"))
+        jobs += entry.path().extension() == ".rtf";
+    EXPECT_EQ(jobs, 3u);
+}
 } // namespace
 } // namespace scripttest
