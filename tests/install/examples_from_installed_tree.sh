@@ -98,7 +98,8 @@ run() {
   mkdir -p "$work/root-$name"
   QUILLARET_ROOT=$work/root-$name "$program" > "$work/$name.out" 2> "$work/$name.err" \
     || { cat "$work/$name.out" "$work/$name.err" >&2; fail "$program failed"; }
-  for expected in "FontName: 바탕" "3 lines" "line 1: 첫째 줄" "line 2: 둘째 줄" "line 3: third line" "$@" done; do
+  for expected in "FontName: 바탕" "3 lines" "line 1: 첫째 줄" "line 2: 둘째 줄" "line 3: third line" \
+      "line 1: RTF document" "line 2: second paragraph" "saved through Word" "$@" done; do
     grep -qxF -- "$expected" "$work/$name.out" \
       || { cat "$work/$name.out" >&2; fail "$program did not print '$expected'"; }
   done
