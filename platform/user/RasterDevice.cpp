@@ -116,10 +116,49 @@ Utf8Text ToPangoText(std::u16string_view text)
 }
 } // namespace
 
-struct RasterDevice::Impl
+// The fonts of the process: the configuration is parsed and the fonts listed once, on the
+// first raster device, and kept for the process's life (every raster device shares them).
+struct Fonts
 {
     FcConfig* config = nullptr;
     PangoFontMap* fontMap = nullptr;
+    PangoContext* context = nullptr;
+};
+
+const Fonts* ProcessFonts()
+{
+    static const Fonts* fonts = [] () -> const Fonts* {
+        FcConfig* config = FcConfigCreate();
+        if (!config)
+            return nullptr;
+        if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontsConf),
+                                            FcTrue) ||
+            !FcConfigBuildFonts(config))
+        {
+            FcConfigDestroy(config);
+            return nullptr;
+        }
+        auto* f = new Fonts;
+        f->config = config;
+        f->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->fontMap), config);
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(f->fontMap), 96.0);
+        f->context = pango_font_map_create_context(f->fontMap);
+        // Whole-pixel advances, so that the widths measured are the ones drawn.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(f->context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_language(f->context, pango_language_from_string("ko"));
+        return f;
+    }();
+    return fonts;
+}
+
+struct RasterDevice::Impl
+{
     PangoContext* context = nullptr;
     cairo_surface_t* surface = nullptr;
 
@@ -127,12 +166,6 @@ struct RasterDevice::Impl
     {
         if (surface)
             cairo_surface_destroy(surface);
-        if (context)
-            g_object_unref(context);
-        if (fontMap)
-            g_object_unref(fontMap);
-        if (config)
-            FcConfigDestroy(config);
     }
 
     // The screen image, made again when the screen's size changed.
@@ -274,27 +307,11 @@ RasterDevice::~RasterDevice() = default;
 
 std::unique_ptr<RasterDevice> RasterDevice::Create()
 {
+    const Fonts* fonts = ProcessFonts();
+    if (!fonts || !fonts->context)
+        return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->config = FcConfigCreate();
-    if (!impl->config ||
-        !FcConfigParseAndLoadFromMemory(
-            impl->config, reinterpret_cast<const FcChar8*>(kFontsConf), FcTrue) ||
-        !FcConfigBuildFonts(impl->config))
-        return nullptr;
-    impl->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (!impl->fontMap)
-        return nullptr;
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(impl->fontMap), impl->config);
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(impl->fontMap), 96.0);
-    impl->context = pango_font_map_create_context(impl->fontMap);
-    // Whole-pixel advances, so that the widths measured are the ones drawn.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(impl->context, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_language(impl->context, pango_language_from_string("ko"));
+    impl->context = fonts->context;
     return std::unique_ptr<RasterDevice>(new RasterDevice(std::move(impl)));
 }
 
