@@ -177,10 +177,12 @@ private:
     void ControlWord(std::string_view name, std::uint64_t packed, bool hasParam, int param,
                      bool isSymbol);
     void Toggle(RtfWord id, bool on);
-    void Value(RtfWord id, int value);
-    void Flag(RtfWord id);
-    void Destination(RtfWord id);
-    void Symbol(RtfWord id, int value);
+    // The words other than toggles and the common character values are out of line, so the
+    // common path keeps its few registers.
+    [[gnu::noinline]] void Value(RtfWord id, int value);
+    [[gnu::noinline]] void Flag(RtfWord id);
+    [[gnu::noinline]] void Destination(RtfWord id);
+    [[gnu::noinline]] void Symbol(RtfWord id, int value);
 
     void PushGroup();
     bool PopGroup(); // true when the document's group closed
@@ -277,7 +279,7 @@ private:
         RunKey key;
         int format = -1;
     };
-    CachedKey m_keyCache[64]; // in front of m_keyFormats, which divides to find a bucket
+    CachedKey m_keyCache[256]; // in front of m_keyFormats, which divides to find a bucket
     int m_lastFormat = -1;    // the format of the last run
     int m_firstSize = 0;
     LONG m_paragraphStart = 0;
@@ -468,9 +470,21 @@ void Reader::ControlWord(std::string_view name, std::uint64_t packed, bool hasPa
         m_dirty = true;
         break;
     case RtfKind::Value:
-        Value(word->id, hasParam ? param : word->defaultValue);
+    {
+        const int value = hasParam ? param : word->defaultValue;
+        GroupState& s = S();
+        if (word->id == RtfWord::Font && s.dest != Dest::FontTable)
+        {
+            s.key.font = value;
+            s.codePage = PageOfFont(value);
+        }
+        else if (word->id == RtfWord::Color)
+            s.key.color = value;
+        else
+            Value(word->id, value);
         m_dirty = true;
         break;
+    }
     case RtfKind::Flag:
         Flag(word->id);
         m_dirty = true;
@@ -926,8 +940,31 @@ bool Reader::EscapedText()
         m_out.text.append(units, count);
         count = 0;
     };
+    const char16_t* const pairs = page->PairTable();
     while (true)
     {
+        // The usual character of a double-byte code page, \'hh\'hh, at once.
+        if (pairs != nullptr && m_end - p >= 8 && p[0] == '\\' && p[1] == '\'' && p[4] == '\\' &&
+            p[5] == '\'')
+        {
+            const int h0 = HexValue(p[2]);
+            const int l0 = HexValue(p[3]);
+            const int h1 = HexValue(p[6]);
+            const int l1 = HexValue(p[7]);
+            const int lead = h0 * 16 + l0;
+            if ((h0 | l0 | h1 | l1) >= 0 && page->SequenceLength(static_cast<BYTE>(lead)) == 2)
+            {
+                const char16_t u = pairs[lead * 256 + h1 * 16 + l1];
+                if (u != RtfCodePage::kNoUnit && u >= 0x20 && (u < 0xD800 || u > 0xDFFF))
+                {
+                    units[count++] = u;
+                    if (count == std::size(units))
+                        flush();
+                    p += 8;
+                    continue;
+                }
+            }
+        }
         BYTE bytes[2];
         const int b = escaped(p);
         if (b < 0)
@@ -1167,7 +1204,7 @@ void Reader::SyncRun()
         m_firstSize = key.sizeHalfPoints;
     m_lastKey = key;
     m_haveKey = true;
-    CachedKey& cached = m_keyCache[(RunKeyHash()(key) * 0x9E3779B97F4A7C15ull) >> 58];
+    CachedKey& cached = m_keyCache[(RunKeyHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
     int id = cached.format >= 0 && cached.key == key ? cached.format : -1;
     if (id < 0)
     {
