@@ -11,6 +11,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CRect.h"
 #include "platform/win/codepage.h"
+#include "word/WordErrorLog.h"
 
 #include <algorithm>
 #include <climits>
@@ -507,6 +508,26 @@ BOOL CQuillaretCtrl::Replace(LPCTSTR source, LPCTSTR target)
     return TRUE;
 }
 
+void CQuillaretCtrl::Clear()
+{
+    SetString("");
+    SetRTF(CString());
+    OnResetState();
+    m_strFileName.Empty();
+    m_strRtf.Empty();
+    if (m_pEdit != nullptr)
+        m_pEdit->SendMessage(EM_EMPTYUNDOBUFFER, 0, 0);
+    // The connection lets go of the document; Word keeps it open. The reference it held is
+    // given back rather than kept for ever.
+    RunWordSteps("Clear()",
+                 [&]
+                 {
+                     if (LPDISPATCH pDoc = m_wordDoc.DetachDispatch())
+                         pDoc->Release();
+                 });
+    ApplyDefaultCharFormat(TRUE);
+}
+
 BSTR CQuillaretCtrl::GetFileName()
 {
     return m_strFileName.AllocSysString();
@@ -525,22 +546,6 @@ void CQuillaretCtrl::NotBuilt(const char*)
     AfxThrowOleException(E_NOTIMPL);
 }
 
-BSTR CQuillaretCtrl::GetTextRtf()
-{
-    NotBuilt("TextRtf");
-}
-void CQuillaretCtrl::SetTextRtf(LPCTSTR)
-{
-    NotBuilt("TextRtf");
-}
-BOOL CQuillaretCtrl::OpenRtfFile(LPCTSTR)
-{
-    NotBuilt("OpenRtfFile");
-}
-void CQuillaretCtrl::Clear()
-{
-    NotBuilt("Clear");
-}
 void CQuillaretCtrl::SaveRtfFile()
 {
     NotBuilt("SaveRtfFile");

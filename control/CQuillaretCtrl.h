@@ -10,6 +10,7 @@
 #include "word/WordOperations.h"
 
 class CDocEdit;
+class CStdioFile;
 class CFileException;
 class CProgressWnd;
 class CQuillaretApp;
@@ -86,7 +87,8 @@ public:
     void OnRtfModeChanged();
     void OnFontNameChanged();
     BSTR GetTextRtf();
-    void SetTextRtf(LPCTSTR lpszNewValue);
+    // Takes the whole BSTR, NUL characters included, so that no part of the text is lost.
+    void SetTextRtf(BSTR newValue);
     BOOL GetReadOnly();
     void SetReadOnly(BOOL bNewValue);
 
@@ -159,6 +161,9 @@ public:
     // empty so that no other copy takes the name; a name already taken moves on by one
     // millisecond. FALSE when the name does not fit in MAX_PATH (strPath then holds it whole).
     BOOL MakeWorkingCopyPath(CString& strPath);
+    // Creates a new working copy (MakeWorkingCopyPath) and opens it for writing as text, sharing
+    // it with every other opener. FALSE, with the file error, when it cannot.
+    BOOL OpenNewWorkingCopy(CStdioFile& file, CString& strPath, CFileException& error);
     // Reads a file, with text-mode translation, into m_pRawRtf (zero-terminated) and its text
     // up to the first zero byte into strRtf. FALSE, after the file error's message, when it
     // cannot be opened; strRtf and m_pRawRtf are then unchanged.
@@ -166,6 +171,25 @@ public:
     // Shows the user the message for the cause of a file error (the missing-file and
     // bad-path messages name FileName) and logs the call.
     void GetFileObjectError(const CFileException& e, LPCTSTR FileName);
+
+    // ---- Loading a document into the editor ------------------------------------------------
+    // Streams the RTF text into the editor window (EM_STREAMIN, SF_RTF), replacing its content.
+    void SetRTF(const CString& strRtf);
+    // Stream-in callbacks: over a StringStreamSource (document/LoadingSteps.h), and over a
+    // readable CFile.
+    static DWORD CALLBACK EditStreamInString(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb,
+                                             LONG* pcb);
+    static DWORD CALLBACK EditStreamInFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb);
+    // Deletes the progress window (its window goes with it) and forgets it.
+    void DestroyProgressWnd();
+    // OpenRtfFile's steps: the previous document saved and closed in Word when Word says it
+    // came from a document server; m_strRtf checked and, when it holds invalid bytes, the
+    // source repaired through Word under the classic progress window showing the message
+    // (FALSE when the repair fails); the raw buffer streamed into the editor and the working
+    // copy opened in Word.
+    void CloseWordDocumentBeforeOpening();
+    BOOL CheckAndRepairDocument(LPCTSTR lpszSource, LPCTSTR lpszMessage);
+    void DisplayRawRtf();
 
     // ---- Fields, in order
     // ------------------------------------------------------------------------

@@ -54,24 +54,27 @@ BOOL CQuillaretCtrl::MakeWorkingCopyPath(CString& strPath)
     }
 }
 
+BOOL CQuillaretCtrl::OpenNewWorkingCopy(CStdioFile& file, CString& strPath, CFileException& error)
+{
+    if (!MakeWorkingCopyPath(strPath))
+    {
+        error.m_cause = CFileException::badPath;
+        error.m_lOsError = ERROR_FILENAME_EXCED_RANGE;
+        error.m_strFileName = strPath;
+        return FALSE;
+    }
+    return file.Open(strPath,
+                     CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeText,
+                     &error);
+}
+
 BOOL CQuillaretCtrl::CreateBackupDoc(const CString& strRtf)
 {
     LogInfo("CreateBackupDoc - in");
     CString strPath;
     CFileException error;
     CStdioFile file;
-    bool opened = false;
-    if (!MakeWorkingCopyPath(strPath))
-    {
-        error.m_cause = CFileException::badPath;
-        error.m_lOsError = ERROR_FILENAME_EXCED_RANGE;
-        error.m_strFileName = strPath;
-    }
-    else
-        opened =
-            file.Open(strPath,
-                      CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeText,
-                      &error) != FALSE;
+    const bool opened = OpenNewWorkingCopy(file, strPath, error) != FALSE;
     if (!opened)
     {
         GetFileObjectError(error, strPath);

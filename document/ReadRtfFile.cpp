@@ -3,6 +3,7 @@
 
 #include "control/ControlLog.h"
 #include "platform/mfc/CStdioFile.h"
+#include "platform/win/fileapi.h"
 
 #include <algorithm>
 
@@ -11,7 +12,17 @@ BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
     LogInfo("ReadRtfFile - in");
     CStdioFile file;
     CFileException error;
-    if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone, &error))
+    BOOL bOpened = file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone, &error);
+    // Only a file on disk holds a document: a device reads nothing or never ends.
+    if (bOpened && GetFileType(file.m_hFile) != FILE_TYPE_DISK)
+    {
+        file.Abort();
+        bOpened = FALSE;
+        error.m_cause = CFileException::invalidFile;
+        error.m_lOsError = ERROR_INVALID_HANDLE;
+        error.m_strFileName = lpszPath;
+    }
+    if (!bOpened)
     {
         GetFileObjectError(error, lpszPath);
         LogInfo("ReadRtfFile - out and return FALSE");

@@ -27,7 +27,7 @@ struct CommandInterpreter::Command
 
 const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
     {"get", "get NAME", "print a property", &CommandInterpreter::Get, false},
-    {"put", "put NAME VALUE", "set a property", &CommandInterpreter::Put, false},
+    {"put", "put NAME VALUE", "set a property (VALUE @FILE: the file's contents, code page 949)", &CommandInterpreter::Put, false},
     {"call", "call NAME [ARGS...]", "call a method and print its result", &CommandInterpreter::Call,
      false},
     {"type", "type TEXT", "type the text as keys (quoted: blanks at its ends, escapes)",
@@ -197,8 +197,12 @@ bool CommandInterpreter::Put(const std::string& rest)
         return true;
     }
     HRESULT hr = m_session.Site()->Put(Utf16(name).c_str(), *value);
+    std::optional<std::string> file = FileNamed(text.substr(space + 1));
     if (FAILED(hr))
         PrintFailure("put " + name, hr);
+    else if (file)
+        m_terminal.Print(name + " set to the contents of " + *file + " (" +
+                         std::to_string(SysStringLen(value->bstrVal)) + " characters)");
     else
         m_terminal.Print(name + " set to " + ShowValue(*value));
     return true;
@@ -221,7 +225,15 @@ bool CommandInterpreter::Call(const std::string& rest)
     std::string name = (*tokens)[0].text;
     std::vector<OleVariant> args;
     for (size_t i = 1; i < tokens->size(); ++i)
-        args.push_back(ValueOf((*tokens)[i]));
+    {
+        std::optional<OleVariant> arg = ArgumentValue((*tokens)[i], &why);
+        if (!arg)
+        {
+            Error("call " + name + ": " + why);
+            return true;
+        }
+        args.push_back(*arg);
+    }
     OleVariant result;
     HRESULT hr = m_session.Site()->CallV(Utf16(name).c_str(), args, &result);
     if (FAILED(hr))
@@ -234,6 +246,8 @@ bool CommandInterpreter::Call(const std::string& rest)
     }
     else if (result.vt == VT_EMPTY)
         m_terminal.Print(name + " done");
+    else if (result.vt == VT_BOOL) // the control's BOOL results, as its own code names them
+        m_terminal.Print(name + " returned " + (result.boolVal ? "TRUE" : "FALSE"));
     else
         m_terminal.Print(name + " returned " + ShowValue(result));
     return true;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace host
@@ -220,6 +221,55 @@ OleVariant ValueOf(const Token& token)
     return OleVariant::Text(Utf16(token.text).c_str());
 }
 
+std::optional<std::string> FileNamed(const std::string& text)
+{
+    std::string trimmed = Trim(text);
+    if (trimmed.size() < 2 || trimmed[0] != '@')
+        return std::nullopt;
+    return Trim(trimmed.substr(1));
+}
+
+std::optional<OleVariant> FileValue(const std::string& path, std::string* error)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+    {
+        *error = "cannot read " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed)
+    {
+        *error = "cannot read " + path + ": " + std::strerror(readError);
+        return std::nullopt;
+    }
+    std::u16string text;
+    if (!platform::TryToUtf16(bytes, 949, text, platform::InvalidInput::Fail))
+    {
+        *error = path + " is not code page 949 text";
+        return std::nullopt;
+    }
+    OleVariant value;
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return value;
+}
+
+std::optional<OleVariant> ArgumentValue(const Token& token, std::string* error)
+{
+    if (!token.quoted)
+        if (std::optional<std::string> path = FileNamed(token.text))
+            return FileValue(*path, error);
+    return ValueOf(token);
+}
+
 std::optional<OleVariant> ValueOfRest(const std::string& rest, std::string* error)
 {
     std::string text = Trim(rest);
@@ -228,6 +278,8 @@ std::optional<OleVariant> ValueOfRest(const std::string& rest, std::string* erro
         *error = "a value is missing";
         return std::nullopt;
     }
+    if (std::optional<std::string> path = FileNamed(text))
+        return FileValue(*path, error);
     if (text[0] == '"')
     {
         std::optional<std::vector<Token>> tokens = SplitTokens(text, error);

@@ -34,9 +34,18 @@ std::optional<std::vector<Token>> SplitTokens(const std::string& line, std::stri
 OleVariant ValueOf(const Token& token);
 
 // The value of `put`: the rest of the line. One quoted string or one bare token reads as
-// ValueOf; several bare words are one string, blanks included.
+// ValueOf; several bare words are one string, blanks included; a rest that begins with '@' is
+// the contents of the file named after it (FileValue), blanks included.
 std::optional<OleVariant> ValueOfRest(const std::string& rest, std::string* error);
 
+// The contents of a file as a string (VT_BSTR): its bytes exactly as they are (no line-end
+// translation, NUL bytes kept) read as code page 949 text. Nothing (and *error says why) when
+// the file cannot be read or holds bytes that are not code page 949 text.
+std::optional<OleVariant> FileValue(const std::string& path, std::string* error);
+// An argument of `call`: a bare token "@FILE" is FileValue (FILE), any other token ValueOf.
+std::optional<OleVariant> ArgumentValue(const Token& token, std::string* error);
+// The file a `put` value or a `call` argument names with '@', or nothing.
+std::optional<std::string> FileNamed(const std::string& text);
 // The text of `type`: the rest of the line as it is, or one quoted text (blanks at its ends,
 // escapes). Nothing (and *error says why) for a bad quote or more than one quoted text.
 std::optional<std::string> TextOfRest(const std::string& rest, std::string* error);

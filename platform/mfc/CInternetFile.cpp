@@ -15,6 +15,7 @@ const size_t kChunk = 4096;
 CInternetFile::CInternetFile(DWORD_PTR dwContext, LPCTSTR pstrURL)
     : m_dwContext(dwContext), m_strURL(pstrURL)
 {
+    m_strFileName = pstrURL;
 }
 
 void CInternetFile::ThrowIfClosed() const
@@ -48,9 +49,12 @@ UINT CInternetFile::Read(void* lpBuf, UINT nCount)
         size_t n = std::min<size_t>(pending, nCount);
         std::memcpy(lpBuf, m_readAhead.data() + m_readAt, n);
         m_readAt += n;
+        m_delivered += n;
         return static_cast<UINT>(n);
     }
-    return ReadSource(lpBuf, nCount);
+    UINT got = ReadSource(lpBuf, nCount);
+    m_delivered += got;
+    return got;
 }
 
 BOOL CInternetFile::ReadString(CString& rString)
@@ -63,6 +67,7 @@ BOOL CInternetFile::ReadString(CString& rString)
         if (newline != std::string::npos)
         {
             rString = CString(m_readAhead.data() + m_readAt, static_cast<int>(newline - m_readAt));
+            m_delivered += newline + 1 - m_readAt;
             m_readAt = newline + 1;
             return TRUE;
         }
@@ -73,6 +78,7 @@ BOOL CInternetFile::ReadString(CString& rString)
     size_t rest = m_readAhead.size() - m_readAt;
     rString = CString(m_readAhead.data() + m_readAt, static_cast<int>(rest));
     m_readAt = m_readAhead.size();
+    m_delivered += rest;
     return rest > 0 ? TRUE : FALSE;
 }
 
@@ -95,6 +101,7 @@ LPTSTR CInternetFile::ReadString(LPTSTR pstr, UINT nMax)
             break;
     }
     pstr[taken] = '\0';
+    m_delivered += taken;
     return any || limit == 0 ? pstr : nullptr;
 }
 
@@ -113,4 +120,45 @@ void CInternetFile::Close()
     m_readAhead.clear();
     m_readAt = 0;
     CloseSource();
+}
+
+ULONGLONG CInternetFile::GetPosition() const
+{
+    ThrowIfClosed();
+    return m_delivered;
+}
+
+BOOL CInternetFile::Open(LPCTSTR lpszFileName, UINT, CFileException* pError)
+{
+    if (pError)
+    {
+        pError->m_cause = CFileException::genericException;
+        pError->m_lOsError = ERROR_INTERNET_INVALID_OPERATION;
+        pError->m_strFileName = lpszFileName;
+    }
+    return FALSE;
+}
+
+void CInternetFile::Write(const void*, UINT)
+{
+    ThrowIfClosed();
+    AfxThrowInternetException(m_dwContext, ERROR_INTERNET_INVALID_OPERATION);
+}
+
+void CInternetFile::WriteString(LPCTSTR)
+{
+    ThrowIfClosed();
+    AfxThrowInternetException(m_dwContext, ERROR_INTERNET_INVALID_OPERATION);
+}
+
+ULONGLONG CInternetFile::Seek(LONGLONG, UINT)
+{
+    ThrowIfClosed();
+    AfxThrowInternetException(m_dwContext, ERROR_INTERNET_INVALID_OPERATION);
+}
+
+void CInternetFile::SetLength(ULONGLONG)
+{
+    ThrowIfClosed();
+    AfxThrowInternetException(m_dwContext, ERROR_INTERNET_INVALID_OPERATION);
 }

@@ -143,7 +143,7 @@ BOOL CInternetSession::QueryOption(DWORD dwOption, CString& refString) const
     return TRUE;
 }
 
-CInternetFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR dwContext, DWORD dwFlags,
+CStdioFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR dwContext, DWORD dwFlags,
                                          LPCTSTR pstrHeaders, DWORD dwHeadersLength)
 {
     if (m_session->IsClosed())

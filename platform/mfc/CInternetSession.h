@@ -15,7 +15,7 @@
 #define CERN_PROXY_INTERNET_ACCESS INTERNET_OPEN_TYPE_PROXY
 
 class CHttpConnection;
-class CInternetFile;
+class CStdioFile;
 
 class CInternetSession : public CObject
 {
@@ -53,7 +53,7 @@ public:
     // WinINet error of a failing request, the file layer's error for a file that cannot be
     // opened. pstrHeaders are extra request headers (dwHeadersLength 0 or -1: up to the NUL).
     // The caller deletes the file. https is real TLS with the system's certificate authorities.
-    CInternetFile* OpenURL(LPCTSTR pstrURL, DWORD_PTR dwContext = 1,
+    CStdioFile* OpenURL(LPCTSTR pstrURL, DWORD_PTR dwContext = 1,
                            DWORD dwFlags = INTERNET_FLAG_TRANSFER_ASCII, LPCTSTR pstrHeaders = nullptr,
                            DWORD dwHeadersLength = 0);
 

@@ -24,6 +24,7 @@ public:
     CString(LPCWSTR psz);             // UTF-16 to the ANSI code page ('?' for what it lacks)
     CString(LPCWSTR pch, int nLength);
     explicit CString(const std::string& s) : m_data(s) {}
+    explicit CString(std::string&& s) noexcept : m_data(std::move(s)) {}
     ~CString() = default;
 
     CString& operator=(const CString&) = default;

@@ -603,6 +603,24 @@ extern "C" WINAPI_EXPORT BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER 
     return TRUE;
 }
 
+extern "C" WINAPI_EXPORT DWORD WINAPI GetFileType(HANDLE hFile)
+{
+    std::shared_ptr<FileObject> file = platform::FileFromHandle(hFile);
+    if (!file)
+        return FILE_TYPE_UNKNOWN;
+    struct stat st;
+    if (!platform::HostOk(fstat(file->fd, &st)))
+        return FILE_TYPE_UNKNOWN;
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return FILE_TYPE_DISK;
+    if (S_ISCHR(st.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
 extern "C" WINAPI_EXPORT DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 {
     LARGE_INTEGER size;

@@ -36,6 +36,11 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_DEVICE 0x00000040
+
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
@@ -107,6 +112,10 @@ extern "C"
     BOOL WINAPI SetEndOfFile(HANDLE hFile);
     DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
     BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
+    // FILE_TYPE_DISK for a file or folder, FILE_TYPE_CHAR for a character device,
+    // FILE_TYPE_PIPE for a pipe or socket; FILE_TYPE_UNKNOWN (with ERROR_INVALID_HANDLE for a
+    // handle that is not a file's) otherwise.
+    DWORD WINAPI GetFileType(HANDLE hFile);
     BOOL WINAPI FlushFileBuffers(HANDLE hFile);
     BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
     BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);

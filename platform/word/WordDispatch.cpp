@@ -411,7 +411,16 @@ HRESULT STDMETHODCALLTYPE WordObject::Invoke(DISPID dispIdMember, REFIID, LCID, 
         }
         if (std::function<void()> hook = HookFor(name))
             hook();
-        Call(*member, kind, args, pVarResult);
+        if (std::optional<bool> answer = AnswerFor(name))
+        {
+            if (pVarResult)
+            {
+                pVarResult->vt = VT_BOOL;
+                pVarResult->boolVal = *answer ? VARIANT_TRUE : VARIANT_FALSE;
+            }
+        }
+        else
+            Call(*member, kind, args, pVarResult);
     }
     catch (const WordError& e)
     {

@@ -56,5 +56,7 @@ struct ArmedFault
 // Removes and returns the fault armed for the member, if any.
 std::optional<ArmedFault> TakeFault(const std::string& member);
 std::function<void()> HookFor(const std::string& member);
+// The boolean a test set for the member's calls, if any.
+std::optional<bool> AnswerFor(const std::string& member);
 HRESULT CreationFailure();
 } // namespace platform::word

@@ -21,6 +21,7 @@ struct ProcessTable
     std::vector<test::JournalEntry> journal;
     std::multimap<std::string, ArmedFault> faults;
     std::map<std::string, std::function<void()>> hooks;
+    std::map<std::string, bool> answers;
     HRESULT creationFailure = S_OK;
 };
 
@@ -42,6 +43,7 @@ void ResetWordState()
         t.nextId = 1;
         t.journal.clear();
         t.faults.clear();
+        t.answers.clear();
         t.creationFailure = S_OK;
     }
     // Documents close (their windows go) outside the lock.
@@ -104,6 +106,14 @@ std::function<void()> HookFor(const std::string& member)
     return it == t.hooks.end() ? std::function<void()>() : it->second;
 }
 
+std::optional<bool> AnswerFor(const std::string& member)
+{
+    ProcessTable& t = Table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.answers.find(member);
+    return it == t.answers.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
 HRESULT CreationFailure()
 {
     ProcessTable& t = Table();
@@ -140,6 +150,16 @@ void FailNextCallWithStatus(const std::string& member, HRESULT status)
     ProcessTable& t = Table();
     std::lock_guard lock(t.mutex);
     t.faults.emplace(member, ArmedFault{false, 0, {}, status});
+}
+
+void AnswerCallsWith(const std::string& member, std::optional<bool> answer)
+{
+    ProcessTable& t = Table();
+    std::lock_guard lock(t.mutex);
+    if (answer)
+        t.answers[member] = *answer;
+    else
+        t.answers.erase(member);
 }
 
 void SetCreationFailure(HRESULT status)

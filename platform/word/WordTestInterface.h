@@ -6,6 +6,7 @@
 #include "platform/com/ole2.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ void SetCreationFailure(HRESULT status);
 // Runs during every call of the member, after it was journaled and before it acts (an empty
 // function removes the hook). The hook may call the substitute itself.
 void SetCallHook(const std::string& member, std::function<void()> hook);
+
+// While set, every call of the member ("Documents.CanCheckOut") is journaled and answers the
+// boolean instead of acting, as Word answers for a document kept on a document server;
+// nothing ends it. Armed faults and hooks still come first.
+void AnswerCallsWith(const std::string& member, std::optional<bool> answer);
 
 // The instances started in this process so far.
 struct InstanceInfo

@@ -141,6 +141,17 @@ TEST_F(ReadFailureTest, AFolderIsRefusedAccess)
     ExpectFailure("C:\\documents\\folder.rtf", "파일 접근이 거부되었습니다.", false);
 }
 
+// A device has no document to read (/dev/zero never ends): it is an invalid file, refused
+// before anything is read or handed on to Word.
+TEST_F(ReadFailureTest, ADeviceIsAnInvalidFile)
+{
+    for (const char* device : {"/dev/zero", "/dev/null"})
+    {
+        SCOPED_TRACE(device);
+        ExpectFailure(device, "잘못된 파일의 접근을 요청하였습니다.", false);
+    }
+}
+
 TEST_F(ReadFailureTest, AFileHeldOpenWithoutSharingIsAlreadyOpen)
 {
     // Another opener that lets nobody else in: refused whoever runs the test, root included.

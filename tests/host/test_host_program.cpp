@@ -1,6 +1,7 @@
 // quillaret-host driven as a new user drives it: scripts on its standard input in a fresh
 // root, and what it prints.
 #include "tests/host/HostProcess.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/com/ole2.h"
 #include "platform/win/TestSupport.h"
@@ -75,6 +76,41 @@ TEST_F(HostProgram, APutIsReadBackByGet)
     EXPECT_THAT(AnswerTo(out, "get FontColor"), ElementsAre("FontColor = 255"));
     EXPECT_THAT(AnswerTo(out, "get ReadOnly"), ElementsAre("ReadOnly = true"));
     EXPECT_THAT(AnswerTo(out, "get FontName", 1), ElementsAre("FontName = \"a \\\"b\\\"\""));
+}
+
+// A document read from a file with @ (code page 949 bytes), and OpenRtfFile's BOOL as the
+// control's own code names it, for a local file, a missing one, an http URL and https.
+TEST_F(HostProgram, DocumentsComeFromFilesAndUrlsAndOpenRtfFileSaysTrueOrFalse)
+{
+    platform::ScopedOutsideFolder folder;
+    const std::string letter = folder.Path() + "/letter.rtf";
+    const std::string rtf = "{\\rtf1\\ansi\\ansicpg949 \xC7\xD1\xB1\xDB \xC6\xED\xC1\xF6\\par\n}";
+    std::ofstream(letter, std::ios::binary) << rtf;
+    inet_test::TestHttpServer server({{"/dir/letter.rtf", inet_test::Document(rtf)}});
+    const std::string url = server.Url("/dir/letter.rtf");
+    std::string out = Session("put TextRtf @" + letter + "\ncall GetLineString 1\n" +
+                              "call OpenRtfFile " + letter + "\n" +
+                              "call OpenRtfFile " + folder.Path() + "/missing.rtf\n\n\n" +
+                              "call OpenRtfFile " + url + "\ncall GetLineString 1\n" +
+                              "call OpenRtfFile https://127.0.0.1:1/letter.rtf\n" +
+                              "put TextRtf @" + folder.Path() + "/missing.rtf\n");
+    EXPECT_THAT(AnswerTo(out, "put TextRtf @" + letter),
+                ElementsAre("TextRtf set to the contents of " + letter + " (" +
+                            std::to_string(rtf.size() - 4) + " characters)"));
+    EXPECT_THAT(AnswerTo(out, "call GetLineString 1", 0),
+                ElementsAre(HasSubstr("\"한글 편지")));
+    EXPECT_THAT(AnswerTo(out, "call OpenRtfFile " + letter), Contains("OpenRtfFile returned TRUE"));
+    EXPECT_THAT(AnswerTo(out, "call OpenRtfFile " + folder.Path() + "/missing.rtf"),
+                Contains("OpenRtfFile returned FALSE"));
+    EXPECT_THAT(AnswerTo(out, "call OpenRtfFile " + url), Contains("OpenRtfFile returned TRUE"));
+    EXPECT_THAT(AnswerTo(out, "call GetLineString 1", 1),
+                ElementsAre(HasSubstr("\"한글 편지")));
+    EXPECT_THAT(AnswerTo(out, "call OpenRtfFile https://127.0.0.1:1/letter.rtf"),
+                Contains("OpenRtfFile returned FALSE"));
+    EXPECT_THAT(AnswerTo(out, "put TextRtf @" + folder.Path() + "/missing.rtf"),
+                ElementsAre(AllOf(StartsWith("error: put TextRtf: cannot read "),
+                                  HasSubstr("missing.rtf"))));
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(HostProgram, TypedTextIsShownLineByLine)

@@ -131,6 +131,38 @@ TEST(HostValues, ThePutValueIsTheRestOfTheLine)
     EXPECT_THAT(error, HasSubstr("one value only"));
 }
 
+TEST(HostValues, AnAtNamesAFileReadAsCodePage949Text)
+{
+    platform::ScopedOutsideFolder folder;
+    const std::string path = folder.Path() + "/my letter.rtf";
+    // "{\rtf1 한글\r\n" with a NUL inside: every byte arrives, nothing is translated.
+    const std::string bytes = std::string("{\\rtf1 \xC7\xD1\xB1\xDB\r\n\0}", 15);
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::u16string expected(u"{\\rtf1 \uD55C\uAE00\r\n\0}", 13);
+
+    std::string error;
+    std::optional<OleVariant> put = ValueOfRest(" @" + path + " ", &error);
+    ASSERT_TRUE(put) << error;
+    EXPECT_EQ(Text(*put), expected);
+    std::optional<OleVariant> arg = ArgumentValue(Token{"@" + path, false}, &error);
+    ASSERT_TRUE(arg) << error;
+    EXPECT_EQ(Text(*arg), expected);
+    // Quoted, the text is the text.
+    arg = ArgumentValue(Token{"@" + path, true}, &error);
+    ASSERT_TRUE(arg);
+    EXPECT_EQ(Text(*arg), Utf16("@" + path));
+    // A lone "@" is a word.
+    EXPECT_EQ(Text(*ValueOfRest("@", &error)), u"@");
+
+    EXPECT_FALSE(ValueOfRest("@" + folder.Path() + "/missing.rtf", &error));
+    EXPECT_THAT(error, HasSubstr("cannot read " + folder.Path() + "/missing.rtf"));
+    EXPECT_FALSE(ArgumentValue(Token{"@" + folder.Path(), false}, &error)) << "a folder";
+    EXPECT_THAT(error, HasSubstr("cannot read"));
+    std::ofstream(folder.Path() + "/bad.rtf", std::ios::binary) << "{\\rtf1 \xFF\xFF}";
+    EXPECT_FALSE(ValueOfRest("@" + folder.Path() + "/bad.rtf", &error));
+    EXPECT_THAT(error, HasSubstr("is not code page 949 text"));
+}
+
 TEST(HostValues, ValuesAreShownAsTheyAreWritten)
 {
     EXPECT_EQ(ShowValue(OleVariant::Text(u"굴림 \"x\"\r\n\t\\")),

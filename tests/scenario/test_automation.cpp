@@ -115,8 +115,6 @@ TEST_F(AutomationTest, MembersNotBuiltYetAnswerENotImpl)
         const char16_t* name;
         std::vector<OleVariant> args;
     } calls[] = {
-        {u"OpenRtfFile", {OleVariant::Text(u"C:\\a.rtf")}},
-        {u"Clear", {}},
         {u"SaveRtfFile", {}},
         {u"ModifyWithWord", {OleVariant::Text(u"C:\\a.rtf")}},
         {u"SaveRtfFileAs", {}},
@@ -129,11 +127,6 @@ TEST_F(AutomationTest, MembersNotBuiltYetAnswerENotImpl)
         EXPECT_EQ(site->CallV(c.name, c.args, &result), DISP_E_EXCEPTION);
         EXPECT_EQ(site->LastExceptionCode(), E_NOTIMPL);
     }
-    OleVariant text;
-    EXPECT_EQ(site->Get(u"TextRtf", &text), DISP_E_EXCEPTION);
-    EXPECT_EQ(site->LastExceptionCode(), E_NOTIMPL);
-    EXPECT_EQ(site->Put(u"TextRtf", OleVariant::Text(u"{\\rtf1 a}")), DISP_E_EXCEPTION);
-    EXPECT_EQ(site->LastExceptionCode(), E_NOTIMPL);
 }
 
 TEST_F(AutomationTest, TextMembersWorkOnTheEditor)

@@ -2,7 +2,7 @@
 // GETs, the first kept alive), keep-alive and connection reuse, lines, status codes, headers,
 // timeouts, broken connections, redirects, https without a TLS server, proxies from the
 // environment and from the session, authentication, local files through OpenURL.
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/inet/wininet.h"
 #include "platform/mfc/CHttpFile.h"
@@ -87,7 +87,7 @@ template <typename F> DWORD ErrorOf(F&& f)
 }
 
 // Reads to the end; what came before an exception stays in all.
-std::string ReadAll(CInternetFile& file, std::string* all = nullptr)
+std::string ReadAll(CStdioFile& file, std::string* all = nullptr)
 {
     std::string own;
     std::string& out = all ? *all : own;
@@ -111,7 +111,7 @@ std::unique_ptr<CHttpFile> SentRequest(CInternetSession& session, INTERNET_PORT 
 std::unique_ptr<CHttpFile> OpenHttp(CInternetSession& session, const std::string& url,
                                     DWORD flags = INTERNET_FLAG_TRANSFER_ASCII)
 {
-    CInternetFile* file = session.OpenURL(url.c_str(), 1, flags);
+    CStdioFile* file = session.OpenURL(url.c_str(), 1, flags);
     auto* http = dynamic_cast<CHttpFile*>(file);
     EXPECT_NE(nullptr, http);
     if (!http)
@@ -152,7 +152,7 @@ TEST_F(InternetTest, TheControlsDownloadSendsTwoGetsOverOneKeptAliveConnection)
         if (closeFirst)
             first.reset();
 
-        std::unique_ptr<CInternetFile> second(session.OpenURL(
+        std::unique_ptr<CStdioFile> second(session.OpenURL(
             server.Url("/dir/report.rtf").c_str(), 1, INTERNET_FLAG_TRANSFER_ASCII));
         ASSERT_NE(nullptr, second);
         std::string copy;
@@ -339,7 +339,7 @@ TEST_F(InternetTest, RequestHeadersBodyVerbAgentAndAcceptTypesReachTheServer)
 
     // OpenURL's extra headers; no agent name and no application: no User-Agent header.
     CInternetSession plain;
-    std::unique_ptr<CInternetFile> opened(plain.OpenURL(server.Url("/x").c_str(), 1,
+    std::unique_ptr<CStdioFile> opened(plain.OpenURL(server.Url("/x").c_str(), 1,
                                                         INTERNET_FLAG_TRANSFER_ASCII,
                                                         "X-One: 1\r\nX-Two: 2", 0));
     requests = server.Requests();
@@ -658,7 +658,7 @@ TEST_F(InternetTest, OpenUrlReadsLocalFilesAndRefusesWhatItCannotOpen)
     for (const char* url : {"C:\\my report.rtf", "file:///C:/my%20report.rtf"})
     {
         SCOPED_TRACE(url);
-        std::unique_ptr<CInternetFile> file(session.OpenURL(url));
+        std::unique_ptr<CStdioFile> file(session.OpenURL(url));
         ASSERT_NE(nullptr, file);
         EXPECT_EQ(nullptr, dynamic_cast<CHttpFile*>(file.get()));
         CString first;
@@ -671,6 +671,30 @@ TEST_F(InternetTest, OpenUrlReadsLocalFilesAndRefusesWhatItCannotOpen)
     EXPECT_EQ(nullptr, session.OpenURL("not a url"));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_UNRECOGNIZED_SCHEME),
               ErrorOf([&] { delete session.OpenURL("ftp://127.0.0.1/a.rtf"); }));
+}
+
+TEST_F(InternetTest, AnInternetFileIsAStdioFileThatOnlyReads)
+{
+    TestHttpServer server({{"/a.rtf", Document("line one\nline two\n")}});
+    CInternetSession session;
+    std::unique_ptr<CStdioFile> file(session.OpenURL(server.Url("/a.rtf").c_str()));
+    ASSERT_NE(nullptr, file);
+    ASSERT_NE(nullptr, dynamic_cast<CInternetFile*>(file.get()));
+    CString line;
+    ASSERT_TRUE(file->ReadString(line));
+    EXPECT_EQ(line.GetLength() + 1, static_cast<int>(file->GetPosition()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_INVALID_OPERATION),
+              ErrorOf([&] { file->WriteString("x\n"); }));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_INVALID_OPERATION),
+              ErrorOf([&] { file->Write("x", 1); }));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_INVALID_OPERATION),
+              ErrorOf([&] { file->Seek(0, CFile::begin); }));
+    CFileException error;
+    EXPECT_FALSE(file->Open("C:\\other.rtf", CFile::modeRead, &error));
+    EXPECT_EQ(CFileException::genericException, error.m_cause);
+    // Reading goes on where it stood.
+    ASSERT_TRUE(file->ReadString(line));
+    EXPECT_STREQ("line two", line);
 }
 
 TEST_F(InternetTest, InternetExceptionsDescribeTheirErrorInTheUsersLanguage)

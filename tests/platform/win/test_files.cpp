@@ -132,6 +132,22 @@ TEST_F(Files, ReadWriteSeekAndSize)
     EXPECT_FALSE(CloseHandle(h)); // a closed handle stays invalid
 }
 
+TEST_F(Files, FileTypesTellDisksFromDevices)
+{
+    HANDLE file = CreateFileA("C:\\typed.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(file), static_cast<DWORD>(FILE_TYPE_DISK));
+    CloseHandle(file);
+    HANDLE device = CreateFileA("/dev/zero", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(device), static_cast<DWORD>(FILE_TYPE_CHAR));
+    CloseHandle(device);
+    EXPECT_EQ(GetFileType(nullptr), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 TEST_F(Files, AccessFollowsTheOpenMode)
 {
     WriteHostFile("C:\\f.txt", "abc");

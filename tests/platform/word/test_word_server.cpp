@@ -170,6 +170,28 @@ TEST_F(WordServer, FaultsAndHooks)
     app->Release();
 }
 
+TEST_F(WordServer, ATestCanMakeADocumentServerAnswer)
+{
+    IDispatch* app = StartWord();
+    ASSERT_NE(app, nullptr);
+    IDispatch* docs = Get(app, 0x6);
+    platform::word::test::AnswerCallsWith("Documents.CanCheckOut", true);
+    platform::word::test::ClearJournal();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Call(docs, 0x11, DISPATCH_METHOD, {Arg::Text("C:\\x.rtf")}).result.boolVal,
+                  VARIANT_TRUE);
+    ASSERT_EQ(platform::word::test::Journal().size(), 2u) << "answered calls are journaled";
+    platform::word::test::FailNextCall("Documents.CanCheckOut", 4198, "Command failed");
+    EXPECT_EQ(Call(docs, 0x11, DISPATCH_METHOD, {Arg::Text("C:\\x.rtf")}).hr, DISP_E_EXCEPTION)
+        << "a fault comes first";
+    platform::word::test::AnswerCallsWith("Documents.CanCheckOut", std::nullopt);
+    EXPECT_EQ(Call(docs, 0x11, DISPATCH_METHOD, {Arg::Text("C:\\x.rtf")}).result.boolVal,
+              VARIANT_FALSE);
+    docs->Release();
+    Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    app->Release();
+}
+
 TEST_F(WordServer, ScriptsCallByNameWithNamedArguments)
 {
     IDispatch* app = StartWord();

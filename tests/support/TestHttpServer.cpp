@@ -1,5 +1,5 @@
 // The tests' HTTP server: sockets, request parsing, the reply modes.
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

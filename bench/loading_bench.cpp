@@ -1,0 +1,180 @@
+// Loading a 10 MB Korean document into the control end to end, through IDispatch by name:
+// TextRtf (clean, and with CR LF line ends that Word repairs), OpenRtfFile of a local file and
+// of an http URL on 127.0.0.1, each against the engine's own stream-in of the same RTF into a
+// "RichEdit50W" window.
+#include "RichEditBenchDocuments.h"
+#include "tests/support/TestHttpServer.h"
+
+#include "platform/container/OleContainer.h"
+#include "platform/richedit/richedit.h"
+#include "platform/user/Desktop.h"
+#include "platform/user/winuser.h"
+#include "platform/win/TestSupport.h"
+#include "platform/win/codepage.h"
+#include "platform/win/fileapi.h"
+#include "platform/win/libloader.h"
+#include "platform/win/paths.h"
+#include "platform/word/WordServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr size_t kSize = 10u << 20;
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    size_t at = 0;
+    for (size_t found; (found = text.find(from, at)) != std::string::npos; at = found + from.size())
+        out.append(text, at, found - at).append(to);
+    return out.append(text, at, std::string::npos);
+}
+
+// The formatted Korean document with line feeds only: clean for the control.
+const std::string& Clean()
+{
+    static const std::string text = Replaced(bench::FormattedRtf(kSize), "\r\n", "\n");
+    return text;
+}
+// The same with CR LF line ends: the control has Word repair it.
+const std::string& NeedsRepair()
+{
+    static const std::string text = Replaced(Clean(), "\n", "\r\n");
+    return text;
+}
+
+OleVariant Text949(const std::string& text)
+{
+    std::u16string wide = platform::ToUtf16(text, 949);
+    OleVariant v;
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    return v;
+}
+
+// One root, the module loaded and registered, the Word substitute installed, one control and
+// one bare editor window for the comparison, a server for the http case.
+struct Stage
+{
+    Stage()
+    {
+        platform::test::SetAnsiCodePage(949);
+        CoInitialize(nullptr);
+        platform::word::RegisterWordServer();
+        module = LoadLibraryA(QUILLARET_MODULE_PATH);
+        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+        reg();
+        host = std::make_unique<OleContainer>(640, 480);
+        HRESULT hr = E_FAIL;
+        site = host->CreateControl(u"QUILLARET.QuillaretCtrl.1", RECT{10, 10, 410, 310}, &hr,
+                                   OleContainer::Activation::UI, InitFrom::New, nullptr, nullptr);
+        LoadLibraryA("MSFTEDIT.DLL");
+        editor = CreateWindowExA(0, "RichEdit50W", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
+                                 400, 300, host->GetWindow(), nullptr, nullptr, nullptr);
+        CreateDirectoryA("C:\\bench", nullptr);
+        std::ofstream(platform::MapPath("C:\\bench\\clean.rtf"), std::ios::binary) << Clean();
+        server = std::make_unique<inet_test::TestHttpServer>(
+            [](const inet_test::ServedRequest&) { return inet_test::Document(Clean()); },
+            std::chrono::hours(1));
+    }
+    platform::ScopedTestRoot root;
+    HMODULE module = nullptr;
+    std::unique_ptr<OleContainer> host;
+    ControlSite* site = nullptr;
+    HWND editor = nullptr;
+    std::unique_ptr<inet_test::TestHttpServer> server;
+};
+
+Stage& TheStage()
+{
+    static Stage* stage = new Stage(); // lives to the end of the process
+    return *stage;
+}
+
+struct Reading
+{
+    const std::string* text;
+    size_t at;
+};
+
+DWORD CALLBACK ReadString(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done)
+{
+    auto* r = reinterpret_cast<Reading*>(cookie);
+    const size_t n = std::min(static_cast<size_t>(size), r->text->size() - r->at);
+    std::memcpy(buffer, r->text->data() + r->at, n);
+    r->at += n;
+    *done = static_cast<LONG>(n);
+    return 0;
+}
+
+void BM_EngineStreamIn(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    for (auto _ : state)
+    {
+        Reading reading{&Clean(), 0};
+        EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&reading), 0, ReadString};
+        benchmark::DoNotOptimize(
+            SendMessageA(stage.editor, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es)));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Clean().size()));
+}
+
+void BM_TextRtfClean(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    const OleVariant text = Text949(Clean());
+    for (auto _ : state)
+        if (FAILED(stage.site->Put(u"TextRtf", text)))
+            state.SkipWithError("TextRtf failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Clean().size()));
+}
+
+void BM_TextRtfRepaired(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    const OleVariant text = Text949(NeedsRepair());
+    for (auto _ : state)
+        if (FAILED(stage.site->Put(u"TextRtf", text)))
+            state.SkipWithError("TextRtf failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * NeedsRepair().size()));
+}
+
+void Open(benchmark::State& state, const std::string& where)
+{
+    Stage& stage = TheStage();
+    const OleVariant name = Text949(where);
+    for (auto _ : state)
+    {
+        OleVariant result;
+        if (FAILED(stage.site->Call(u"OpenRtfFile", &result, name)) || !result.AsBool())
+            state.SkipWithError("OpenRtfFile failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Clean().size()));
+}
+
+void BM_OpenRtfFileLocal(benchmark::State& state)
+{
+    Open(state, "C:\\bench\\clean.rtf");
+}
+
+void BM_OpenRtfFileHttp(benchmark::State& state)
+{
+    Open(state, TheStage().server->Url("/dir/clean.rtf"));
+}
+} // namespace
+
+BENCHMARK(BM_EngineStreamIn)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TextRtfClean)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TextRtfRepaired)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenRtfFileLocal)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenRtfFileHttp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();
