@@ -174,8 +174,8 @@ private:
 
     void Control();
     const RtfControlWord* Lookup(std::string_view name, std::uint64_t packed);
-    void ControlWord(std::string_view name, std::uint64_t packed, bool hasParam, int param,
-                     bool isSymbol);
+    [[gnu::always_inline]] void ControlWord(std::string_view name, std::uint64_t packed,
+                                            bool hasParam, int param, bool isSymbol);
     void Toggle(RtfWord id, bool on);
     // The words other than toggles and the common character values are out of line, so the
     // common path keeps its few registers.
@@ -445,8 +445,8 @@ void Reader::Control()
     ControlWord(std::string_view(reinterpret_cast<const char*>(&c), 1), c, false, 0, true);
 }
 
-void Reader::ControlWord(std::string_view name, std::uint64_t packed, bool hasParam, int param,
-                         bool isSymbol)
+inline void Reader::ControlWord(std::string_view name, std::uint64_t packed, bool hasParam,
+                                int param, bool isSymbol)
 {
     const bool ignorable = m_ignorable;
     m_ignorable = false;
