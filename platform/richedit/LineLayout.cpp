@@ -20,9 +20,8 @@ constexpr int kTabStop = 48;
 // always go on). The inner loop of a layout, kept to locals: the room left shrinks by each
 // width, so one comparison stops at an unmeasured character (kUnmeasured is more than any
 // room) and at one that does not fit.
-[[gnu::noinline]] const char16_t* FitMeasured(const char16_t* p, const char16_t* stop,
-                                              const int* const* pages, int& x, int limit,
-                                              const char16_t*& breakAt, int& xAtBreak)
+const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* const* pages,
+                            int& x, int limit, const char16_t*& breakAt, int& xAtBreak)
 {
     // The room left to limit, which hanging spaces may make negative.
     int room = limit - x;

@@ -200,7 +200,8 @@ private:
     void PutBody(char16_t u);
     void AppendAscii(const BYTE* first, const BYTE* last);
     void Invalid();
-    void SyncRun();
+    [[gnu::always_inline]] void SyncRun();
+    [[gnu::noinline]] int MakeRunFormat(const RunKey& key);
     void ForgetFormats();
     void EmitRuns();
     CharFormat MakeFormat(const RunKey& key) const;
@@ -1194,7 +1195,7 @@ void Reader::Invalid()
 }
 
 // Starts a new run when the format at the end of the text changed; equal neighbours merge.
-void Reader::SyncRun()
+inline void Reader::SyncRun()
 {
     m_dirty = false;
     const RunKey key = S().key;
@@ -1208,17 +1209,7 @@ void Reader::SyncRun()
     int id = cached.format >= 0 && cached.key == key ? cached.format : -1;
     if (id < 0)
     {
-        auto known = m_keyFormats.find(key);
-        if (known != m_keyFormats.end())
-            id = known->second;
-        else
-        {
-            auto made = m_formatIds.emplace(MakeFormat(key), static_cast<int>(m_formats.size()));
-            if (made.second)
-                m_formats.push_back(&made.first->first);
-            id = made.first->second;
-            m_keyFormats.emplace(key, id);
-        }
+        id = MakeRunFormat(key);
         cached.key = key;
         cached.format = id;
     }
@@ -1237,6 +1228,19 @@ void Reader::SyncRun()
         m_runs = std::move(grown);
     }
     m_runs.push_back({static_cast<LONG>(m_out.text.size()), static_cast<FormatIndex>(id)});
+}
+
+// The format id of a key the cache in front does not hold: from the keys seen, else made.
+int Reader::MakeRunFormat(const RunKey& key)
+{
+    auto known = m_keyFormats.find(key);
+    if (known != m_keyFormats.end())
+        return known->second;
+    auto made = m_formatIds.emplace(MakeFormat(key), static_cast<int>(m_formats.size()));
+    if (made.second)
+        m_formats.push_back(&made.first->first);
+    m_keyFormats.emplace(key, made.first->second);
+    return made.first->second;
 }
 
 // Fonts or colours changed: formats made before may no longer follow from their keys (the
