@@ -17,14 +17,13 @@ constexpr int kTabStop = 48;
 // measured and keep x within limit (below kUnmeasured); returns where it stopped. pages are the
 // widths by UTF-16 unit in pages of 256, kUnmeasured where not measured. A space may end a line
 // after it: breakAt and xAtBreak follow the last one (spaces hang past the edge, so they
-// always go on). The inner loop of a layout, kept to locals: the room left shrinks by each
-// width, so one comparison stops at an unmeasured character (kUnmeasured is more than any
-// room) and at one that does not fit.
+// always go on). The inner loop of a layout, kept to locals and free of branches that words
+// would mispredict: one comparison lets through every character that is measured and fits
+// (kUnmeasured is more than any room left), and only those that fail it are looked at again.
 const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* const* pages,
                             int& x, int limit, const char16_t*& breakAt, int& xAtBreak)
 {
-    // The room left to limit, which hanging spaces may make negative.
-    int room = limit - x;
+    int w = x;
     const char16_t* lastBreak = breakAt;
     int atBreak = xAtBreak;
     for (; p < stop; ++p)
@@ -33,20 +32,13 @@ const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* 
         if (c < 0x20)
             break;
         const int cw = pages[c >> 8][c & 0xFF];
-        if (c == 0x20)
-        {
-            if (cw >= LineLayout::kUnmeasured)
-                break;
-            room -= cw;
-            lastBreak = p + 1;
-            atBreak = limit - room;
-            continue;
-        }
-        if (cw > room)
+        const bool space = c == 0x20;
+        if (cw > limit - w && (!space || cw >= LineLayout::kUnmeasured))
             break;
-        room -= cw;
+        w += cw;
+        lastBreak = space ? p + 1 : lastBreak;
+        atBreak = space ? w : atBreak;
     }
-    const int w = limit - room;
     x = w;
     breakAt = lastBreak;
     xAtBreak = atBreak;
