@@ -82,15 +82,6 @@ public:
     }
     // The n bytes after the end that Extend gave room for now belong to the bytes.
     void Commit(size_t n) { m_size += n; }
-    // Forgets the bytes but keeps the mapping for the next ones: the kernel takes its pages
-    // back only when it needs them, and until then the next bytes reuse them without faulting
-    // them in and zeroing them again.
-    void Clear()
-    {
-        if (m_size > 0)
-            madvise(m_data, m_size, MADV_FREE);
-        m_size = 0;
-    }
     std::string_view View() const { return {m_data, m_size}; }
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }

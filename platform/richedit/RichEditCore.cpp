@@ -259,23 +259,8 @@ LRESULT RichEditCore::StreamIn(DWORD format, EDITSTREAM* stream)
     if (!stream || !stream->pfnCallback)
         return 0;
     stream->dwError = 0;
-    // The callback writes straight onto the end of the bytes read so far, into the room the
-    // last stream-in used (unless the callback streams into this control while it is read).
-    GrowingBytes nested;
-    GrowingBytes& collected = m_streamingIn ? nested : m_streamBytes;
-    struct Reading
-    {
-        GrowingBytes& bytes;
-        bool& streaming;
-        const bool outer = !streaming;
-        ~Reading()
-        {
-            bytes.Clear();
-            if (outer)
-                streaming = false;
-        }
-    } reading{collected, m_streamingIn};
-    m_streamingIn = true;
+    // The callback writes straight onto the end of the bytes read so far.
+    GrowingBytes collected;
     while (true)
     {
         char* const to = collected.Extend(kStreamChunk);

@@ -3,7 +3,6 @@
 // (RichEditEngine) turns the window's messages into these calls.
 #pragma once
 
-#include "platform/richedit/LargeBuffer.h"
 #include "platform/richedit/LineLayout.h"
 #include "platform/richedit/RichEditHost.h"
 #include "platform/richedit/TextDocument.h"
@@ -207,8 +206,5 @@ private:
     ULONG m_changes = 0;
     IRichEditOleCallback* m_callback = nullptr;
     std::vector<IStorage*> m_storages;
-    // The bytes of a stream-in, kept from one to the next (see GrowingBytes::Clear).
-    GrowingBytes m_streamBytes;
-    bool m_streamingIn = false;
 };
 } // namespace richedit
