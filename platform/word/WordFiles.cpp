@@ -6,6 +6,7 @@
 #include "platform/win/winerror.h"
 #include "platform/word/WordErrors.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace platform::word
@@ -75,21 +76,30 @@ std::string ReadDocumentFile(const std::string& path)
             ThrowForMissing(path);
         ThrowWordError(kCommandFailed, path);
     }
+    // Read straight into a string of the file's size (one more, to see the end at once);
+    // a file that grows meanwhile is read to its end all the same.
     std::string bytes;
-    char buffer[1 << 16];
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
+        bytes.resize(static_cast<size_t>(size.QuadPart) + 1);
     bool ok = true;
+    size_t have = 0;
     for (;;)
     {
+        if (have == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, size_t(1) << 16));
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - have, 1u << 30));
         DWORD read = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr))
+        if (!ReadFile(file, bytes.data() + have, want, &read, nullptr))
         {
             ok = false;
             break;
         }
         if (read == 0)
             break;
-        bytes.append(buffer, read);
+        have += read;
     }
+    bytes.resize(have);
     CloseHandle(file);
     if (!ok)
         ThrowWordError(kCommandFailed, path);

@@ -232,4 +232,49 @@ TEST_F(WordDocuments, FindGoesBackwardsAndWrapsAsAsked)
     Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
     app->Release();
 }
+// A document is what its file held when it was opened: a file changed or deleted afterwards
+// changes nothing in it until Revert reads the file again. The selection is kept inside the
+// document from the first call on.
+TEST_F(WordDocuments, AnOpenedDocumentIsTheFileAsItWasAtOpen)
+{
+    WriteFile("C:\\snap.rtf", "{\\rtf1\\ansi first text\\par}");
+    IDispatch* app = StartWord();
+    IDispatch* docs = nullptr;
+    IDispatch* doc = Open(app, "C:\\snap.rtf", &docs);
+    ASSERT_NE(doc, nullptr);
+    WriteFile("C:\\snap.rtf", "{\\rtf1\\ansi second version\\par}");
+    IDispatch* selection = Get(app, 0x5);
+    Call(selection, 0x64, DISPATCH_METHOD, {Arg::I4(100), Arg::I4(200)});
+    EXPECT_EQ(Call(selection, 0x3, DISPATCH_PROPERTYGET).result.lVal, 11)
+        << "clamped to the length of the text opened";
+    EXPECT_EQ(Call(selection, 0x4, DISPATCH_PROPERTYGET).result.lVal, 11);
+    Call(selection, 0x64, DISPATCH_METHOD, {Arg::I4(-5), Arg::I4(-1)});
+    EXPECT_EQ(Call(selection, 0x3, DISPATCH_PROPERTYGET).result.lVal, 0);
+    EXPECT_EQ(Call(selection, 0x4, DISPATCH_PROPERTYGET).result.lVal, 0);
+
+    ASSERT_EQ(Call(doc, 0x178, DISPATCH_METHOD, SaveAsArgs("C:\\snap1.rtf"), Pass::ByReference).hr,
+              S_OK);
+    EXPECT_EQ(RawEngineText(ReadFile("C:\\snap1.rtf")), u"first text\r");
+
+    // Opened again with Revert: the file as it is now.
+    std::vector<Arg> revert = OpenArgs("C:\\snap1.rtf");
+    WriteFile("C:\\snap1.rtf", "{\\rtf1\\ansi third\\par}");
+    revert[6] = Arg::I2(-1);
+    Outcome again = Call(docs, 0x13, DISPATCH_METHOD, revert, Pass::ByReference);
+    ASSERT_EQ(again.hr, S_OK) << again.description;
+    IDispatch* reverted = again.TakeObject();
+    DeleteFileA("C:\\snap1.rtf");
+    ASSERT_EQ(Call(reverted, 0x178, DISPATCH_METHOD, SaveAsArgs("C:\\snap2.rtf"),
+                   Pass::ByReference)
+                  .hr,
+              S_OK);
+    EXPECT_EQ(RawEngineText(ReadFile("C:\\snap2.rtf")), u"third\r");
+
+    reverted->Release();
+    selection->Release();
+    doc->Release();
+    docs->Release();
+    Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    app->Release();
+}
 } // namespace
