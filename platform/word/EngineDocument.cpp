@@ -60,9 +60,10 @@ LRESULT EngineDocument::Send(UINT message, WPARAM wParam, LPARAM lParam)
     return m_window ? SendMessageA(m_window, message, wParam, lParam) : 0;
 }
 
-void EngineDocument::LoadWhenNeeded(std::string rtf)
+void EngineDocument::LoadWhenNeeded(std::string rtf, bool engineWritten)
 {
     m_pending = std::move(rtf);
+    m_pendingEngineWritten = engineWritten;
 }
 
 void EngineDocument::LoadPending()
@@ -106,6 +107,8 @@ size_t EngineDocument::Load(const std::string& rtf)
 
 std::string EngineDocument::SaveRtf()
 {
+    if (m_pending && m_pendingEngineWritten)
+        return *m_pending;
     LoadPending();
     std::string out;
     // What is written is about the size of what was read: room for it, not many regrowths.

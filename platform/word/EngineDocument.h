@@ -24,7 +24,9 @@ public:
     size_t Load(const std::string& rtf);
     // Keeps the RTF to be read as Load reads it when a member first needs the content: a
     // document opened and closed again, or only asked for its selection, is never parsed.
-    void LoadWhenNeeded(std::string rtf);
+    // RTF the engine wrote itself (`engineWritten`) is what SaveRtf would write after
+    // reading it: saved before anything else needs the content, it is returned as it is.
+    void LoadWhenNeeded(std::string rtf, bool engineWritten = false);
     // Whether RTF kept by LoadWhenNeeded waits to be read.
     bool Pending() const { return m_pending.has_value(); }
     std::string SaveRtf();
@@ -45,6 +47,7 @@ private:
     void LoadPending();
 
     std::optional<std::string> m_pending;
+    bool m_pendingEngineWritten = false;
     size_t m_loadedSize = 0; // bytes of the RTF last read
 
     HMODULE m_module = nullptr;

@@ -352,7 +352,9 @@ private:
             {
                 if (revert)
                 {
-                    open->content->LoadWhenNeeded(ReadDocumentFile(path));
+                    std::string bytes = ReadDocumentFile(path);
+                    const bool engineWritten = IsEngineWritten(path, bytes);
+                    open->content->LoadWhenNeeded(std::move(bytes), engineWritten);
                     open->saved = true;
                     open->selectionStart = open->selectionEnd = 0;
                 }
@@ -360,7 +362,9 @@ private:
             }
         auto doc = std::make_shared<DocumentState>();
         // Read and checked now, so that Open fails as Word's does; parsed when first needed.
-        doc->content->LoadWhenNeeded(ReadDocumentFile(path));
+        std::string bytes = ReadDocumentFile(path);
+        const bool engineWritten = IsEngineWritten(path, bytes);
+        doc->content->LoadWhenNeeded(std::move(bytes), engineWritten);
         doc->fullName = path;
         doc->readOnly = readOnly;
         instance.documents.push_back(doc);

@@ -277,4 +277,78 @@ TEST_F(WordDocuments, AnOpenedDocumentIsTheFileAsItWasAtOpen)
     Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
     app->Release();
 }
+// What the engine writes is a fixed point: read and written again, it is the same bytes. A
+// document opened from such a file and saved unchanged is written without being parsed.
+TEST_F(WordDocuments, WhatTheEngineWritesReadsBackToTheSameBytes)
+{
+    size_t documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORPUS_DIR))
+    {
+        if (entry.path().extension() != ".rtf")
+            continue;
+        platform::word::EngineDocument first;
+        first.Load(Slurp(entry.path()));
+        const std::string written = first.SaveRtf();
+        platform::word::EngineDocument second;
+        EXPECT_EQ(second.Load(written), 0u) << entry.path().filename();
+        EXPECT_EQ(second.SaveRtf(), written) << entry.path().filename();
+        ++documents;
+    }
+    EXPECT_GT(documents, 40u);
+}
+
+// Through Word: a file the engine wrote, opened and saved unchanged, is the same bytes again;
+// a file rewritten by someone else in its place (of the same size) is read and repaired, and
+// so is a document changed after opening.
+TEST_F(WordDocuments, SavingAnUnchangedDocumentTheEngineWroteKeepsItsBytes)
+{
+    const std::string dirty = "{\\rtf1\\ansi one\x01 two\x1F three\\par}";
+    WriteFile("C:\\dirty.rtf", dirty);
+    IDispatch* app = StartWord();
+    IDispatch* docs = nullptr;
+    IDispatch* doc = Open(app, "C:\\dirty.rtf", &docs);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Call(doc, 0x178, DISPATCH_METHOD, SaveAsArgs("C:\\w1.rtf"), Pass::ByReference).hr,
+              S_OK);
+    Call(doc, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    doc->Release();
+    const std::string written = ReadFile("C:\\w1.rtf");
+    EXPECT_EQ(RawEngineText(written), u"one two three\r");
+
+    auto saveAgain = [&](const std::string& from, const std::string& to, bool change)
+    {
+        IDispatch* again = Open(app, from);
+        if (change)
+        {
+            IDispatch* selection = Get(app, 0x5);
+            IDispatch* find = Get(selection, 0x106);
+            std::vector<Arg> args(15, Arg::Missing());
+            args[0] = Arg::Text("two");
+            args[9] = Arg::Text("2");
+            args[10] = Arg::I4(1);
+            EXPECT_EQ(Call(find, 0x1BC, DISPATCH_METHOD, args).result.boolVal, VARIANT_TRUE);
+            find->Release();
+            selection->Release();
+        }
+        EXPECT_EQ(Call(again, 0x178, DISPATCH_METHOD, SaveAsArgs(to), Pass::ByReference).hr, S_OK);
+        Call(again, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+        again->Release();
+        return ReadFile(to);
+    };
+    EXPECT_EQ(saveAgain("C:\\w1.rtf", "C:\\w2.rtf", false), written);
+    EXPECT_EQ(RawEngineText(saveAgain("C:\\w2.rtf", "C:\\w3.rtf", true)), u"one 2 three\r");
+
+    // Someone else's bytes under the name the engine wrote, as long as what it wrote.
+    std::string other = "{\\rtf1\\ansi four\x01 five\\par}";
+    ASSERT_LT(other.size(), written.size());
+    other.insert(other.size() - 1, written.size() - other.size(), ' ');
+    WriteFile("C:\\w1.rtf", other);
+    const std::string repaired = saveAgain("C:\\w1.rtf", "C:\\w4.rtf", false);
+    EXPECT_EQ(RawEngineText(repaired).substr(0, 10), u"four five\r");
+    EXPECT_EQ(repaired.find('\x01'), std::string::npos);
+
+    docs->Release();
+    Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    app->Release();
+}
 } // namespace
