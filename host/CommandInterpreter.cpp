@@ -48,6 +48,10 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
      &CommandInterpreter::Load, false},
     {"word", "word COMMAND ...", "use a visible Word as the person at the screen (below)",
      &CommandInterpreter::Word, false},
+    {"edit-in-word", "edit-in-word [PATH]",
+     "ModifyWithWord on PATH, by default the control's current file (GetFileName), the one "
+     "Reload reads back",
+     &CommandInterpreter::EditInWord, false},
     {"help", "help", "list the commands", &CommandInterpreter::Help, false},
     {"quit", "quit", "end the session (so does the end of the input)", &CommandInterpreter::Quit,
      false},
@@ -250,6 +254,47 @@ bool CommandInterpreter::Call(const std::string& rest)
         m_terminal.Print(name + " returned " + (result.boolVal ? "TRUE" : "FALSE"));
     else
         m_terminal.Print(name + " returned " + ShowValue(result));
+    return true;
+}
+
+bool CommandInterpreter::EditInWord(const std::string& rest)
+{
+    std::string why;
+    std::optional<std::vector<Token>> tokens = SplitTokens(rest, &why);
+    if (!tokens || tokens->size() > 1)
+    {
+        Error(tokens ? "usage: edit-in-word [PATH]" : "edit-in-word: " + why);
+        return true;
+    }
+    OleVariant path;
+    if (tokens->empty())
+    {
+        // The working file's name is made by the control; the script need not know it.
+        HRESULT hr = m_session.Site()->CallV(u"GetFileName", std::vector<OleVariant>{}, &path);
+        if (FAILED(hr))
+        {
+            PrintFailure("edit-in-word: GetFileName", hr);
+            return true;
+        }
+    }
+    else
+    {
+        std::optional<OleVariant> arg = ArgumentValue((*tokens)[0], &why);
+        if (!arg)
+        {
+            Error("edit-in-word: " + why);
+            return true;
+        }
+        path = *arg;
+    }
+    m_terminal.Print("ModifyWithWord " + ShowValue(path));
+    OleVariant result;
+    HRESULT hr =
+        m_session.Site()->CallV(u"ModifyWithWord", std::vector<OleVariant>{path}, &result);
+    if (FAILED(hr))
+        PrintFailure("edit-in-word: ModifyWithWord", hr);
+    else
+        m_terminal.Print("ModifyWithWord done ('word list' shows the visible Word)");
     return true;
 }
 

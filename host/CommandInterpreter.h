@@ -45,6 +45,7 @@ private:
     bool Save(const std::string& rest);
     bool Load(const std::string& rest);
     bool Word(const std::string& rest);
+    bool EditInWord(const std::string& rest);
     bool Help(const std::string& rest);
     bool Quit(const std::string& rest);
 
