@@ -4,6 +4,7 @@
 
 #include "platform/win/fileapi.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform
@@ -166,30 +167,47 @@ bool TextModeFileBuf::FlushWrite()
     const char* begin = pbase();
     const char* end = pptr();
     setp(m_put.data(), m_put.data() + m_put.size());
-    std::string translated;
-    if (m_text)
-    {
-        // Each LF is written as CR LF; the text between them is copied a line at a time.
-        translated.reserve(static_cast<size_t>(end - begin) + (end - begin) / 16 + 64);
-        for (const char* p = begin; p != end;)
-        {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            if (lf == nullptr)
-            {
-                translated.append(p, end);
-                break;
-            }
-            translated.append(p, lf).append("\r\n");
-            p = lf + 1;
-        }
-        begin = translated.data();
-        end = begin + translated.size();
-    }
+    return WriteThrough(begin, end);
+}
+
+bool TextModeFileBuf::WriteThrough(const char* begin, const char* end)
+{
     if (m_append)
         SetFilePointer(m_file, 0, nullptr, FILE_END);
-    const DWORD size = static_cast<DWORD>(end - begin);
-    DWORD written = 0;
-    return WriteFile(m_file, begin, size, &written, nullptr) && written == size;
+    // A megabyte at a time; in text mode each LF is written as CR LF, the text between them
+    // copied a line at a time.
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::string translated;
+    while (begin != end)
+    {
+        const char* pieceEnd = begin + std::min<size_t>(static_cast<size_t>(end - begin), kPiece);
+        const char* from = begin;
+        const char* to = pieceEnd;
+        if (m_text)
+        {
+            translated.clear();
+            translated.reserve(static_cast<size_t>(pieceEnd - begin) * 2);
+            for (const char* p = begin; p != pieceEnd;)
+            {
+                const void* lf = std::memchr(p, '\n', static_cast<size_t>(pieceEnd - p));
+                if (lf == nullptr)
+                {
+                    translated.append(p, pieceEnd);
+                    break;
+                }
+                translated.append(p, static_cast<const char*>(lf)).append("\r\n");
+                p = static_cast<const char*>(lf) + 1;
+            }
+            from = translated.data();
+            to = from + translated.size();
+        }
+        const DWORD size = static_cast<DWORD>(to - from);
+        DWORD written = 0;
+        if (!WriteFile(m_file, from, size, &written, nullptr) || written != size)
+            return false;
+        begin = pieceEnd;
+    }
+    return true;
 }
 
 long long TextModeFileBuf::ReaderOffset() const
@@ -334,6 +352,9 @@ std::streamsize TextModeFileBuf::xsputn(const char* s, std::streamsize n)
     while (done < n)
     {
         std::streamsize room = epptr() - pptr();
+        // A write longer than the buffer goes to the file at once, in one piece.
+        if (pptr() == pbase() && n - done >= room)
+            return WriteThrough(s + done, s + n) ? n : done;
         if (room == 0)
         {
             if (!FlushWrite())
