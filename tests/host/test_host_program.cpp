@@ -24,20 +24,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-class HostProgram : public ::testing::Test
+class HostProgram : public HostSessionTest
 {
-protected:
-    // Runs a script that must end the session normally.
-    std::string Session(const std::string& script, const std::vector<std::string>& args = {})
-    {
-        HostRun run = RunHost(script, args);
-        EXPECT_FALSE(run.timedOut) << run.output;
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_THAT(run.output, HasSubstr("session ended"));
-        return run.output;
-    }
-
-    platform::ScopedTestRoot root;
 };
 
 TEST_F(HostProgram, StartsTheControlAndPrintsThePropertiesDefaults)
@@ -117,10 +105,12 @@ TEST_F(HostProgram, TypedTextIsShownLineByLine)
 {
     std::string out = Session("click\ntype 안녕 hello\nkey Enter\ntype 둘째 줄x\nkey Backspace\n"
                               "show\ncall GetString\nkey Ctrl+Home\nkey Delete 2\nshow\n");
-    EXPECT_THAT(AnswerTo(out, "show", 0), ElementsAre("lines: 2", "1| 안녕 hello", "2| 둘째 줄"));
+    EXPECT_THAT(AnswerTo(out, "show", 0), ElementsAre("lines: 2; caret at line 2 column 5", "1| 안녕 hello",
+                                                      "2| 둘째 줄|"));
     EXPECT_THAT(AnswerTo(out, "call GetString"),
                 ElementsAre("GetString returned \"안녕 hello\\r\\n둘째 줄\""));
-    EXPECT_THAT(AnswerTo(out, "show", 1), ElementsAre("lines: 2", "1|  hello", "2| 둘째 줄"))
+    EXPECT_THAT(AnswerTo(out, "show", 1), ElementsAre("lines: 2; caret at line 1 column 1", "1| | hello",
+                                                      "2| 둘째 줄"))
         << "Ctrl+Home went to the start, two Deletes took the two Korean characters";
 }
 
@@ -378,7 +368,8 @@ TEST_F(HostProgram, TheContextMenuIsPrintedAndAnsweredFromTheInput)
     EXPECT_THAT(first, Contains(HasSubstr("'9' is none of the choices")));
     EXPECT_THAT(first, Contains("  -> dismissed")) << "a script's wrong answer dismisses";
     EXPECT_THAT(AnswerTo(out, "rclick", 1), Contains("  -> 잘라내기"));
-    EXPECT_THAT(AnswerTo(out, "show"), ElementsAre("lines: 1", "1| ")) << "the text was cut";
+    EXPECT_THAT(AnswerTo(out, "show"), ElementsAre("lines: 1; caret at line 1 column 1", "1| |"))
+        << "the text was cut";
 }
 
 TEST_F(HostProgram, TheAboutBoxIsADialogAnsweredFromTheInput)
@@ -492,7 +483,7 @@ TEST_F(HostProgram, TheReadmesSessionSavesAsEditsInWordAndReloads)
     EXPECT_THAT(AnswerTo(out, "call Reload"), ElementsAre("Reload done"));
     const std::vector<std::string> shown = AnswerTo(out, "show", 1);
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_THAT(shown[1], AllOf(StartsWith("1| Dear c"), HasSubstr("your order is on its way.")))
+    EXPECT_THAT(shown[1], AllOf(StartsWith("1| |Dear c"), HasSubstr("your order is on its way.")))
         << "the edit saved in Word is the control's document";
     EXPECT_THAT(AnswerTo(out, "word quit 2"), ElementsAre("Word 2: Word 2 quit"));
 }
