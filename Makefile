@@ -39,9 +39,11 @@ fuzz: setup
 		-DQUILLARET_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target run_rtf_reader_fuzzer
 
-# Runs the terminal host that embeds the control; options through ARGS="--script FILE".
+# Builds what the terminal host needs (the host, the module, the platform library and the Word
+# substitute; not the tests) and runs it; options through ARGS="--script FILE".
 .PHONY: run
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quillaret-host quillaret quillaret_platform quillaret-word
 	$(BUILD)/bin/quillaret-host $(ARGS)
 
 clean:

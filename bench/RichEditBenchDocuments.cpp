@@ -1,7 +1,12 @@
 // Document generators for the rich edit benchmarks; deterministic, so runs compare.
 #include "RichEditBenchDocuments.h"
 
+#include "platform/richedit/richedit.h"
+#include "platform/user/winuser.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace bench
 {
@@ -121,6 +126,46 @@ std::string ManyLinesText(size_t lines)
         std::snprintf(line, sizeof line, "line %zu of text\r\n", i);
         out += line;
     }
+    return out;
+}
+namespace
+{
+struct Source
+{
+    const std::string* data;
+    size_t offset = 0;
+};
+
+DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
+{
+    auto* s = reinterpret_cast<Source*>(cookie);
+    const size_t n = std::min<size_t>(static_cast<size_t>(cb), s->data->size() - s->offset);
+    std::memcpy(buffer, s->data->data() + s->offset, n);
+    s->offset += n;
+    *pcb = static_cast<LONG>(n);
+    return 0;
+}
+
+DWORD CALLBACK WriteSink(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
+{
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
+                                                    static_cast<size_t>(cb));
+    *pcb = cb;
+    return 0;
+}
+} // namespace
+
+std::string StreamThroughRichEditWindow(const std::string& rtf)
+{
+    HWND edit = CreateWindowExA(0, MSFTEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, 0, 0, 800, 600,
+                                nullptr, nullptr, nullptr, nullptr);
+    Source source{&rtf};
+    EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&source), 0, ReadSource};
+    SendMessageA(edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&in));
+    std::string out;
+    EDITSTREAM sink{reinterpret_cast<DWORD_PTR>(&out), 0, WriteSink};
+    SendMessageA(edit, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&sink));
+    DestroyWindow(edit);
     return out;
 }
 } // namespace bench

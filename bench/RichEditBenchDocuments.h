@@ -14,4 +14,8 @@ std::string FormattedRtf(size_t targetBytes);
 std::string AsciiRtf(size_t targetBytes);
 // Plain text of the given number of short lines, each ending in CR LF.
 std::string ManyLinesText(size_t lines);
+
+// Streams the RTF into a new "RichEdit50W" window (the module must be loaded) and out again,
+// in memory only; returns what came out.
+std::string StreamThroughRichEditWindow(const std::string& rtf);
 } // namespace bench

@@ -105,30 +105,6 @@ void BM_WordOpenSaveAs10MB(benchmark::State& state)
 }
 BENCHMARK(BM_WordOpenSaveAs10MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-struct Source
-{
-    const std::string* data;
-    size_t offset = 0;
-};
-
-DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    auto* s = reinterpret_cast<Source*>(cookie);
-    const size_t n = std::min<size_t>(static_cast<size_t>(cb), s->data->size() - s->offset);
-    std::memcpy(buffer, s->data->data() + s->offset, n);
-    s->offset += n;
-    *pcb = static_cast<LONG>(n);
-    return 0;
-}
-
-DWORD CALLBACK WriteSink(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
-                                                    static_cast<size_t>(cb));
-    *pcb = cb;
-    return 0;
-}
-
 // The same document through a rich edit window of the same kind, in memory only.
 void BM_EngineStreamInOut10MB(benchmark::State& state)
 {
@@ -139,16 +115,8 @@ void BM_EngineStreamInOut10MB(benchmark::State& state)
     {
         const long before = StatusKilobytes("VmRSS:");
         ResetPeak();
-        HWND edit = CreateWindowExA(0, MSFTEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, 0, 0, 800,
-                                    600, nullptr, nullptr, nullptr, nullptr);
-        Source source{&setting.document};
-        EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&source), 0, ReadSource};
-        SendMessageA(edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&in));
-        std::string out;
-        EDITSTREAM sink{reinterpret_cast<DWORD_PTR>(&out), 0, WriteSink};
-        SendMessageA(edit, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&sink));
+        std::string out = bench::StreamThroughRichEditWindow(setting.document);
         benchmark::DoNotOptimize(out.data());
-        DestroyWindow(edit);
         const long peak = StatusKilobytes("VmHWM:");
         peakRatio = std::max(peakRatio, (peak - before) * 1024.0 / setting.document.size());
     }

@@ -14,7 +14,7 @@ install(TARGETS quillaret_platform EXPORT QuillaretTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${CMAKE_INSTALL_INCLUDEDIR}/quillaret)
 # The module is loaded at run time (by its registered path), never linked.
 install(TARGETS quillaret LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS quillaret-host quillaret-word RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quillaret-host quillaret-word quillaret-script RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # quillaret/quillaret.h and quillaret.hpp are the hosts' headers; quillaret/platform/ holds the
 # platform's own Win32, COM and class-library headers for hosts that want those names (the

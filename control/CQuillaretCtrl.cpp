@@ -546,27 +546,6 @@ void CQuillaretCtrl::NotBuilt(const char*)
     AfxThrowOleException(E_NOTIMPL);
 }
 
-void CQuillaretCtrl::SaveRtfFile()
-{
-    NotBuilt("SaveRtfFile");
-}
-void CQuillaretCtrl::ModifyWithWord(LPCTSTR)
-{
-    NotBuilt("ModifyWithWord");
-}
-void CQuillaretCtrl::SaveRtfFileAs()
-{
-    NotBuilt("SaveRtfFileAs");
-}
-void CQuillaretCtrl::Reload()
-{
-    NotBuilt("Reload");
-}
-void CQuillaretCtrl::Refresh()
-{
-    NotBuilt("Refresh");
-}
-
 // ---- IObjectSafety
 // ---------------------------------------------------------------------------------
 

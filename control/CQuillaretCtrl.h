@@ -191,6 +191,16 @@ public:
     BOOL CheckAndRepairDocument(LPCTSTR lpszSource, LPCTSTR lpszMessage);
     void DisplayRawRtf();
 
+    // ---- Edit in Word, reload and refresh ---------------------------------------------------
+    // Saves the Word document under the path, reads that file and shows it in the editor in
+    // place of what it showed (the body of Refresh).
+    void RefreshFromWord(LPCTSTR lpszPath);
+    // TRUE when m_pRawRtf holds at least one byte of text.
+    BOOL RawRtfHoldsText() const;
+    // Streams m_pRawRtf, up to its terminating zero, into the editor window in the format
+    // (replacing its whole content), then frees it.
+    void StreamRawRtfIn(UINT nFormat);
+
     // ---- Fields, in order
     // ------------------------------------------------------------------------
     class XObjectSafety : public NestedInterface<IObjectSafety>

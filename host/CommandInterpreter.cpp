@@ -1,7 +1,9 @@
 // The command language of the terminal host.
 #include "host/CommandInterpreter.h"
 
+#include "host/EditorView.h"
 #include "host/KeyNames.h"
+#include "host/MemberListing.h"
 #include "host/PropertyBagFile.h"
 #include "host/ValueText.h"
 #include "host/WordCommands.h"
@@ -41,14 +43,24 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
     {"cancel-progress", "cancel-progress",
      "press Cancel of the progress window when it next looks for input",
      &CommandInterpreter::CancelProgress, true},
-    {"show", "show", "print the editor's lines", &CommandInterpreter::Show, false},
+    {"show", "show [rtf]",
+     "print the editor's lines, '|' at the caret, [ ] around the selection; rtf: the RTF the "
+     "editor holds, as saving writes it",
+     &CommandInterpreter::Show, false},
     {"save", "save FILE", "save the control's properties to a text file", &CommandInterpreter::Save,
      false},
     {"load", "load FILE", "create the control again from a saved properties file",
      &CommandInterpreter::Load, false},
     {"word", "word COMMAND ...", "use a visible Word as the person at the screen (below)",
      &CommandInterpreter::Word, false},
-    {"help", "help", "list the commands", &CommandInterpreter::Help, false},
+    {"edit-in-word", "edit-in-word [PATH]",
+     "ModifyWithWord on PATH, by default the control's current file (GetFileName), the one "
+     "Reload reads back",
+     &CommandInterpreter::EditInWord, false},
+    {"members", "members", "list the control's members from its type information",
+     &CommandInterpreter::Members, false},
+    {"help", "help [NAME]", "list the commands; NAME: a member of the control, or a command",
+     &CommandInterpreter::Help, false},
     {"quit", "quit", "end the session (so does the end of the input)", &CommandInterpreter::Quit,
      false},
 };
@@ -134,6 +146,18 @@ bool CommandInterpreter::ReadWaitedInput()
 void CommandInterpreter::Error(const std::string& text)
 {
     m_terminal.Print("error: " + text);
+    CountFailure(text);
+}
+
+void CommandInterpreter::CountFailure(const std::string& text)
+{
+    int line = m_terminal.LinesRead();
+    if (line == m_reportedLine)
+        return; // one failure a command line
+    m_reportedLine = line;
+    ++m_failures;
+    if (m_failureReport != nullptr)
+        *m_failureReport << m_scriptName << ":" << line << ": " << text << std::endl;
 }
 
 void CommandInterpreter::PrintFailure(const std::string& what, HRESULT hr)
@@ -196,6 +220,7 @@ bool CommandInterpreter::Put(const std::string& rest)
         Error("put " + name + ": " + why);
         return true;
     }
+    EditorSnapshot before = TakeEditorSnapshot(m_session.Editor());
     HRESULT hr = m_session.Site()->Put(Utf16(name).c_str(), *value);
     std::optional<std::string> file = FileNamed(text.substr(space + 1));
     if (FAILED(hr))
@@ -205,6 +230,9 @@ bool CommandInterpreter::Put(const std::string& rest)
                          std::to_string(SysStringLen(value->bstrVal)) + " characters)");
     else
         m_terminal.Print(name + " set to " + ShowValue(*value));
+    if (std::optional<std::string> note =
+            RecreationNotice(name, before, TakeEditorSnapshot(m_session.Editor())))
+        m_terminal.Print(*note);
     return true;
 }
 
@@ -250,6 +278,47 @@ bool CommandInterpreter::Call(const std::string& rest)
         m_terminal.Print(name + " returned " + (result.boolVal ? "TRUE" : "FALSE"));
     else
         m_terminal.Print(name + " returned " + ShowValue(result));
+    return true;
+}
+
+bool CommandInterpreter::EditInWord(const std::string& rest)
+{
+    std::string why;
+    std::optional<std::vector<Token>> tokens = SplitTokens(rest, &why);
+    if (!tokens || tokens->size() > 1)
+    {
+        Error(tokens ? "usage: edit-in-word [PATH]" : "edit-in-word: " + why);
+        return true;
+    }
+    OleVariant path;
+    if (tokens->empty())
+    {
+        // The working file's name is made by the control; the script need not know it.
+        HRESULT hr = m_session.Site()->CallV(u"GetFileName", std::vector<OleVariant>{}, &path);
+        if (FAILED(hr))
+        {
+            PrintFailure("edit-in-word: GetFileName", hr);
+            return true;
+        }
+    }
+    else
+    {
+        std::optional<OleVariant> arg = ArgumentValue((*tokens)[0], &why);
+        if (!arg)
+        {
+            Error("edit-in-word: " + why);
+            return true;
+        }
+        path = *arg;
+    }
+    m_terminal.Print("ModifyWithWord " + ShowValue(path));
+    OleVariant result;
+    HRESULT hr =
+        m_session.Site()->CallV(u"ModifyWithWord", std::vector<OleVariant>{path}, &result);
+    if (FAILED(hr))
+        PrintFailure("edit-in-word: ModifyWithWord", hr);
+    else
+        m_terminal.Print("ModifyWithWord done ('word list' shows the visible Word)");
     return true;
 }
 
@@ -376,28 +445,44 @@ bool CommandInterpreter::CancelProgress(const std::string& rest)
 
 bool CommandInterpreter::Show(const std::string& rest)
 {
+    std::string what = Trim(rest);
+    if (what == "rtf")
+        return ShowRtf();
+    if (!what.empty())
+    {
+        Error("usage: show [rtf]");
+        return true;
+    }
     HWND editor = RequireEditor();
     if (editor == nullptr)
         return true;
-    LRESULT count = SendMessageA(editor, EM_GETLINECOUNT, 0, 0);
-    m_terminal.Print("lines: " + std::to_string(count));
-    for (LRESULT i = 0; i < count; ++i)
+    for (const std::string& line : EditorLinesMarked(editor))
+        m_terminal.Print(line);
+    return true;
+}
+
+bool CommandInterpreter::ShowRtf()
+{
+    HWND editor = RequireEditor();
+    if (editor == nullptr)
+        return true;
+    std::string text = platform::AnsiToUtf8(EditorRtf(editor));
+    if (text.empty())
     {
-        LRESULT start = SendMessageA(editor, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
-        LRESULT length = SendMessageA(editor, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
-        // Room for the line in double-byte characters, its line end and the size word.
-        size_t size =
-            std::max<size_t>(static_cast<size_t>(std::max<LRESULT>(length, 0)) * 2 + 8, 8);
-        size = std::min<size_t>(size, 0xFFFF);
-        std::string buffer(size, '\0');
-        *reinterpret_cast<WORD*>(buffer.data()) = static_cast<WORD>(size);
-        LRESULT copied = SendMessageA(editor, EM_GETLINE, static_cast<WPARAM>(i),
-                                      reinterpret_cast<LPARAM>(buffer.data()));
-        buffer.resize(
-            static_cast<size_t>(std::clamp<LRESULT>(copied, 0, static_cast<LRESULT>(size))));
-        while (!buffer.empty() && (buffer.back() == '\n' || buffer.back() == '\r'))
-            buffer.pop_back();
-        m_terminal.Print(std::to_string(i + 1) + "| " + platform::AnsiToUtf8(buffer));
+        Error("show rtf: the editor gave no RTF");
+        return true;
+    }
+    size_t from = 0;
+    while (from < text.size())
+    {
+        size_t end = text.find('\n', from);
+        std::string line = text.substr(from, end == std::string::npos ? end : end - from);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        m_terminal.Print(line);
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
     }
     return true;
 }
@@ -449,6 +534,8 @@ bool CommandInterpreter::Load(const std::string& rest)
 
 bool CommandInterpreter::Help(const std::string& rest)
 {
+    if (!Trim(rest).empty())
+        return HelpOn(Trim(rest));
     m_terminal.Print("commands (one a line; '#' starts a comment line):");
     for (const Command& c : kCommands)
     {
@@ -462,6 +549,59 @@ bool CommandInterpreter::Help(const std::string& rest)
     m_terminal.Print("word commands (a visible Word, such as the one ModifyWithWord starts; N as "
                      "'word list' shows it; a Word acts on its active document):");
     for (const std::string& line : WordCommandHelp())
+        m_terminal.Print(line);
+    return true;
+}
+
+bool CommandInterpreter::Members(const std::string& rest)
+{
+    if (!Trim(rest).empty())
+    {
+        Error("usage: members ('help NAME' describes one)");
+        return true;
+    }
+    std::string why;
+    std::optional<ControlMembers> members = ReadControlMembers(m_session.Site()->GetControl(), &why);
+    if (!members)
+    {
+        Error("members: " + why);
+        return true;
+    }
+    m_terminal.Print("members of " + (members->className.empty() ? "the control" : members->className) +
+                     " (" + std::to_string(members->members.size()) + "):");
+    for (const MemberDescription& m : members->members)
+        m_terminal.Print("  " + MemberLine(m));
+    return true;
+}
+
+bool CommandInterpreter::HelpOn(const std::string& name)
+{
+    for (const Command& c : kCommands)
+        if (name == c.name)
+        {
+            m_terminal.Print(std::string(c.usage) + ": " + c.summary);
+            return true;
+        }
+    if (m_session.Site() == nullptr)
+    {
+        Error("help " + name + ": no command of that name, and there is no control");
+        return true;
+    }
+    std::string why;
+    std::optional<ControlMembers> members = ReadControlMembers(m_session.Site()->GetControl(), &why);
+    if (!members)
+    {
+        Error("help " + name + ": " + why);
+        return true;
+    }
+    const MemberDescription* member = FindMember(*members, name);
+    if (member == nullptr)
+    {
+        Error("help: '" + name + "' is neither a command nor a member of the control ('members' "
+              "lists them)");
+        return true;
+    }
+    for (const std::string& line : MemberHelp(*member))
         m_terminal.Print(line);
     return true;
 }

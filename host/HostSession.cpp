@@ -30,6 +30,11 @@ std::string DefaultModulePath()
 
 bool HostSession::Start(const std::string& modulePath, std::string* error)
 {
+    return StartModule(modulePath, error) && CreateControl(InitFrom::New, nullptr, error);
+}
+
+bool HostSession::StartModule(const std::string& modulePath, std::string* error)
+{
     HRESULT hr = CoInitialize(nullptr);
     if (FAILED(hr))
     {
@@ -63,7 +68,7 @@ bool HostSession::Start(const std::string& modulePath, std::string* error)
 
     m_container = std::make_unique<OleContainer>(kWindowWidth, kWindowHeight);
     SetWindowTextA(m_container->GetWindow(), "Quillaret host");
-    return CreateControl(InitFrom::New, nullptr, error);
+    return true;
 }
 
 void HostSession::InstallWordWhenMissing()
@@ -137,9 +142,12 @@ void HostSession::Stop()
 
 HWND HostSession::Editor() const
 {
-    if (m_site == nullptr)
-        return nullptr;
-    HWND control = m_site->GetControlWindow();
+    return m_site == nullptr ? nullptr : EditorWindowOf(m_site);
+}
+
+HWND EditorWindowOf(const ControlSite* site)
+{
+    HWND control = site->GetControlWindow();
     if (control == nullptr)
         return nullptr;
     for (HWND child = GetWindow(control, GW_CHILD); child != nullptr;

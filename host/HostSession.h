@@ -26,6 +26,10 @@ public:
     // creates the UI-active control. False with *error when a step fails; whatever was done
     // is undone by Stop.
     bool Start(const std::string& modulePath, std::string* error);
+    // The same without the control: COM, Word, the registered module and the container window,
+    // for hosts that create their controls themselves (in Container()).
+    bool StartModule(const std::string& modulePath, std::string* error);
+    OleContainer* Container() const { return m_container.get(); }
     // Closes the control and gives up the module and COM.
     void Stop();
 
@@ -53,6 +57,9 @@ private:
     std::unique_ptr<OleContainer> m_container;
     ControlSite* m_site = nullptr;
 };
+
+// The editor window (the "RichEdit50W" child) of a sited control, or null.
+HWND EditorWindowOf(const ControlSite* site);
 
 // The module a host finds by default: libquillaret.so in the lib folder beside the program's
 // bin folder.

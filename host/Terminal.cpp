@@ -1,6 +1,8 @@
 // The terminal's line input and output, the live line and the keys read while it is drawn.
 #include "host/Terminal.h"
 
+#include "host/LineEditor.h"
+
 #include <csignal>
 #include <iterator>
 #include <poll.h>
@@ -136,6 +138,18 @@ std::optional<std::string> Terminal::ReadLine(const std::string& prompt)
         m_out << prompt << line << '\n' << std::flush;
         return line;
     }
+    if (m_lineEditor != nullptr && m_echo == Echo::Prompt)
+    {
+        std::optional<std::string> edited = m_lineEditor->ReadLine(prompt, typed);
+        if (!edited)
+        {
+            m_ended = true;
+            m_out << '\n' << std::flush;
+            return std::nullopt;
+        }
+        ++m_linesRead;
+        return edited;
+    }
     if (m_echo == Echo::Prompt)
         m_out << prompt << typed << std::flush;
     std::string line;
@@ -148,6 +162,7 @@ std::optional<std::string> Terminal::ReadLine(const std::string& prompt)
             return std::nullopt;
         return typed;
     }
+    ++m_linesRead;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (m_echo == Echo::Lines)

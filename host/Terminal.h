@@ -4,6 +4,7 @@
 // is drawn, keys typed at the keyboard are read without waiting.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -11,6 +12,8 @@
 
 namespace host
 {
+class LineEditor;
+
 enum class Echo
 {
     Prompt, // interactive: a prompt is printed before each line is read
@@ -32,9 +35,25 @@ public:
     // A live line is ended first.
     void Print(const std::string& line);
     bool Ended() const { return m_ended; }
+    // How many lines were read from the input: the number of the line read last.
+    int LinesRead() const { return m_linesRead; }
     // A person answers (and may answer again); otherwise a script does.
     bool Interactive() const { return m_echo == Echo::Prompt; }
 
+    // A person types the lines at a terminal: they are read through the line editor (editing
+    // and history) instead of the input stream.
+    void UseLineEditor(LineEditor* editor) { m_lineEditor = editor; }
+    // Something read from the input failed (a command, a script's answer to a question): the
+    // failure handler hears of it, to count it and name the line.
+    void SetFailureHandler(std::function<void(const std::string&)> handler)
+    {
+        m_failureHandler = std::move(handler);
+    }
+    void ReportFailure(const std::string& text)
+    {
+        if (m_failureHandler)
+            m_failureHandler(text);
+    }
     // The output is a terminal (`fd`): a live line is cut to its width.
     void UseScreen(int fd) { m_screen = fd; }
     // Keys are read from the terminal `fd` while a live line is drawn. `typesLines`: it is also
@@ -66,6 +85,9 @@ private:
     std::ostream& m_out;
     Echo m_echo;
     bool m_ended = false;
+    LineEditor* m_lineEditor = nullptr;
+    std::function<void(const std::string&)> m_failureHandler;
+    int m_linesRead = 0;
     int m_screen = -1;
     int m_keyboard = -1;
     bool m_keyboardTypesLines = false;

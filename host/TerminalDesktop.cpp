@@ -185,6 +185,7 @@ std::optional<size_t> TerminalDesktop::Ask(const std::vector<Choice>& choices,
         if (!m_terminal.Interactive())
         {
             m_terminal.Print("  error: " + wrong + "; taken as an empty answer");
+            m_terminal.ReportFailure(wrong);
             return std::nullopt;
         }
         m_terminal.Print("  error: " + wrong);

@@ -26,6 +26,7 @@ struct Subcommand
 void Error(Terminal& terminal, const std::string& text)
 {
     terminal.Print("error: " + text);
+    terminal.ReportFailure(text);
 }
 
 std::string Shown(const std::string& ansi)

@@ -2,6 +2,7 @@
 // commands read from the terminal or a script.
 #include "host/CommandInterpreter.h"
 #include "host/HostSession.h"
+#include "host/LineEditor.h"
 #include "host/Terminal.h"
 #include "host/TerminalDesktop.h"
 #include "platform/user/Desktop.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -21,7 +23,8 @@ const char kUsage[] =
     "  --module PATH  the control module to register and use (default: lib/libquillaret.so\n"
     "                 beside the program's bin folder)\n"
     "  --script FILE  read the commands (and the answers to the control's questions) from\n"
-    "                 FILE instead of the terminal\n"
+    "                 FILE instead of the terminal; a failed command is reported on standard\n"
+    "                 error as FILE:LINE: message, and the exit status is then 1\n"
     "The platform root is $QUILLARET_ROOT, else $XDG_DATA_HOME/quillaret, else\n"
     "~/.local/share/quillaret. Type 'help' in the session for its commands.\n";
 }
@@ -72,6 +75,13 @@ int main(int argc, char** argv)
 
     // A user's root gets the folders a Windows system has; existing ones are kept.
     platform::PrepareRoot();
+    // A person at the terminal edits the lines and has the history of earlier sessions.
+    std::optional<host::LineEditor> lineEditor;
+    if (interactive)
+    {
+        lineEditor.emplace(platform::Root() + "/host-history");
+        terminal.UseLineEditor(&*lineEditor);
+    }
     terminal.Print("Quillaret host; platform root " + platform::Root());
 
     host::TerminalDesktop desktop(terminal);
@@ -91,9 +101,18 @@ int main(int argc, char** argv)
         {
             terminal.Print("type 'help' for the commands");
             host::CommandInterpreter interpreter(session, terminal);
+            if (!scriptPath.empty())
+                interpreter.ReportFailuresAs(scriptPath, std::cerr);
             desktop.SetInputHandler([&interpreter] { return interpreter.ReadWaitedInput(); });
             interpreter.Run();
             desktop.SetInputHandler(nullptr);
+            if (!scriptPath.empty() && interpreter.Failures() > 0)
+            {
+                std::cerr << "quillaret-host: " << interpreter.Failures() << " line"
+                          << (interpreter.Failures() == 1 ? "" : "s") << " of " << scriptPath
+                          << " failed\n";
+                status = 1;
+            }
         }
         session.Stop();
     }

@@ -86,12 +86,7 @@ BOOL CQuillaretCtrl::SaveAsWithWord(LPCTSTR lpszSource, LPCTSTR lpszTarget)
             return FALSE;
 
         step = ConversionStep::SaveAs;
-        WordArgument name = WordArgument::Text(target), missing = WordArgument::Missing(),
-                     no = WordArgument::False(), yes = WordArgument::True(),
-                     noPassword = WordArgument::Text("");
-        doc.SaveAs(&name, &missing /*FileFormat: Word's choice*/, &no /*LockComments*/, &noPassword,
-                   &yes /*AddToRecentFiles*/, &noPassword /*WritePassword*/, &no, &no, &no, &no,
-                   &no, &no, &no, &no, &no, &no);
+        SaveDocumentAs(doc, target);
         if (cancelled())
             return FALSE;
 

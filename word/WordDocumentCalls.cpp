@@ -12,6 +12,23 @@ LPDISPATCH OpenDocumentFile(Documents& docs, LPCTSTR lpszPath)
                      &yes /*Visible*/, &missing, &missing, &missing, &missing);
 }
 
+void SaveDocumentAs(Document& doc, LPCTSTR lpszPath)
+{
+    WordArgument name = WordArgument::Text(lpszPath), missing = WordArgument::Missing(),
+                 no = WordArgument::False(), yes = WordArgument::True(),
+                 noPassword = WordArgument::Text("");
+    doc.SaveAs(&name, &missing /*FileFormat: Word's choice*/, &no /*LockComments*/, &noPassword,
+               &yes /*AddToRecentFiles*/, &noPassword /*WritePassword*/, &no, &no, &no, &no, &no,
+               &no, &no, &no, &no, &no);
+}
+
+void CloseDocumentUnsaved(Document& doc)
+{
+    WordArgument doNotSave = WordArgument::Short(wdDoNotSaveChanges),
+                 missing = WordArgument::Missing();
+    doc.Close(&doNotSave, &missing, &missing);
+}
+
 void PrintOneCopy(Document& doc)
 {
     WordArgument no = WordArgument::False(), oneCopy = WordArgument::Long(1),

@@ -11,6 +11,13 @@ inline constexpr const char* kOwnWordCaption = "LoadRtf";
 // recent files, no conversion prompt, no revert, visible; everything else missing.
 LPDISPATCH OpenDocumentFile(Documents& docs, LPCTSTR lpszPath);
 
+// Document.SaveAs under the name in Word's own choice of format: no comment lock, no
+// passwords, among the recent files, false for every option from ReadOnlyRecommended on.
+void SaveDocumentAs(Document& doc, LPCTSTR lpszPath);
+
+// Document.Close without saving the changes (wdDoNotSaveChanges), the other arguments missing.
+void CloseDocumentUnsaved(Document& doc);
+
 // Document.PrintOut of one copy to Word's current printer, in the foreground: Background
 // false, Copies 1 as a 32-bit integer, everything else missing.
 void PrintOneCopy(Document& doc);

@@ -139,7 +139,7 @@ static int Drive(QrIDispatch* control)
         return 1;
 
     /* An RTF document in. */
-    QrVARIANT rtf = Text(u"{\\rtf1\\ansi\\ansicpg949 {\\b RTF} document\\par second paragraph}");
+    QrVARIANT rtf = Text(u"{\\rtf1\\ansi\\ansicpg949 {\\b RTF} document\\par second paragraph\\par}");
     hr = Call(control, u"TextRtf", QR_DISPATCH_PROPERTYPUT, &rtf, 1, NULL);
     QrVariantClear(&rtf);
     if (hr == QR_E_NOTIMPL)

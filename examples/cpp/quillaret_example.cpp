@@ -73,7 +73,7 @@ int Drive(const quillaret::Control& control, FocusListener& listener)
         return 1;
 
     hr = control.PutProperty(u"TextRtf",
-                             u"{\\rtf1\\ansi\\ansicpg949 {\\b RTF} document\\par second paragraph}");
+                             u"{\\rtf1\\ansi\\ansicpg949 {\\b RTF} document\\par second paragraph\\par}");
     if (hr == QR_E_NOTIMPL)
         std::printf("TextRtf is not built yet (E_NOTIMPL): the RTF document is left out\n");
     else if (QR_FAILED(hr))

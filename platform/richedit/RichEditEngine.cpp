@@ -320,6 +320,9 @@ void RichEditEngine::OnKeyDown(int key)
         case 'Z':
             HandleMessage(EM_UNDO, 0, 0);
             return;
+        case 'Y':
+            HandleMessage(EM_REDO, 0, 0);
+            return;
         case VK_HOME:
             m_core.MoveCaret(0, shift);
             return;

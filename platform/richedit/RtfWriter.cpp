@@ -126,6 +126,16 @@ void Writer::WriteBytesEscaped(const std::string& bytes)
     }
 }
 
+// Whether every character of a face name above ASCII has bytes in the code page.
+bool Encodable(const RtfCodePage& page, const std::u16string& face)
+{
+    std::string bytes;
+    for (char16_t c : face)
+        if (c >= 0x80 && !page.Encode(c, bytes))
+            return false;
+    return true;
+}
+
 void Writer::WriteHeader()
 {
     m_out += "{\\rtf1\\ansi";
@@ -133,15 +143,24 @@ void Writer::WriteHeader()
     m_out += "\\deff0\\uc1{\\fonttbl";
     for (size_t i = 0; i < m_fonts.size(); ++i)
     {
-        const auto& [face, charset] = m_fonts[i];
+        const auto& [face, fontCharset] = m_fonts[i];
+        int charset = fontCharset;
+        const RtfCodePage* page = RtfCodePage::Get(CodePageForCharset(charset, m_codePage));
+        if (page == nullptr)
+            page = m_ansi;
+        // A face name its charset's code page cannot spell (a Korean name in an ANSI font, as
+        // a default format set without a charset has it) is written in the document's code
+        // page, under that page's charset, so that it reads back as the same name.
+        if (page != m_ansi && !Encodable(*page, face) && Encodable(*m_ansi, face))
+        {
+            page = m_ansi;
+            charset = CharsetForCodePage(m_codePage);
+        }
         m_out += '{';
         WriteWord("f", static_cast<long long>(i));
         m_out += "\\fnil";
         WriteWord("fcharset", charset);
         m_out += ' ';
-        const RtfCodePage* page = RtfCodePage::Get(CodePageForCharset(charset, m_codePage));
-        if (page == nullptr)
-            page = m_ansi;
         for (char16_t c : face)
         {
             std::string bytes;

@@ -165,4 +165,13 @@ std::vector<std::string> AnswerTo(const std::string& output, const std::string& 
             return a.lines;
     return {};
 }
+std::string HostSessionTest::Session(const std::string& script,
+                                     const std::vector<std::string>& args)
+{
+    HostRun run = RunHost(script, args);
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("session ended"), std::string::npos) << run.output;
+    return run.output;
+}
 } // namespace hosttest

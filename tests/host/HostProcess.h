@@ -2,6 +2,10 @@
 // the test set up, and its output split into the answers to each command.
 #pragma once
 
+#include "platform/win/TestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -29,4 +33,14 @@ struct Answer
 std::vector<Answer> Answers(const std::string& output);
 // The answer to the n-th (0-based) command equal to `command`; empty lines when there is none.
 std::vector<std::string> AnswerTo(const std::string& output, const std::string& command, int n = 0);
+
+// Tests that run the program in a fresh root.
+class HostSessionTest : public ::testing::Test
+{
+protected:
+    // Runs a script that must end the session normally; its output.
+    std::string Session(const std::string& script, const std::vector<std::string>& args = {});
+
+    platform::ScopedTestRoot root;
+};
 } // namespace hosttest

@@ -24,20 +24,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-class HostProgram : public ::testing::Test
+class HostProgram : public HostSessionTest
 {
-protected:
-    // Runs a script that must end the session normally.
-    std::string Session(const std::string& script, const std::vector<std::string>& args = {})
-    {
-        HostRun run = RunHost(script, args);
-        EXPECT_FALSE(run.timedOut) << run.output;
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_THAT(run.output, HasSubstr("session ended"));
-        return run.output;
-    }
-
-    platform::ScopedTestRoot root;
 };
 
 TEST_F(HostProgram, StartsTheControlAndPrintsThePropertiesDefaults)
@@ -117,10 +105,12 @@ TEST_F(HostProgram, TypedTextIsShownLineByLine)
 {
     std::string out = Session("click\ntype 안녕 hello\nkey Enter\ntype 둘째 줄x\nkey Backspace\n"
                               "show\ncall GetString\nkey Ctrl+Home\nkey Delete 2\nshow\n");
-    EXPECT_THAT(AnswerTo(out, "show", 0), ElementsAre("lines: 2", "1| 안녕 hello", "2| 둘째 줄"));
+    EXPECT_THAT(AnswerTo(out, "show", 0), ElementsAre("lines: 2; caret at line 2 column 5", "1| 안녕 hello",
+                                                      "2| 둘째 줄|"));
     EXPECT_THAT(AnswerTo(out, "call GetString"),
                 ElementsAre("GetString returned \"안녕 hello\\r\\n둘째 줄\""));
-    EXPECT_THAT(AnswerTo(out, "show", 1), ElementsAre("lines: 2", "1|  hello", "2| 둘째 줄"))
+    EXPECT_THAT(AnswerTo(out, "show", 1), ElementsAre("lines: 2; caret at line 1 column 1", "1| | hello",
+                                                      "2| 둘째 줄"))
         << "Ctrl+Home went to the start, two Deletes took the two Korean characters";
 }
 
@@ -378,7 +368,8 @@ TEST_F(HostProgram, TheContextMenuIsPrintedAndAnsweredFromTheInput)
     EXPECT_THAT(first, Contains(HasSubstr("'9' is none of the choices")));
     EXPECT_THAT(first, Contains("  -> dismissed")) << "a script's wrong answer dismisses";
     EXPECT_THAT(AnswerTo(out, "rclick", 1), Contains("  -> 잘라내기"));
-    EXPECT_THAT(AnswerTo(out, "show"), ElementsAre("lines: 1", "1| ")) << "the text was cut";
+    EXPECT_THAT(AnswerTo(out, "show"), ElementsAre("lines: 1; caret at line 1 column 1", "1| |"))
+        << "the text was cut";
 }
 
 TEST_F(HostProgram, TheAboutBoxIsADialogAnsweredFromTheInput)
@@ -426,6 +417,75 @@ TEST_F(HostProgram, AnUnwritableRegistryEndsTheStartWithThePathAndTheReason)
     // ERROR_PATH_NOT_FOUND, with the system's text in the user's language.
     EXPECT_THAT(run.errors, HasSubstr("error: DllRegisterServer failed: 0x80070003: "));
     EXPECT_THAT(run.errors, Not(HasSubstr("no system message")));
+}
+
+// edit-in-word hands the control's current file, or the one named, to a new visible Word that
+// the word commands then use; without a current file the control says the name is not valid.
+TEST_F(HostProgram, EditInWordOpensAFileInAVisibleWord)
+{
+    std::filesystem::create_directories(root.Path() + "/drive_c/docs");
+    std::ofstream(root.Path() + "/drive_c/docs/note.rtf") << "{\\rtf1\\ansi A note\\par}";
+    std::string out = Session("edit-in-word\n\n"
+                              "edit-in-word C:\\docs\\note.rtf\n"
+                              "word list\n"
+                              "word quit 1\n"
+                              "edit-in-word a b\n"
+                              "quit\n");
+    const std::vector<std::string> unnamed = AnswerTo(out, "edit-in-word");
+    ASSERT_FALSE(unnamed.empty());
+    EXPECT_EQ(unnamed[0], "ModifyWithWord \"\"");
+    EXPECT_THAT(out, HasSubstr("파일명이 올바르지 않습니다."));
+    EXPECT_THAT(AnswerTo(out, "edit-in-word C:\\docs\\note.rtf"),
+                ElementsAre("ModifyWithWord \"C:\\\\docs\\\\note.rtf\"",
+                            "ModifyWithWord done ('word list' shows the visible Word)"));
+    EXPECT_THAT(AnswerTo(out, "word list"),
+                Contains("  note.rtf  C:\\docs\\note.rtf  saved  (active)"));
+    EXPECT_THAT(AnswerTo(out, "edit-in-word a b"), ElementsAre("error: usage: edit-in-word [PATH]"));
+}
+
+// The README's example session, run as it stands there: the script is the indented block that
+// starts with its "# session.txt" line.
+std::string ReadmeSession()
+{
+    std::ifstream readme(README_PATH);
+    std::string script;
+    bool inside = false;
+    for (std::string line; std::getline(readme, line);)
+    {
+        if (!inside && line.rfind("    # session.txt", 0) == 0)
+            inside = true;
+        if (!inside)
+            continue;
+        if (line.rfind("    ", 0) != 0)
+            break;
+        script += line.substr(4) + "\n";
+    }
+    return script;
+}
+
+TEST_F(HostProgram, TheReadmesSessionSavesAsEditsInWordAndReloads)
+{
+    const std::string script = ReadmeSession();
+    ASSERT_THAT(script, HasSubstr("call SaveRtfFileAs\nC:\\Temp\\order\n"));
+    const std::string path = root.Path() + "/session.txt";
+    std::ofstream(path) << script;
+    std::string out = Session("", {"--script", path});
+
+    EXPECT_THAT(AnswerTo(out, "call Refresh"), ElementsAre("Refresh done"));
+    EXPECT_THAT(out, HasSubstr("  -> C:\\Temp\\order.rtf"));
+    EXPECT_THAT(AnswerTo(out, "call SaveRtfFileAs"), Contains("SaveRtfFileAs done"));
+    std::ifstream saved(root.Path() + "/drive_c/Temp/order.rtf");
+    const std::string savedText((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_THAT(savedText, HasSubstr("your order is ready."));
+    EXPECT_THAT(AnswerTo(out, "edit-in-word"),
+                Contains("ModifyWithWord done ('word list' shows the visible Word)"));
+    EXPECT_THAT(AnswerTo(out, "word save 2"), Contains(StartsWith("Word 2: saved ")));
+    EXPECT_THAT(AnswerTo(out, "call Reload"), ElementsAre("Reload done"));
+    const std::vector<std::string> shown = AnswerTo(out, "show", 1);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_THAT(shown[1], AllOf(StartsWith("1| |Dear c"), HasSubstr("your order is on its way.")))
+        << "the edit saved in Word is the control's document";
+    EXPECT_THAT(AnswerTo(out, "word quit 2"), ElementsAre("Word 2: Word 2 quit"));
 }
 } // namespace
 } // namespace hosttest

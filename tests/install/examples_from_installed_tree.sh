@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 for f in lib/libquillaret.so lib/libquillaret_platform.so bin/quillaret-host bin/quillaret-word \
-         include/quillaret/quillaret.h include/quillaret/quillaret.hpp \
+         bin/quillaret-script include/quillaret/quillaret.h include/quillaret/quillaret.hpp \
          include/quillaret/platform/container/OleContainer.h include/quillaret/platform/user/Desktop.h \
          include/quillaret/platform/win/PlatformRoot.h lib/pkgconfig/quillaret.pc \
          lib/cmake/Quillaret/QuillaretConfig.cmake; do
@@ -22,7 +22,8 @@ for f in lib/libquillaret.so lib/libquillaret_platform.so bin/quillaret-host bin
 done
 
 # Installed binaries find the libraries beside themselves, never in the build folder.
-for f in lib/libquillaret.so lib/libquillaret_platform.so bin/quillaret-host bin/quillaret-word; do
+for f in lib/libquillaret.so lib/libquillaret_platform.so bin/quillaret-host bin/quillaret-word \
+         bin/quillaret-script; do
   runpath=$(readelf -d "$prefix/$f" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
   [ "$runpath" = '$ORIGIN/../lib' ] || fail "$f has the run path '$runpath'"
 done
@@ -43,6 +44,7 @@ leaked=$(grep -E '^_Z(NK?|T[ISV]N?|GVZ?N?K?)?(St|9__gnu_cxx)' <<< "$platform_exp
 QUILLARET_ROOT=$work/root-word "$prefix/bin/quillaret-word" /regserver || fail "quillaret-word /regserver"
 QUILLARET_ROOT=$work/root-word "$prefix/bin/quillaret-word" /unregserver || fail "quillaret-word /unregserver"
 "$prefix/bin/quillaret-host" --help | grep -q "usage: quillaret-host" || fail "quillaret-host --help"
+"$prefix/bin/quillaret-script" --help | grep -q "usage: quillaret-script" || fail "quillaret-script --help"
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 pkg-config --exists quillaret || fail "pkg-config does not find quillaret"
@@ -96,7 +98,8 @@ run() {
   mkdir -p "$work/root-$name"
   QUILLARET_ROOT=$work/root-$name "$program" > "$work/$name.out" 2> "$work/$name.err" \
     || { cat "$work/$name.out" "$work/$name.err" >&2; fail "$program failed"; }
-  for expected in "FontName: 바탕" "3 lines" "line 1: 첫째 줄" "line 2: 둘째 줄" "line 3: third line" "$@" done; do
+  for expected in "FontName: 바탕" "3 lines" "line 1: 첫째 줄" "line 2: 둘째 줄" "line 3: third line" \
+      "line 1: RTF document" "line 2: second paragraph" "saved through Word" "$@" done; do
     grep -qxF -- "$expected" "$work/$name.out" \
       || { cat "$work/$name.out" >&2; fail "$program did not print '$expected'"; }
   done

@@ -107,28 +107,6 @@ TEST_F(AutomationTest, BadCallsAreRefusedAndChangeNothing)
     EXPECT_NE(Editor(site), nullptr) << "the control carries on";
 }
 
-TEST_F(AutomationTest, MembersNotBuiltYetAnswerENotImpl)
-{
-    ControlSite* site = Create();
-    struct
-    {
-        const char16_t* name;
-        std::vector<OleVariant> args;
-    } calls[] = {
-        {u"SaveRtfFile", {}},
-        {u"ModifyWithWord", {OleVariant::Text(u"C:\\a.rtf")}},
-        {u"SaveRtfFileAs", {}},
-        {u"Reload", {}},
-        {u"Refresh", {}},
-    };
-    for (const auto& c : calls)
-    {
-        OleVariant result;
-        EXPECT_EQ(site->CallV(c.name, c.args, &result), DISP_E_EXCEPTION);
-        EXPECT_EQ(site->LastExceptionCode(), E_NOTIMPL);
-    }
-}
-
 TEST_F(AutomationTest, TextMembersWorkOnTheEditor)
 {
     ControlSite* site = Create();

@@ -525,6 +525,8 @@ TEST_F(EngineMessages, KeysEditAndMoveTheCaret)
     EXPECT_EQ(f.Text(), "bc\r\nde");
     f.Send(WM_KEYDOWN, 'Z');
     EXPECT_EQ(f.Text(), "");
+    f.Send(WM_KEYDOWN, 'Y'); // redo puts the paste back
+    EXPECT_EQ(f.Text(), "bc\r\nde");
 }
 
 TEST_F(EngineMessages, KoreanTypedAsDoubleByteCharactersOrUtf16)

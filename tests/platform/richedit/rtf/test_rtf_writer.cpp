@@ -88,6 +88,24 @@ TEST(Writer, KoreanTextInAHangulFontIsWrittenAsCodePageBytes)
     ExpectSameDocument(Read(rtf, 1252), text);
 }
 
+// The control sets its default face without a charset: a Korean face in an ANSI font. Its
+// name is written in the document's code page under that page's charset, not as "??".
+TEST(Writer, AKoreanFaceInAnAnsiFontKeepsItsName)
+{
+    RichText text;
+    text.text = U("안녕\r");
+    text.defaultFormat = Format("굴림", 0);
+    text.AddRun(0, text.defaultFormat);
+    text.paragraphs.push_back({0, ParaFormat{}});
+    std::string rtf = WriteRtf(text, {}, CodePage(949));
+    ExpectCleanBytes(rtf);
+    EXPECT_NE(rtf.find("{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}"), std::string::npos)
+        << rtf;
+    RichText back = Read(rtf, 1252);
+    EXPECT_EQ(back.text, text.text);
+    EXPECT_EQ(Utf8(back.RunFormat(0).face), "굴림");
+}
+
 TEST(Writer, CharactersOutsideTheFontCodePageUseUnicodeWithAnAnsiFallback)
 {
     RichText text;
