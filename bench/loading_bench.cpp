@@ -1,7 +1,8 @@
 // Loading a 10 MB Korean document into the control end to end, through IDispatch by name:
 // TextRtf (clean, and with CR LF line ends that Word repairs), OpenRtfFile of a local file and
-// of an http URL on 127.0.0.1, each against the engine's own stream-in of the same RTF into a
-// "RichEdit50W" window.
+// of an http URL on 127.0.0.1, each against the engine's own stream-in of the same RTF: into a
+// bare "RichEdit50W" window, and into the control's own editor window (URL detection on, the
+// control's width), which is what a load cannot do without.
 #include "RichEditBenchDocuments.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -75,6 +76,19 @@ struct Stage
         HRESULT hr = E_FAIL;
         site = host->CreateControl(u"QUILLARET.QuillaretCtrl.1", RECT{10, 10, 410, 310}, &hr,
                                    OleContainer::Activation::UI, InitFrom::New, nullptr, nullptr);
+        // The control's editor is the one rich edit window in the host so far.
+        EnumChildWindows(
+            host->GetWindow(),
+            [](HWND window, LPARAM found) -> BOOL
+            {
+                char name[32] = {};
+                GetClassNameA(window, name, sizeof name);
+                if (std::strcmp(name, "RichEdit50W") != 0)
+                    return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&controlEditor));
         LoadLibraryA("MSFTEDIT.DLL");
         editor = CreateWindowExA(0, "RichEdit50W", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
                                  400, 300, host->GetWindow(), nullptr, nullptr, nullptr);
@@ -89,6 +103,7 @@ struct Stage
     std::unique_ptr<OleContainer> host;
     ControlSite* site = nullptr;
     HWND editor = nullptr;
+    HWND controlEditor = nullptr;
     std::unique_ptr<inet_test::TestHttpServer> server;
 };
 
@@ -114,17 +129,30 @@ DWORD CALLBACK ReadString(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done
     return 0;
 }
 
-void BM_EngineStreamIn(benchmark::State& state)
+void StreamInto(benchmark::State& state, HWND window)
 {
-    Stage& stage = TheStage();
+    if (window == nullptr)
+        state.SkipWithError("no window");
     for (auto _ : state)
     {
         Reading reading{&Clean(), 0};
         EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&reading), 0, ReadString};
         benchmark::DoNotOptimize(
-            SendMessageA(stage.editor, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es)));
+            SendMessageA(window, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es)));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Clean().size()));
+}
+
+// A bare window of the control's size, no URL detection.
+void BM_EngineStreamIn(benchmark::State& state)
+{
+    StreamInto(state, TheStage().editor);
+}
+
+// The control's own editor window, as the control streams into it.
+void BM_EngineStreamInControlEditor(benchmark::State& state)
+{
+    StreamInto(state, TheStage().controlEditor);
 }
 
 void BM_TextRtfClean(benchmark::State& state)
@@ -172,6 +200,7 @@ void BM_OpenRtfFileHttp(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_EngineStreamIn)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineStreamInControlEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TextRtfClean)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TextRtfRepaired)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRtfFileLocal)->Unit(benchmark::kMillisecond)->Iterations(5);

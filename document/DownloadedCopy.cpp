@@ -60,13 +60,21 @@ bool CopyAnswer(CStdioFile& from, CStdioFile& to)
         if (total > kMaxDownloadBytes)
             return false;
         chunk.clear();
-        for (UINT i = 0; i < n; ++i)
+        // A CR waits for the next byte; the bytes up to the next CR go as they are.
+        for (const char *p = buffer, *end = buffer + n; p != end;)
         {
-            if (pendingCr && buffer[i] != '\n')
+            if (pendingCr && *p != '\n')
                 chunk += '\r';
-            pendingCr = buffer[i] == '\r';
-            if (!pendingCr)
-                chunk += buffer[i];
+            pendingCr = *p == '\r';
+            if (pendingCr)
+            {
+                ++p;
+                continue;
+            }
+            const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - p));
+            const char* stop = cr != nullptr ? static_cast<const char*>(cr) : end;
+            chunk.append(p, stop);
+            p = stop;
         }
         to.Write(chunk.data(), static_cast<UINT>(chunk.size()));
     }

@@ -14,13 +14,14 @@ namespace
 constexpr int kTabStop = 48;
 
 // From p on, adds to x the widths of the characters other than control characters that are
-// measured and keep x within limit; returns where it stopped. pages are the widths by UTF-16
-// unit in pages of 256 (first is page 0). A space may end a line after it: breakAt and
-// xAtBreak follow the last one (spaces hang past the edge, so they always go on). The inner
-// loop of a layout, kept to locals and free of branches that words would mispredict.
-[[gnu::noinline]] const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* first,
-                            const std::unique_ptr<int[]>* pages, int& x, int limit,
-                            const char16_t*& breakAt, int& xAtBreak)
+// measured and keep x within limit (below kUnmeasured); returns where it stopped. pages are the
+// widths by UTF-16 unit in pages of 256, kUnmeasured where not measured. A space may end a line
+// after it: breakAt and xAtBreak follow the last one (spaces hang past the edge, so they
+// always go on). The inner loop of a layout, kept to locals and free of branches that words
+// would mispredict: one comparison lets through every character that is measured and fits
+// (kUnmeasured is more than any room left), and only those that fail it are looked at again.
+const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* const* pages,
+                            int& x, int limit, const char16_t*& breakAt, int& xAtBreak)
 {
     int w = x;
     const char16_t* lastBreak = breakAt;
@@ -30,12 +31,9 @@ constexpr int kTabStop = 48;
         const unsigned c = *p;
         if (c < 0x20)
             break;
-        const int* page = c < 0x100 ? first : pages[c >> 8].get();
-        if (!page)
-            break;
-        const int cw = page[c & 0xFF];
+        const int cw = pages[c >> 8][c & 0xFF];
         const bool space = c == 0x20;
-        if (cw < 0 || (!space & (cw > limit - w)))
+        if (cw > limit - w && (!space || cw >= LineLayout::kUnmeasured))
             break;
         w += cw;
         lastBreak = space ? p + 1 : lastBreak;
@@ -80,7 +78,7 @@ LineLayout::Widths& LineLayout::WidthsFor(const CharFormat& format)
     return widths;
 }
 
-LineLayout::Widths& LineLayout::WidthsOf(const TextDocument& document, FormatIndex index)
+LineLayout::Widths& LineLayout::MakeWidthsOf(const TextDocument& document, FormatIndex index)
 {
     if (m_generation != document.FormatGeneration())
     {
@@ -109,8 +107,8 @@ LineLayout::Widths& LineLayout::Lookup(const CharFormat& format)
 int LineLayout::CharWidth(Widths& widths, char16_t ch, const CharFormat& format)
 {
     int& w = widths.At(ch);
-    if (w < 0)
-        w = std::max(0, m_measurer.CharWidth(ch, format));
+    if (w == kUnmeasured)
+        w = std::clamp(m_measurer.CharWidth(ch, format), 0, kUnmeasured - 1);
     return w;
 }
 
@@ -119,7 +117,8 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
 {
     const LONG length = document.Length();
     const bool wrap = m_width > 0;
-    const int limit = wrap ? m_width : std::numeric_limits<int>::max();
+    // Fitting widths stay below kUnmeasured, so no unmeasured character ever fits.
+    const int limit = wrap ? std::min(m_width, kUnmeasured - 1) : kUnmeasured - 1;
     // The paragraphs as one array: text[pos - start] is the character at pos.
     const char16_t* const text = document.Range(start, end).data();
     const size_t runCount = document.RunCount();
@@ -151,15 +150,14 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             widths = &WidthsOf(document, format);
             height = std::max(height, widths->lineHeight);
         }
-        // The characters of one run: one widths table, read straight for those below 256.
-        const int* first = widths->FirstPage();
+        // The characters of one run: one widths table.
         for (const LONG stop = std::min(end, nextRunStart); pos < stop; ++pos)
         {
             // Characters already measured that fit: only their width counts.
             const char16_t* const from = text + (pos - start);
             const char16_t* breakAt = lastBreak > lineStart ? text + (lastBreak - start) : nullptr;
             pos += static_cast<LONG>(
-                FitMeasured(from, text + (stop - start), first, widths->pages.data(), x, limit, breakAt,
+                FitMeasured(from, text + (stop - start), widths->view.data(), x, limit, breakAt,
                             xAtBreak) - from);
             if (breakAt)
                 lastBreak = start + static_cast<LONG>(breakAt - text);
@@ -180,8 +178,8 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
                 w = kTabStop - x % kTabStop;
             else
             {
-                w = ch < 256 ? first[ch] : widths->At(ch);
-                if (w < 0)
+                w = widths->Read(ch);
+                if (w == kUnmeasured)
                     w = CharWidth(*widths, ch, document.Format(format));
             }
             // Spaces hang past the edge; anything else that does not fit starts a new line.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -93,32 +94,53 @@ public:
     LONG CharFromX(const TextDocument& document, LONG index, int x);
 
 private:
+public:
+    // The width of a character not measured yet; measured widths are below it.
+    static constexpr int kUnmeasured = std::numeric_limits<int>::max() / 2;
+
+private:
     struct Widths
     {
+        Widths() { view.fill(Unmeasured()); }
         // Widths by UTF-16 unit in pages of 256, made when a character of the page is first
-        // measured, so a document with many fonts stays small; -1 until measured.
+        // measured, so a document with many fonts stays small; kUnmeasured until measured.
         std::array<std::unique_ptr<int[]>, 256> pages;
+        // Every page for reading: the page made, or else a shared page of kUnmeasured, so
+        // reading a width needs no test.
+        std::array<const int*, 256> view;
         int& At(char16_t ch)
         {
             auto& page = pages[ch >> 8];
             if (!page)
             {
                 page = std::make_unique<int[]>(256);
-                std::fill_n(page.get(), 256, -1);
+                std::fill_n(page.get(), 256, kUnmeasured);
+                view[ch >> 8] = page.get();
             }
             return page[ch & 0xFF];
         }
-        // The page of the characters below 256, made if need be.
-        const int* FirstPage()
+        int Read(char16_t ch) const { return view[ch >> 8][ch & 0xFF]; }
+        static const int* Unmeasured()
         {
-            At(0);
-            return pages[0].get();
+            static const std::array<int, 256> page = [] {
+                std::array<int, 256> all;
+                all.fill(kUnmeasured);
+                return all;
+            }();
+            return page.data();
         }
         int lineHeight = -1;
     };
     Widths& WidthsFor(const CharFormat& format);
     // The widths of the document's format index (cached per index).
-    Widths& WidthsOf(const TextDocument& document, FormatIndex index);
+    Widths& WidthsOf(const TextDocument& document, FormatIndex index)
+    {
+        if (m_generation == document.FormatGeneration() && index < m_byIndex.size() &&
+            m_byIndex[index])
+            return *m_byIndex[index];
+        return MakeWidthsOf(document, index);
+    }
+    Widths& MakeWidthsOf(const TextDocument& document, FormatIndex index);
     Widths& Lookup(const CharFormat& format);
     int CharWidth(Widths& widths, char16_t ch, const CharFormat& format);
     // Lays out [start, end) (whole paragraphs) into out, the first line's top at top.

@@ -37,6 +37,13 @@ public:
         }
         return DecodeUtf8(bytes, count);
     }
+    // A double-byte code page's characters of two bytes by lead * 256 + trail, kNoUnit where
+    // there is none; nullptr for other code pages. For loops that decode many pairs.
+    static constexpr char16_t kNoUnit = 0xFFFF;
+    const char16_t* PairTable() const
+    {
+        return m_type == Type::DoubleByte ? m_pairs.data() : nullptr;
+    }
     // Appends the bytes of one UTF-16 unit in this code page; false (and nothing appended)
     // when the code page has no such character. UTF-8 is not encoded here.
     bool Encode(char16_t ch, std::string& out) const;
@@ -51,7 +58,7 @@ private:
         DoubleByte,
         Utf8,
     };
-    static constexpr char16_t kNone = 0xFFFF;
+    static constexpr char16_t kNone = kNoUnit;
 
     explicit RtfCodePage(UINT number) : m_number(number) {}
     char32_t DecodeUtf8(const BYTE* bytes, int count) const;

@@ -4,6 +4,7 @@
 #include "platform/win/wintypes.h"
 
 #include <climits>
+#include <cstdint>
 #include <string_view>
 
 namespace richedit
@@ -13,11 +14,19 @@ struct RtfToken
     std::string_view name;
     bool hasParam = false;
     int param = 0;
+    // The letters of a name of up to 8 letters packed in a word, the first in the highest
+    // used byte (0 for longer names), so a word is compared or hashed without its bytes.
+    std::uint64_t packed = 0;
 };
 
 inline bool IsRtfLetter(BYTE c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return static_cast<unsigned>((c | 0x20) - 'a') < 26u;
+}
+
+inline bool IsRtfDigit(BYTE c)
+{
+    return static_cast<unsigned>(c - '0') < 10u;
 }
 
 // Reads a control word whose first letter is at p: its letters, an optional signed parameter
@@ -26,21 +35,23 @@ inline RtfToken ReadRtfWord(const BYTE*& p, const BYTE* end)
 {
     RtfToken token;
     const BYTE* start = p;
+    std::uint64_t packed = 0;
     while (p < end && IsRtfLetter(*p))
-        ++p;
-    token.name =
-        std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+        packed = packed << 8 | *p++;
+    const size_t length = static_cast<size_t>(p - start);
+    token.name = std::string_view(reinterpret_cast<const char*>(start), length);
+    token.packed = length <= 8 ? packed : 0;
     bool negative = false;
-    if (p + 1 < end && *p == '-' && *(p + 1) >= '0' && *(p + 1) <= '9')
+    if (p + 1 < end && *p == '-' && IsRtfDigit(p[1]))
     {
         negative = true;
         ++p;
     }
-    if (p < end && *p >= '0' && *p <= '9')
+    if (p < end && IsRtfDigit(*p))
     {
         token.hasParam = true;
         long long value = 0;
-        while (p < end && *p >= '0' && *p <= '9')
+        while (p < end && IsRtfDigit(*p))
         {
             if (value <= INT_MAX)
                 value = value * 10 + (*p - '0');

@@ -12,6 +12,8 @@
 #include "platform/win/PlatformSettings.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -35,26 +37,8 @@ enum class Dest : std::uint8_t
     FieldInstruction, // text is the field's instruction
 };
 
-struct GroupState
-{
-    const RtfCodePage* codePage = nullptr;
-    ParaFormat para;
-    int font = -1; // -1: the \deff font
-    int sizeHalfPoints = kDefaultHalfPoints;
-    int color = -1;
-    int highlight = 0;
-    int uc = 1;
-    int field = -1;     // the field whose group this is
-    int linkField = -1; // the hyperlink field whose result this text is
-    Dest dest = Dest::Body;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    bool hidden = false;
-};
-
-// The state that decides a run's format, compared before a CharFormat is built.
+// The state that decides a run's format, compared before a CharFormat is built. Three words
+// without padding, compared and hashed as such.
 struct RunKey
 {
     int font = 0;
@@ -66,18 +50,38 @@ struct RunKey
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    bool operator==(const RunKey&) const = default;
+
+    std::array<std::uint64_t, 3> Words() const
+    {
+        std::array<std::uint64_t, 3> words;
+        std::memcpy(words.data(), this, sizeof(words));
+        return words;
+    }
+    bool operator==(const RunKey& other) const { return Words() == other.Words(); }
 };
+static_assert(sizeof(RunKey) == 3 * sizeof(std::uint64_t), "RunKey is compared as three words");
 
 struct RunKeyHash
 {
     size_t operator()(const RunKey& k) const
     {
-        size_t h = static_cast<size_t>(k.font);
-        for (int v : {k.sizeHalfPoints, k.color, k.highlight, k.linkField})
-            h = h * 1000003u ^ static_cast<size_t>(v);
-        return h * 31u + (k.bold | k.italic << 1 | k.underline << 2 | k.strike << 3);
+        const auto w = k.Words();
+        return static_cast<size_t>(((w[0] * 0x9E3779B97F4A7C15ull) ^ w[1]) * 0xC2B2AE3D27D4EB4Full ^
+                                   w[2]);
     }
+};
+
+struct GroupState
+{
+    const RtfCodePage* codePage = nullptr;
+    ParaFormat para;
+    // font -1: the \deff font; color -1: automatic; linkField: the hyperlink field whose
+    // result this text is.
+    RunKey key{-1, kDefaultHalfPoints, -1, 0, -1};
+    int uc = 1;
+    int field = -1; // the field whose group this is
+    Dest dest = Dest::Body;
+    bool hidden = false;
 };
 
 struct FontEntry
@@ -113,10 +117,8 @@ bool IsSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-bool IsBin(std::string_view name)
-{
-    return name.size() == 3 && name[0] == 'b' && name[1] == 'i' && name[2] == 'n';
-}
+// The packed letters (RtfToken::packed) of \bin.
+constexpr std::uint64_t kBinLetters = std::uint64_t{'b'} << 16 | std::uint64_t{'i'} << 8 | 'n';
 
 // What each byte is to the main loop: its hex digit value (or -1), and whether it is plain
 // text (printable ASCII other than the three RTF specials).
@@ -171,13 +173,16 @@ private:
     bool AtRoot() const { return m_overflow == 0 && m_stack.size() <= (m_documentGroup ? 2u : 1u); }
 
     void Control();
-    const RtfControlWord* Lookup(std::string_view name);
-    void ControlWord(std::string_view name, bool hasParam, int param, bool isSymbol);
+    const RtfControlWord* Lookup(std::string_view name, std::uint64_t packed);
+    [[gnu::always_inline]] void ControlWord(std::string_view name, std::uint64_t packed,
+                                            bool hasParam, int param, bool isSymbol);
     void Toggle(RtfWord id, bool on);
-    void Value(RtfWord id, int value);
-    void Flag(RtfWord id);
-    void Destination(RtfWord id);
-    void Symbol(RtfWord id, int value);
+    // The words other than toggles and the common character values are out of line, so the
+    // common path keeps its few registers.
+    [[gnu::noinline]] void Value(RtfWord id, int value);
+    [[gnu::noinline]] void Flag(RtfWord id);
+    [[gnu::noinline]] void Destination(RtfWord id);
+    [[gnu::noinline]] void Symbol(RtfWord id, int value);
 
     void PushGroup();
     bool PopGroup(); // true when the document's group closed
@@ -195,11 +200,11 @@ private:
     void PutBody(char16_t u);
     void AppendAscii(const BYTE* first, const BYTE* last);
     void Invalid();
-    void SyncRun();
+    [[gnu::always_inline]] void SyncRun();
+    [[gnu::noinline]] int MakeRunFormat(const RunKey& key);
     void ForgetFormats();
     void EmitRuns();
     CharFormat MakeFormat(const RunKey& key) const;
-    RunKey CurrentKey();
 
     void EndParagraph();
     void RecordParagraph(const ParaFormat& format);
@@ -238,11 +243,11 @@ private:
     int m_blue = -1;
     std::vector<Field> m_fields;
 
-    // Recently looked-up control words of up to 8 letters, by their letters packed in a word.
+    // Recently looked-up control words of up to 8 letters, by their letters packed in a word
+    // (which, letters never being 0, also tells the length).
     struct CachedWord
     {
         std::uint64_t letters = 0;
-        size_t length = 0;
         const RtfControlWord* word = nullptr;
     };
     CachedWord m_wordCache[256];
@@ -275,7 +280,7 @@ private:
         RunKey key;
         int format = -1;
     };
-    CachedKey m_keyCache[64]; // in front of m_keyFormats, which divides to find a bucket
+    CachedKey m_keyCache[256]; // in front of m_keyFormats, which divides to find a bucket
     int m_lastFormat = -1;    // the format of the last run
     int m_firstSize = 0;
     LONG m_paragraphStart = 0;
@@ -398,7 +403,7 @@ void Reader::Control()
     if (IsRtfLetter(c))
     {
         RtfToken token = ReadRtfWord(m_p, m_end);
-        if (IsBin(token.name))
+        if (token.packed == kBinLetters)
         {
             m_ignorable = false;
             FlushSequence();
@@ -408,7 +413,7 @@ void Reader::Control()
                 ++m_result.truncatedBinary;
             return;
         }
-        ControlWord(token.name, token.hasParam, token.param, false);
+        ControlWord(token.name, token.packed, token.hasParam, token.param, false);
         return;
     }
     if (c == '\'')
@@ -438,10 +443,11 @@ void Reader::Control()
         return;
     }
     ++m_p;
-    ControlWord(std::string_view(reinterpret_cast<const char*>(&c), 1), false, 0, true);
+    ControlWord(std::string_view(reinterpret_cast<const char*>(&c), 1), c, false, 0, true);
 }
 
-void Reader::ControlWord(std::string_view name, bool hasParam, int param, bool isSymbol)
+inline void Reader::ControlWord(std::string_view name, std::uint64_t packed, bool hasParam,
+                                int param, bool isSymbol)
 {
     const bool ignorable = m_ignorable;
     m_ignorable = false;
@@ -451,7 +457,7 @@ void Reader::ControlWord(std::string_view name, bool hasParam, int param, bool i
         --m_skip;
         return;
     }
-    const RtfControlWord* word = Lookup(name);
+    const RtfControlWord* word = Lookup(name, packed);
     if (word == nullptr)
     {
         if (ignorable && !isSymbol)
@@ -465,9 +471,21 @@ void Reader::ControlWord(std::string_view name, bool hasParam, int param, bool i
         m_dirty = true;
         break;
     case RtfKind::Value:
-        Value(word->id, hasParam ? param : word->defaultValue);
+    {
+        const int value = hasParam ? param : word->defaultValue;
+        GroupState& s = S();
+        if (word->id == RtfWord::Font && s.dest != Dest::FontTable)
+        {
+            s.key.font = value;
+            s.codePage = PageOfFont(value);
+        }
+        else if (word->id == RtfWord::Color)
+            s.key.color = value;
+        else
+            Value(word->id, value);
         m_dirty = true;
         break;
+    }
     case RtfKind::Flag:
         Flag(word->id);
         m_dirty = true;
@@ -482,18 +500,14 @@ void Reader::ControlWord(std::string_view name, bool hasParam, int param, bool i
     }
 }
 
-const RtfControlWord* Reader::Lookup(std::string_view name)
+const RtfControlWord* Reader::Lookup(std::string_view name, std::uint64_t packed)
 {
-    if (name.size() > 8 || name.empty())
+    if (packed == 0)
         return FindRtfControlWord(name);
-    std::uint64_t letters = 0;
-    for (char c : name)
-        letters = letters << 8 | static_cast<unsigned char>(c);
-    CachedWord& slot = m_wordCache[(letters * 0x9E3779B97F4A7C15ull) >> 56];
-    if (slot.length != name.size() || slot.letters != letters)
+    CachedWord& slot = m_wordCache[(packed * 0x9E3779B97F4A7C15ull) >> 56];
+    if (slot.letters != packed)
     {
-        slot.letters = letters;
-        slot.length = name.size();
+        slot.letters = packed;
         slot.word = FindRtfControlWord(name);
     }
     return slot.word;
@@ -505,16 +519,16 @@ void Reader::Toggle(RtfWord id, bool on)
     switch (id)
     {
     case RtfWord::Bold:
-        s.bold = on;
+        s.key.bold = on;
         break;
     case RtfWord::Italic:
-        s.italic = on;
+        s.key.italic = on;
         break;
     case RtfWord::Underline:
-        s.underline = on;
+        s.key.underline = on;
         break;
     case RtfWord::Strike:
-        s.strike = on;
+        s.key.strike = on;
         break;
     case RtfWord::Hidden:
         s.hidden = on;
@@ -534,18 +548,18 @@ void Reader::Value(RtfWord id, int value)
             StartFont(value);
         else
         {
-            s.font = value;
+            s.key.font = value;
             s.codePage = PageOfFont(value);
         }
         break;
     case RtfWord::FontSize:
-        s.sizeHalfPoints = value >= 1 && value <= kMaxHalfPoints ? value : kDefaultHalfPoints;
+        s.key.sizeHalfPoints = value >= 1 && value <= kMaxHalfPoints ? value : kDefaultHalfPoints;
         break;
     case RtfWord::Color:
-        s.color = value;
+        s.key.color = value;
         break;
     case RtfWord::Highlight:
-        s.highlight = value;
+        s.key.highlight = value;
         break;
     case RtfWord::LeftIndent:
         s.para.leftIndentTwips = std::clamp<LONG>(value, -kMaxIndentTwips, kMaxIndentTwips);
@@ -619,12 +633,12 @@ void Reader::Flag(RtfWord id)
         m_ignorable = true;
         break;
     case RtfWord::Plain:
-        s.font = -1;
+        s.key.font = -1;
         s.codePage = PageOfFont(-1);
-        s.sizeHalfPoints = kDefaultHalfPoints;
-        s.color = -1;
-        s.highlight = 0;
-        s.bold = s.italic = s.underline = s.strike = s.hidden = false;
+        s.key.sizeHalfPoints = kDefaultHalfPoints;
+        s.key.color = -1;
+        s.key.highlight = 0;
+        s.key.bold = s.key.italic = s.key.underline = s.key.strike = s.hidden = false;
         break;
     case RtfWord::Pard:
         s.para = ParaFormat{};
@@ -645,7 +659,7 @@ void Reader::Flag(RtfWord id)
         s.para.inTable = true;
         break;
     case RtfWord::UnderlineNone:
-        s.underline = false;
+        s.key.underline = false;
         break;
     case RtfWord::Ansi:
         SetAnsiCodePage(1252);
@@ -705,7 +719,7 @@ void Reader::Destination(RtfWord id)
                 field.resolvedLength = field.instruction.size();
             }
             if (!field.target.empty())
-                s.linkField = s.field;
+                s.key.linkField = s.field;
         }
         break;
     case RtfWord::Picture:
@@ -838,7 +852,7 @@ bool Reader::SkipToGroupEnd(EmbeddedObject* object)
                 continue;
             }
             RtfToken token = ReadRtfWord(m_p, m_end);
-            if (IsBin(token.name))
+            if (token.packed == kBinLetters)
             {
                 if (!SkipRtfBinary(m_p, m_end, token.hasParam ? token.param : 0))
                     ++m_result.truncatedBinary;
@@ -908,17 +922,50 @@ bool Reader::EscapedText()
     if (m_skip != 0 || m_sequenceNeed != 0 || m_high != 0 || s.dest != Dest::Body || s.hidden)
         return false;
     const RtfCodePage* page = s.codePage != nullptr ? s.codePage : m_fallbackPage;
+    // The byte of the escape at at, or -1 when there is none there.
     auto escaped = [this](const BYTE* at) {
         if (m_end - at < 4 || at[0] != '\\' || at[1] != '\'')
             return -1;
         const int high = HexValue(at[2]);
         const int low = HexValue(at[3]);
-        return high < 0 || low < 0 ? -1 : high * 16 + low;
+        return (high | low) < 0 ? -1 : high * 16 + low;
     };
     const BYTE* p = m_p - 1;
     const BYTE* const first = p;
+    // Decoded characters go to the text a batch at a time.
+    char16_t units[512];
+    size_t count = 0;
+    auto flush = [&] {
+        if (m_dirty)
+            SyncRun();
+        m_out.text.append(units, count);
+        count = 0;
+    };
+    const char16_t* const pairs = page->PairTable();
     while (true)
     {
+        // The usual character of a double-byte code page, \'hh\'hh, at once.
+        if (pairs != nullptr && m_end - p >= 8 && p[0] == '\\' && p[1] == '\'' && p[4] == '\\' &&
+            p[5] == '\'')
+        {
+            const int h0 = HexValue(p[2]);
+            const int l0 = HexValue(p[3]);
+            const int h1 = HexValue(p[6]);
+            const int l1 = HexValue(p[7]);
+            const int lead = h0 * 16 + l0;
+            if ((h0 | l0 | h1 | l1) >= 0 && page->SequenceLength(static_cast<BYTE>(lead)) == 2)
+            {
+                const char16_t u = pairs[lead * 256 + h1 * 16 + l1];
+                if (u != RtfCodePage::kNoUnit && u >= 0x20 && (u < 0xD800 || u > 0xDFFF))
+                {
+                    units[count++] = u;
+                    if (count == std::size(units))
+                        flush();
+                    p += 8;
+                    continue;
+                }
+            }
+        }
         BYTE bytes[2];
         const int b = escaped(p);
         if (b < 0)
@@ -937,11 +984,13 @@ bool Reader::EscapedText()
         const char32_t c = page->Decode(bytes, need);
         if (c == RtfCodePage::kInvalid || c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c > 0xFFFF)
             break; // invalid, a control, a surrogate or beyond: the general path decides
-        if (m_dirty)
-            SyncRun();
-        m_out.text.push_back(static_cast<char16_t>(c));
+        units[count++] = static_cast<char16_t>(c);
+        if (count == std::size(units))
+            flush();
         p += 4 * need;
     }
+    if (count > 0)
+        flush();
     if (p == first)
         return false;
     m_p = p;
@@ -1145,48 +1194,22 @@ void Reader::Invalid()
         Put(kReplacement);
 }
 
-RunKey Reader::CurrentKey()
-{
-    const GroupState& s = S();
-    RunKey key;
-    key.font = s.font;
-    key.sizeHalfPoints = s.sizeHalfPoints;
-    key.color = s.color;
-    key.highlight = s.highlight;
-    key.linkField = s.linkField;
-    key.bold = s.bold;
-    key.italic = s.italic;
-    key.underline = s.underline;
-    key.strike = s.strike;
-    return key;
-}
-
 // Starts a new run when the format at the end of the text changed; equal neighbours merge.
-void Reader::SyncRun()
+inline void Reader::SyncRun()
 {
     m_dirty = false;
-    RunKey key = CurrentKey();
+    const RunKey key = S().key;
     if (m_haveKey && key == m_lastKey)
         return;
     if (m_firstSize == 0)
         m_firstSize = key.sizeHalfPoints;
     m_lastKey = key;
     m_haveKey = true;
-    CachedKey& cached = m_keyCache[(RunKeyHash()(key) * 0x9E3779B97F4A7C15ull) >> 58];
+    CachedKey& cached = m_keyCache[(RunKeyHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
     int id = cached.format >= 0 && cached.key == key ? cached.format : -1;
     if (id < 0)
     {
-        auto known = m_keyFormats.find(key);
-        if (known != m_keyFormats.end())
-            id = known->second;
-        else
-        {
-            auto made = m_formatIds.emplace(MakeFormat(key), static_cast<int>(m_formats.size()));
-            if (made.second)
-                m_formats.push_back(&made.first->first);
-            id = made.first->second;
-            m_keyFormats.emplace(key, id);
-        }
+        id = MakeRunFormat(key);
         cached.key = key;
         cached.format = id;
     }
@@ -1205,6 +1228,19 @@ void Reader::SyncRun()
         m_runs = std::move(grown);
     }
     m_runs.push_back({static_cast<LONG>(m_out.text.size()), static_cast<FormatIndex>(id)});
+}
+
+// The format id of a key the cache in front does not hold: from the keys seen, else made.
+int Reader::MakeRunFormat(const RunKey& key)
+{
+    auto known = m_keyFormats.find(key);
+    if (known != m_keyFormats.end())
+        return known->second;
+    auto made = m_formatIds.emplace(MakeFormat(key), static_cast<int>(m_formats.size()));
+    if (made.second)
+        m_formats.push_back(&made.first->first);
+    m_keyFormats.emplace(key, made.first->second);
+    return made.first->second;
 }
 
 // Fonts or colours changed: formats made before may no longer follow from their keys (the
@@ -1363,7 +1399,7 @@ void Reader::RecomputeCodePages()
     ForgetFontPages();
     for (GroupState& s : m_stack)
         if (s.dest != Dest::FontTable)
-            s.codePage = PageOfFont(s.font);
+            s.codePage = PageOfFont(s.key.font);
 }
 
 void Reader::SetAnsiCodePage(UINT codePage)

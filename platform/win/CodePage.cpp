@@ -353,7 +353,16 @@ void EncodeTable(const Table& t, std::u16string_view in, std::string& out,
         char16_t c = in[i];
         if (c < 0x80)
         {
-            out.push_back(static_cast<char>(c));
+            // A run of ASCII is copied in one go: most RTF is nothing else.
+            size_t end = i + 1;
+            while (end < in.size() && in[end] < 0x80)
+                ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            char* to = out.data() + at;
+            for (size_t k = i; k < end; ++k)
+                *to++ = static_cast<char>(in[k]);
+            i = end - 1;
             continue;
         }
         uint16_t bytes = t.reverse[c];

@@ -4,6 +4,7 @@
 
 #include "platform/win/fileapi.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform
@@ -166,24 +167,47 @@ bool TextModeFileBuf::FlushWrite()
     const char* begin = pbase();
     const char* end = pptr();
     setp(m_put.data(), m_put.data() + m_put.size());
-    std::string bytes;
-    if (m_text)
-    {
-        bytes.reserve(static_cast<size_t>(end - begin) + 64);
-        for (const char* p = begin; p != end; ++p)
-        {
-            if (*p == '\n')
-                bytes += '\r';
-            bytes += *p;
-        }
-    }
-    else
-        bytes.assign(begin, end);
+    return WriteThrough(begin, end);
+}
+
+bool TextModeFileBuf::WriteThrough(const char* begin, const char* end)
+{
     if (m_append)
         SetFilePointer(m_file, 0, nullptr, FILE_END);
-    DWORD written = 0;
-    return WriteFile(m_file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
+    // A megabyte at a time; in text mode each LF is written as CR LF, the text between them
+    // copied a line at a time.
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::string translated;
+    while (begin != end)
+    {
+        const char* pieceEnd = begin + std::min<size_t>(static_cast<size_t>(end - begin), kPiece);
+        const char* from = begin;
+        const char* to = pieceEnd;
+        if (m_text)
+        {
+            translated.clear();
+            translated.reserve(static_cast<size_t>(pieceEnd - begin) * 2);
+            for (const char* p = begin; p != pieceEnd;)
+            {
+                const void* lf = std::memchr(p, '\n', static_cast<size_t>(pieceEnd - p));
+                if (lf == nullptr)
+                {
+                    translated.append(p, pieceEnd);
+                    break;
+                }
+                translated.append(p, static_cast<const char*>(lf)).append("\r\n");
+                p = static_cast<const char*>(lf) + 1;
+            }
+            from = translated.data();
+            to = from + translated.size();
+        }
+        const DWORD size = static_cast<DWORD>(to - from);
+        DWORD written = 0;
+        if (!WriteFile(m_file, from, size, &written, nullptr) || written != size)
+            return false;
+        begin = pieceEnd;
+    }
+    return true;
 }
 
 long long TextModeFileBuf::ReaderOffset() const
@@ -247,30 +271,40 @@ bool TextModeFileBuf::Fill()
             m_endOfData = true;
             return false;
         }
+        // The bytes up to the next CR (or the 0x1A that ends the data) are taken as they are.
+        const char* raw = m_raw.data();
+        const size_t size = m_raw.size();
+        size_t stop = size;
+        if (m_text)
+            if (const void* z = std::memchr(raw, kCtrlZ, size))
+                stop = static_cast<size_t>(static_cast<const char*>(z) - raw);
         size_t i = 0;
-        for (; i < m_raw.size(); ++i)
+        while (i < stop)
         {
-            char c = m_raw[i];
-            if (m_text && c == kCtrlZ)
-            {
-                m_endOfData = true; // the 0x1A stays unread, so that positions stay right
+            size_t next = stop;
+            if (m_text)
+                if (const void* cr = std::memchr(raw + i, '\r', stop - i))
+                    next = static_cast<size_t>(static_cast<const char*>(cr) - raw);
+            m_get.insert(m_get.end(), raw + i, raw + next);
+            m_len.insert(m_len.end(), next - i, 1);
+            i = next;
+            if (i == stop)
                 break;
-            }
-            if (m_text && c == '\r')
+            if (i + 1 == size && !fileEnded)
+                break; // decide once the next byte is known
+            if (i + 1 < size && raw[i + 1] == '\n')
             {
-                if (i + 1 == m_raw.size() && !fileEnded)
-                    break; // decide once the next byte is known
-                if (i + 1 < m_raw.size() && m_raw[i + 1] == '\n')
-                {
-                    m_get.push_back('\n');
-                    m_len.push_back(2);
-                    ++i;
-                    continue;
-                }
+                m_get.push_back('\n');
+                m_len.push_back(2);
+                i += 2;
+                continue;
             }
-            m_get.push_back(c);
+            m_get.push_back('\r');
             m_len.push_back(1);
+            ++i;
         }
+        if (stop < size && i == stop)
+            m_endOfData = true; // the 0x1A stays unread, so that positions stay right
         m_raw.erase(m_raw.begin(), m_raw.begin() + static_cast<std::ptrdiff_t>(i));
         if (m_endOfData)
             break;
@@ -318,6 +352,9 @@ std::streamsize TextModeFileBuf::xsputn(const char* s, std::streamsize n)
     while (done < n)
     {
         std::streamsize room = epptr() - pptr();
+        // A write longer than the buffer goes to the file at once, in one piece.
+        if (pptr() == pbase() && n - done >= room)
+            return WriteThrough(s + done, s + n) ? n : done;
         if (room == 0)
         {
             if (!FlushWrite())

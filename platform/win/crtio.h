@@ -53,6 +53,8 @@ protected:
 
 private:
     bool FlushWrite();
+    // Writes the bytes to the file (LF as CR LF in text mode), past the buffer.
+    bool WriteThrough(const char* begin, const char* end);
     // Forgets what was read ahead and puts the file position where the reader stands.
     bool DropReadAhead();
     // Reads and translates more of the file into the get area; false at the end of the data.

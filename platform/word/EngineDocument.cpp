@@ -60,8 +60,25 @@ LRESULT EngineDocument::Send(UINT message, WPARAM wParam, LPARAM lParam)
     return m_window ? SendMessageA(m_window, message, wParam, lParam) : 0;
 }
 
+void EngineDocument::LoadWhenNeeded(std::string rtf, bool engineWritten)
+{
+    m_pending = std::move(rtf);
+    m_pendingEngineWritten = engineWritten;
+}
+
+void EngineDocument::LoadPending()
+{
+    if (!m_pending)
+        return;
+    const std::string rtf = std::move(*m_pending);
+    m_pending.reset();
+    Load(rtf);
+}
+
 size_t EngineDocument::Load(const std::string& rtf)
 {
+    m_pending.reset();
+    m_loadedSize = rtf.size();
     InSource source{&rtf};
     EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadIn};
     Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
@@ -90,7 +107,12 @@ size_t EngineDocument::Load(const std::string& rtf)
 
 std::string EngineDocument::SaveRtf()
 {
+    if (m_pending && m_pendingEngineWritten)
+        return *m_pending;
+    LoadPending();
     std::string out;
+    // What is written is about the size of what was read: room for it, not many regrowths.
+    out.reserve(m_loadedSize + m_loadedSize / 8);
     EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&out), 0, WriteOut};
     Send(EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
     return out;
@@ -98,12 +120,14 @@ std::string EngineDocument::SaveRtf()
 
 LONG EngineDocument::Length()
 {
+    LoadPending();
     GETTEXTLENGTHEX info{GTL_NUMCHARS, kUnicode};
     return static_cast<LONG>(Send(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&info), 0));
 }
 
 std::u16string EngineDocument::Text()
 {
+    LoadPending();
     const LONG length = Length();
     std::u16string text(static_cast<size_t>(length) + 1, u'\0');
     GETTEXTEX info{static_cast<DWORD>(text.size() * sizeof(char16_t)), GT_DEFAULT, kUnicode,
@@ -119,6 +143,7 @@ bool EngineDocument::Find(const std::u16string& what, CHARRANGE range, bool forw
 {
     if (what.empty())
         return false;
+    LoadPending();
     FINDTEXTEXW find{};
     find.chrg = range;
     find.lpstrText = reinterpret_cast<LPCWSTR>(what.c_str());
@@ -132,6 +157,7 @@ bool EngineDocument::Find(const std::u16string& what, CHARRANGE range, bool forw
 
 void EngineDocument::Replace(CHARRANGE range, const std::u16string& with)
 {
+    LoadPending();
     Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
     SETTEXTEX info{ST_SELECTION, kUnicode};
     Send(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&info), reinterpret_cast<LPARAM>(with.c_str()));

@@ -5,6 +5,7 @@
 #include "platform/richedit/richedit.h"
 #include "platform/win/libloader.h"
 
+#include <optional>
 #include <string>
 
 namespace platform::word
@@ -21,6 +22,13 @@ public:
     // take (stray control bytes, bytes that are no character of their code page) are left
     // out; returns how many were.
     size_t Load(const std::string& rtf);
+    // Keeps the RTF to be read as Load reads it when a member first needs the content: a
+    // document opened and closed again, or only asked for its selection, is never parsed.
+    // RTF the engine wrote itself (`engineWritten`) is what SaveRtf would write after
+    // reading it: saved before anything else needs the content, it is returned as it is.
+    void LoadWhenNeeded(std::string rtf, bool engineWritten = false);
+    // Whether RTF kept by LoadWhenNeeded waits to be read.
+    bool Pending() const { return m_pending.has_value(); }
     std::string SaveRtf();
 
     // Characters, paragraph ends counting one.
@@ -35,6 +43,12 @@ public:
 
 private:
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
+    // Reads the RTF kept by LoadWhenNeeded, if any.
+    void LoadPending();
+
+    std::optional<std::string> m_pending;
+    bool m_pendingEngineWritten = false;
+    size_t m_loadedSize = 0; // bytes of the RTF last read
 
     HMODULE m_module = nullptr;
     HWND m_window = nullptr;

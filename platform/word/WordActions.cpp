@@ -9,7 +9,9 @@ namespace platform::word
 {
 void SaveDocument(DocumentState& doc, const std::string& path)
 {
-    WriteDocumentFile(path, doc.content->SaveRtf());
+    const std::string rtf = doc.content->SaveRtf();
+    WriteDocumentFile(path, rtf);
+    RememberEngineWritten(path, rtf);
     doc.fullName = path;
     doc.saved = true;
 }

@@ -3,15 +3,47 @@
 #include "platform/word/WordFiles.h"
 
 #include "platform/win/fileapi.h"
+#include "platform/win/paths.h"
 #include "platform/win/winerror.h"
 #include "platform/word/WordErrors.h"
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string_view>
+
+#include <strings.h>
 
 namespace platform::word
 {
 namespace
 {
+struct WrittenDocument
+{
+    std::string file; // the mapped path
+    size_t size = 0;
+    size_t digest = 0;
+};
+
+constexpr size_t kWrittenDocumentsKept = 8;
+
+std::mutex& WrittenLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::deque<WrittenDocument>& Written()
+{
+    static std::deque<WrittenDocument> written;
+    return written;
+}
+
+size_t Digest(const std::string& bytes)
+{
+    return std::hash<std::string_view>()(bytes);
+}
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of("\\/");
@@ -75,21 +107,30 @@ std::string ReadDocumentFile(const std::string& path)
             ThrowForMissing(path);
         ThrowWordError(kCommandFailed, path);
     }
+    // Read straight into a string of the file's size (one more, to see the end at once);
+    // a file that grows meanwhile is read to its end all the same.
     std::string bytes;
-    char buffer[1 << 16];
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
+        bytes.resize(static_cast<size_t>(size.QuadPart) + 1);
     bool ok = true;
+    size_t have = 0;
     for (;;)
     {
+        if (have == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, size_t(1) << 16));
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - have, 1u << 30));
         DWORD read = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr))
+        if (!ReadFile(file, bytes.data() + have, want, &read, nullptr))
         {
             ok = false;
             break;
         }
         if (read == 0)
             break;
-        bytes.append(buffer, read);
+        have += read;
     }
+    bytes.resize(have);
     CloseHandle(file);
     if (!ok)
         ThrowWordError(kCommandFailed, path);
@@ -139,5 +180,28 @@ void WriteDocumentFile(const std::string& path, const std::string& bytes)
         DeleteFileA(temporary.c_str());
         ThrowWordError(error == ERROR_SHARING_VIOLATION ? kFileInUse : kCommandFailed, path);
     }
+}
+void RememberEngineWritten(const std::string& path, const std::string& bytes)
+{
+    WrittenDocument entry{MapPath(path), bytes.size(), Digest(bytes)};
+    std::lock_guard<std::mutex> hold(WrittenLock());
+    std::deque<WrittenDocument>& written = Written();
+    written.erase(std::remove_if(written.begin(), written.end(),
+                                 [&](const WrittenDocument& w)
+                                 { return strcasecmp(w.file.c_str(), entry.file.c_str()) == 0; }),
+                  written.end());
+    written.push_back(std::move(entry));
+    if (written.size() > kWrittenDocumentsKept)
+        written.pop_front();
+}
+
+bool IsEngineWritten(const std::string& path, const std::string& bytes)
+{
+    const std::string file = MapPath(path);
+    std::lock_guard<std::mutex> hold(WrittenLock());
+    for (const WrittenDocument& w : Written())
+        if (strcasecmp(w.file.c_str(), file.c_str()) == 0)
+            return w.size == bytes.size() && w.digest == Digest(bytes);
+    return false;
 }
 } // namespace platform::word

@@ -20,4 +20,9 @@ bool LooksLikeDocument(const std::string& bytes);
 // kPathNotValid (no such folder), kFileInUse (the file is held by an opener that denies
 // deleting it), kCommandFailed (the folder or file refuses writing).
 void WriteDocumentFile(const std::string& path, const std::string& bytes);
+// The documents the engine wrote lately (a digest of the bytes for each of the last few paths):
+// such a file, opened and saved unchanged, is written as it is, since the engine reads its own
+// RTF back to the same document and writes the same bytes again.
+void RememberEngineWritten(const std::string& path, const std::string& bytes);
+bool IsEngineWritten(const std::string& path, const std::string& bytes);
 } // namespace platform::word

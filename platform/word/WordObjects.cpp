@@ -182,8 +182,14 @@ protected:
 
 private:
     // Word keeps a range inside the document; a start past the end moves the end with it.
+    // A range at the start needs no length, so the document is not parsed for it.
     static void SetRange(DocumentState& doc, LONG start, LONG end)
     {
+        if (start <= 0 && end <= 0)
+        {
+            doc.selectionStart = doc.selectionEnd = 0;
+            return;
+        }
         const LONG length = doc.content->Length();
         doc.selectionStart = std::clamp<LONG>(start, 0, length);
         doc.selectionEnd = std::clamp<LONG>(end, doc.selectionStart, length);
@@ -346,14 +352,19 @@ private:
             {
                 if (revert)
                 {
-                    open->content->Load(ReadDocumentFile(path));
+                    std::string bytes = ReadDocumentFile(path);
+                    const bool engineWritten = IsEngineWritten(path, bytes);
+                    open->content->LoadWhenNeeded(std::move(bytes), engineWritten);
                     open->saved = true;
                     open->selectionStart = open->selectionEnd = 0;
                 }
                 return open;
             }
         auto doc = std::make_shared<DocumentState>();
-        doc->content->Load(ReadDocumentFile(path));
+        // Read and checked now, so that Open fails as Word's does; parsed when first needed.
+        std::string bytes = ReadDocumentFile(path);
+        const bool engineWritten = IsEngineWritten(path, bytes);
+        doc->content->LoadWhenNeeded(std::move(bytes), engineWritten);
         doc->fullName = path;
         doc->readOnly = readOnly;
         instance.documents.push_back(doc);

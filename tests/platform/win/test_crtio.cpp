@@ -81,6 +81,37 @@ TEST_F(CrtIo, TextModeWritingExpandsLineFeeds)
     EXPECT_EQ(ReadHostFile("C:\\w.bin"), "one\n");
 }
 
+// Writes longer than the buffer (16 KB) and than the megabyte written at a time, between
+// short ones, in both modes: every byte in its order, each LF expanded in text mode.
+TEST_F(CrtIo, LongWritesBetweenShortOnesKeepTheirOrder)
+{
+    std::string line = "0123456789abcde\n";
+    std::string longText;
+    while (longText.size() < (size_t(1) << 21) + 7)
+        longText += line;
+    std::string expanded;
+    for (char c : longText)
+        expanded += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const char* mode : {"w", "wb"})
+    {
+        {
+            platform::CrtFileStream out("C:\\long.txt", mode);
+            ASSERT_TRUE(out.IsOpen());
+            out << "head\n";
+            out.write(longText.data(), static_cast<std::streamsize>(longText.size()));
+            out << "mid\n";
+            out.write(longText.data(), 20000);
+            out << "tail";
+        }
+        const bool text = mode[1] == '\0';
+        const std::string expected =
+            text ? "head\r\n" + expanded + "mid\r\n" + expanded.substr(0, 20000 + 20000 / 16) +
+                       "tail"
+                 : "head\n" + longText + "mid\n" + longText.substr(0, 20000) + "tail";
+        EXPECT_EQ(ReadHostFile("C:\\long.txt"), expected) << mode;
+    }
+}
+
 TEST_F(CrtIo, AppendModeKeepsContentAndFlushesEveryInsertion)
 {
     WriteHostFile("C:\\log.txt", "first\r\n");

@@ -232,4 +232,123 @@ TEST_F(WordDocuments, FindGoesBackwardsAndWrapsAsAsked)
     Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
     app->Release();
 }
+// A document is what its file held when it was opened: a file changed or deleted afterwards
+// changes nothing in it until Revert reads the file again. The selection is kept inside the
+// document from the first call on.
+TEST_F(WordDocuments, AnOpenedDocumentIsTheFileAsItWasAtOpen)
+{
+    WriteFile("C:\\snap.rtf", "{\\rtf1\\ansi first text\\par}");
+    IDispatch* app = StartWord();
+    IDispatch* docs = nullptr;
+    IDispatch* doc = Open(app, "C:\\snap.rtf", &docs);
+    ASSERT_NE(doc, nullptr);
+    WriteFile("C:\\snap.rtf", "{\\rtf1\\ansi second version\\par}");
+    IDispatch* selection = Get(app, 0x5);
+    Call(selection, 0x64, DISPATCH_METHOD, {Arg::I4(100), Arg::I4(200)});
+    EXPECT_EQ(Call(selection, 0x3, DISPATCH_PROPERTYGET).result.lVal, 11)
+        << "clamped to the length of the text opened";
+    EXPECT_EQ(Call(selection, 0x4, DISPATCH_PROPERTYGET).result.lVal, 11);
+    Call(selection, 0x64, DISPATCH_METHOD, {Arg::I4(-5), Arg::I4(-1)});
+    EXPECT_EQ(Call(selection, 0x3, DISPATCH_PROPERTYGET).result.lVal, 0);
+    EXPECT_EQ(Call(selection, 0x4, DISPATCH_PROPERTYGET).result.lVal, 0);
+
+    ASSERT_EQ(Call(doc, 0x178, DISPATCH_METHOD, SaveAsArgs("C:\\snap1.rtf"), Pass::ByReference).hr,
+              S_OK);
+    EXPECT_EQ(RawEngineText(ReadFile("C:\\snap1.rtf")), u"first text\r");
+
+    // Opened again with Revert: the file as it is now.
+    std::vector<Arg> revert = OpenArgs("C:\\snap1.rtf");
+    WriteFile("C:\\snap1.rtf", "{\\rtf1\\ansi third\\par}");
+    revert[6] = Arg::I2(-1);
+    Outcome again = Call(docs, 0x13, DISPATCH_METHOD, revert, Pass::ByReference);
+    ASSERT_EQ(again.hr, S_OK) << again.description;
+    IDispatch* reverted = again.TakeObject();
+    DeleteFileA("C:\\snap1.rtf");
+    ASSERT_EQ(Call(reverted, 0x178, DISPATCH_METHOD, SaveAsArgs("C:\\snap2.rtf"),
+                   Pass::ByReference)
+                  .hr,
+              S_OK);
+    EXPECT_EQ(RawEngineText(ReadFile("C:\\snap2.rtf")), u"third\r");
+
+    reverted->Release();
+    selection->Release();
+    doc->Release();
+    docs->Release();
+    Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    app->Release();
+}
+// What the engine writes is a fixed point: read and written again, it is the same bytes. A
+// document opened from such a file and saved unchanged is written without being parsed.
+TEST_F(WordDocuments, WhatTheEngineWritesReadsBackToTheSameBytes)
+{
+    size_t documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORPUS_DIR))
+    {
+        if (entry.path().extension() != ".rtf")
+            continue;
+        platform::word::EngineDocument first;
+        first.Load(Slurp(entry.path()));
+        const std::string written = first.SaveRtf();
+        platform::word::EngineDocument second;
+        EXPECT_EQ(second.Load(written), 0u) << entry.path().filename();
+        EXPECT_EQ(second.SaveRtf(), written) << entry.path().filename();
+        ++documents;
+    }
+    EXPECT_GT(documents, 40u);
+}
+
+// Through Word: a file the engine wrote, opened and saved unchanged, is the same bytes again;
+// a file rewritten by someone else in its place (of the same size) is read and repaired, and
+// so is a document changed after opening.
+TEST_F(WordDocuments, SavingAnUnchangedDocumentTheEngineWroteKeepsItsBytes)
+{
+    const std::string dirty = "{\\rtf1\\ansi one\x01 two\x1F three\\par}";
+    WriteFile("C:\\dirty.rtf", dirty);
+    IDispatch* app = StartWord();
+    IDispatch* docs = nullptr;
+    IDispatch* doc = Open(app, "C:\\dirty.rtf", &docs);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Call(doc, 0x178, DISPATCH_METHOD, SaveAsArgs("C:\\w1.rtf"), Pass::ByReference).hr,
+              S_OK);
+    Call(doc, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    doc->Release();
+    const std::string written = ReadFile("C:\\w1.rtf");
+    EXPECT_EQ(RawEngineText(written), u"one two three\r");
+
+    auto saveAgain = [&](const std::string& from, const std::string& to, bool change)
+    {
+        IDispatch* again = Open(app, from);
+        if (change)
+        {
+            IDispatch* selection = Get(app, 0x5);
+            IDispatch* find = Get(selection, 0x106);
+            std::vector<Arg> args(15, Arg::Missing());
+            args[0] = Arg::Text("two");
+            args[9] = Arg::Text("2");
+            args[10] = Arg::I4(1);
+            EXPECT_EQ(Call(find, 0x1BC, DISPATCH_METHOD, args).result.boolVal, VARIANT_TRUE);
+            find->Release();
+            selection->Release();
+        }
+        EXPECT_EQ(Call(again, 0x178, DISPATCH_METHOD, SaveAsArgs(to), Pass::ByReference).hr, S_OK);
+        Call(again, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+        again->Release();
+        return ReadFile(to);
+    };
+    EXPECT_EQ(saveAgain("C:\\w1.rtf", "C:\\w2.rtf", false), written);
+    EXPECT_EQ(RawEngineText(saveAgain("C:\\w2.rtf", "C:\\w3.rtf", true)), u"one 2 three\r");
+
+    // Someone else's bytes under the name the engine wrote, as long as what it wrote.
+    std::string other = "{\\rtf1\\ansi four\x01 five\\par}";
+    ASSERT_LT(other.size(), written.size());
+    other.insert(other.size() - 1, written.size() - other.size(), ' ');
+    WriteFile("C:\\w1.rtf", other);
+    const std::string repaired = saveAgain("C:\\w1.rtf", "C:\\w4.rtf", false);
+    EXPECT_EQ(RawEngineText(repaired).substr(0, 10), u"four five\r");
+    EXPECT_EQ(repaired.find('\x01'), std::string::npos);
+
+    docs->Release();
+    Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    app->Release();
+}
 } // namespace

@@ -39,6 +39,14 @@ DWORD CALLBACK FailingSource(DWORD_PTR, LPBYTE, LONG, LONG* pcb)
     return 42;
 }
 
+// A source that, after its first chunk, streams another text into the same control.
+struct NestingSource
+{
+    StringSource outer;
+    EngineFixture* fixture = nullptr;
+    std::string nested;
+};
+
 DWORD CALLBACK WriteSink(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
 {
     reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
@@ -55,6 +63,15 @@ LRESULT StreamIn(EngineFixture& f, const std::string& bytes, DWORD format, DWORD
     if (error)
         *error = stream.dwError;
     return n;
+}
+
+DWORD CALLBACK ReadNestingSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
+{
+    auto* source = reinterpret_cast<NestingSource*>(cookie);
+    const DWORD error = ReadSource(reinterpret_cast<DWORD_PTR>(&source->outer), buffer, cb, pcb);
+    if (source->outer.offset == static_cast<size_t>(*pcb) && !source->nested.empty())
+        StreamIn(*source->fixture, source->nested, SF_TEXT);
+    return error;
 }
 
 std::string StreamOut(EngineFixture& f, DWORD format)
@@ -730,6 +747,20 @@ TEST_F(EngineMessages, StreamInReadsEveryChunkAndReportsErrors)
     EXPECT_EQ(f.Send(EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&failing)), 0);
     EXPECT_EQ(failing.dwError, 42u);
     EXPECT_EQ(f.Text(), platform::Utf8ToAnsi("한") + "X");
+}
+
+TEST_F(EngineMessages, StreamInFromInsideAStreamInKeepsBothStreamsApart)
+{
+    EngineFixture f;
+    // A long document first, so the bytes kept from it are longer than what follows.
+    StreamIn(f, "{\\rtf1 " + std::string(5000, 'a') + "}", SF_RTF);
+    NestingSource source{{"{\\rtf1 outer {\\b text}}"}, &f, "inner"};
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadNestingSource};
+    EXPECT_EQ(f.Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream)), 10);
+    EXPECT_EQ(f.Text(), "outer text");
+    // And the control streams in as before afterwards.
+    StreamIn(f, "{\\rtf1 x}", SF_RTF);
+    EXPECT_EQ(f.Text(), "x");
 }
 
 TEST_F(EngineMessages, TextLimitBoundsTypingButNotStreamIn)
