@@ -333,18 +333,7 @@ void RasterDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
     tm->tmAveCharWidth = std::max(1, average);
     tm->tmMaxCharWidth = std::max({tm->tmAveCharWidth, m_impl->RunWidth(font, u"W"),
                                    m_impl->RunWidth(font, u"\uD55C")});
-    tm->tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
-    tm->tmDigitizedAspectX = 96;
-    tm->tmDigitizedAspectY = 96;
-    tm->tmFirstChar = 0x20;
-    tm->tmLastChar = 0xFF;
-    tm->tmDefaultChar = '?';
-    tm->tmBreakChar = ' ';
-    tm->tmItalic = font.lfItalic;
-    tm->tmUnderlined = font.lfUnderline;
-    tm->tmStruckOut = font.lfStrikeOut;
-    tm->tmPitchAndFamily = font.lfPitchAndFamily;
-    tm->tmCharSet = font.lfCharSet;
+    FillFontTextMetrics(font, tm);
 }
 
 void RasterDevice::MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths)
