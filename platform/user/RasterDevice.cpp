@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace platform
@@ -161,6 +163,8 @@ struct RasterDevice::Impl
 {
     PangoContext* context = nullptr;
     cairo_surface_t* surface = nullptr;
+    // The metrics of the fonts asked for lately, by the LOGFONT's bytes: every line drawn asks.
+    std::map<std::string, TEXTMETRICA> metrics;
 
     ~Impl()
     {
@@ -316,6 +320,25 @@ std::unique_ptr<RasterDevice> RasterDevice::Create()
 }
 
 void RasterDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
+{
+    // The face name's bytes after its end do not tell fonts apart.
+    LOGFONTA key = font;
+    size_t faceLength = strnlen(key.lfFaceName, sizeof(key.lfFaceName));
+    std::memset(key.lfFaceName + faceLength, 0, sizeof(key.lfFaceName) - faceLength);
+    std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
+    auto found = m_impl->metrics.find(bytes);
+    if (found != m_impl->metrics.end())
+    {
+        *tm = found->second;
+        return;
+    }
+    Measure(font, tm);
+    if (m_impl->metrics.size() >= 256)
+        m_impl->metrics.clear();
+    m_impl->metrics.emplace(std::move(bytes), *tm);
+}
+
+void RasterDevice::Measure(const LOGFONTA& font, TEXTMETRICA* tm)
 {
     *tm = TEXTMETRICA{};
     double em = m_impl->EmHeight(font);

@@ -48,6 +48,8 @@ public:
 
 private:
     struct Impl;
+    // The metrics of a font, measured with pango (GetTextMetrics keeps them).
+    void Measure(const LOGFONTA& font, TEXTMETRICA* tm);
     explicit RasterDevice(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
