@@ -8,6 +8,7 @@
 #include "host/ValueText.h"
 #include "host/WordCommands.h"
 #include "platform/richedit/richedit.h"
+#include "platform/user/RasterDevice.h"
 #include "platform/user/winuser.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
@@ -49,6 +50,9 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
      &CommandInterpreter::Show, false},
     {"save", "save FILE", "save the control's properties to a text file", &CommandInterpreter::Save,
      false},
+    {"snapshot", "snapshot FILE.png",
+     "write a picture of what the screen shows: the control's window and any window on top",
+     &CommandInterpreter::Snapshot, false},
     {"load", "load FILE", "create the control again from a saved properties file",
      &CommandInterpreter::Load, false},
     {"word", "word COMMAND ...", "use a visible Word as the person at the screen (below)",
@@ -507,6 +511,28 @@ bool CommandInterpreter::Save(const std::string& rest)
         Error("save: " + why);
     else
         m_terminal.Print("saved " + std::to_string(bag.Keys().size()) + " properties to " + file);
+    return true;
+}
+
+bool CommandInterpreter::Snapshot(const std::string& rest)
+{
+    std::string file = Trim(rest);
+    if (file.empty())
+    {
+        Error("usage: snapshot FILE.png");
+        return true;
+    }
+    if (!platform::CurrentRaster())
+    {
+        Error("snapshot: no pixels are drawn (the host runs with the headless device)");
+        return true;
+    }
+    if (RequireEditor() == nullptr)
+        return true;
+    if (!platform::SnapshotScreen(platform::MapPath(platform::Utf8ToAnsi(file))))
+        Error("snapshot: cannot write " + file);
+    else
+        m_terminal.Print("wrote " + file);
     return true;
 }
 

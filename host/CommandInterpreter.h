@@ -60,6 +60,7 @@ private:
     bool Show(const std::string& rest);
     bool ShowRtf();
     bool Save(const std::string& rest);
+    bool Snapshot(const std::string& rest);
     bool Load(const std::string& rest);
     bool Word(const std::string& rest);
     bool EditInWord(const std::string& rest);

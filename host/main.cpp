@@ -6,6 +6,7 @@
 #include "host/Terminal.h"
 #include "host/TerminalDesktop.h"
 #include "platform/user/Desktop.h"
+#include "platform/user/RasterDevice.h"
 #include "platform/win/PlatformRoot.h"
 #include "platform/win/paths.h"
 
@@ -19,12 +20,14 @@
 namespace
 {
 const char kUsage[] =
-    "usage: quillaret-host [--module PATH] [--script FILE]\n"
+    "usage: quillaret-host [--module PATH] [--script FILE] [--headless]\n"
     "  --module PATH  the control module to register and use (default: lib/libquillaret.so\n"
     "                 beside the program's bin folder)\n"
     "  --script FILE  read the commands (and the answers to the control's questions) from\n"
     "                 FILE instead of the terminal; a failed command is reported on standard\n"
     "                 error as FILE:LINE: message, and the exit status is then 1\n"
+    "  --headless     measure text with the fixed headless metrics and draw no pixels (no\n"
+    "                 'snapshot'); by default the windows draw with the installed fonts\n"
     "The platform root is $QUILLARET_ROOT, else $XDG_DATA_HOME/quillaret, else\n"
     "~/.local/share/quillaret. Type 'help' in the session for its commands.\n";
 }
@@ -33,6 +36,7 @@ int main(int argc, char** argv)
 {
     std::string modulePath;
     std::string scriptPath;
+    bool headless = false;
     for (int i = 1; i < argc; ++i)
     {
         bool hasValue = i + 1 < argc;
@@ -40,6 +44,8 @@ int main(int argc, char** argv)
             modulePath = argv[++i];
         else if (std::strcmp(argv[i], "--script") == 0 && hasValue)
             scriptPath = argv[++i];
+        else if (std::strcmp(argv[i], "--headless") == 0)
+            headless = true;
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
         {
             std::cout << kUsage;
@@ -84,6 +90,10 @@ int main(int argc, char** argv)
     }
     terminal.Print("Quillaret host; platform root " + platform::Root());
 
+    // The windows draw real pixels (for 'snapshot') unless asked to keep the headless device's
+    // fixed metrics, or no fonts can be configured.
+    if (!headless)
+        platform::InstallRasterDevice();
     host::TerminalDesktop desktop(terminal);
     platform::SetDesktop(&desktop);
     int status = 0;

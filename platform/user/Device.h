@@ -61,6 +61,10 @@ public:
     virtual void DrawShape(const ShapeDraw& draw) = 0;
 };
 
+// The TEXTMETRIC fields that come from the font asked for rather than from its rendering
+// (weight, italic, underline, strike-out, pitch, charset, the character range, 96 dpi aspect).
+void FillFontTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm);
+
 // The process's device: the headless one unless another was installed.
 Device& CurrentDevice();
 // Installs a device (the window system takes ownership); nullptr goes back to the headless one.

@@ -64,6 +64,22 @@ std::vector<TextDraw> DrawnTexts(HWND hwnd)
     return out;
 }
 
+void FillFontTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
+{
+    tm->tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFF;
+    tm->tmDefaultChar = '?';
+    tm->tmBreakChar = ' ';
+    tm->tmItalic = font.lfItalic;
+    tm->tmUnderlined = font.lfUnderline;
+    tm->tmStruckOut = font.lfStrikeOut;
+    tm->tmPitchAndFamily = font.lfPitchAndFamily;
+    tm->tmCharSet = font.lfCharSet;
+}
+
 int HeadlessDevice::FontHeight(const LOGFONTA& font)
 {
     int h = std::abs(static_cast<int>(font.lfHeight));
@@ -102,18 +118,7 @@ void HeadlessDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
     tm->tmDescent = h - tm->tmAscent;
     tm->tmAveCharWidth = NarrowWidth(font);
     tm->tmMaxCharWidth = WideWidth(font);
-    tm->tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
-    tm->tmDigitizedAspectX = 96;
-    tm->tmDigitizedAspectY = 96;
-    tm->tmFirstChar = 0x20;
-    tm->tmLastChar = 0xFF;
-    tm->tmDefaultChar = '?';
-    tm->tmBreakChar = ' ';
-    tm->tmItalic = font.lfItalic;
-    tm->tmUnderlined = font.lfUnderline;
-    tm->tmStruckOut = font.lfStrikeOut;
-    tm->tmPitchAndFamily = font.lfPitchAndFamily;
-    tm->tmCharSet = font.lfCharSet;
+    FillFontTextMetrics(font, tm);
 }
 
 void HeadlessDevice::MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths)
