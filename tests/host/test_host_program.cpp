@@ -135,7 +135,9 @@ TEST_F(HostProgram, TypingWithoutTheFocusSaysWhereTheKeysGo)
 
 // Members that work through Word, not all built yet. Blank lines after each call answer any
 // question the control asks with its default, and are no commands.
-TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
+// Every call prints its answer; a call the control refuses prints the dispatch error and the
+// control's own status, and no member answers that it is not built.
+TEST_F(HostProgram, EachCallPrintsItsAnswerAndNoMemberIsUnbuilt)
 {
     const char* calls[] = {"call Print",
                            "call SaveRtfFile",
@@ -150,7 +152,6 @@ TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
     for (const char* c : calls)
         script += std::string(c) + "\n\n\n\n";
     std::string out = Session(script);
-    int notBuilt = 0;
     for (const char* c : calls)
     {
         std::vector<std::string> lines = AnswerTo(out, c);
@@ -159,17 +160,9 @@ TEST_F(HostProgram, AMemberNotBuiltYetIsReportedAsENotImpl)
             continue; // built: it printed its result
         EXPECT_THAT(lines[0], HasSubstr("0x80020009 DISP_E_EXCEPTION: ")) << c;
         ASSERT_GE(lines.size(), 2u) << c;
-        if (lines[1].find("E_NOTIMPL") != std::string::npos)
-        {
-            ++notBuilt;
-            EXPECT_THAT(lines[1], StartsWith("  the control raised 0x80004001 E_NOTIMPL: ")) << c;
-            EXPECT_GT(lines[1].size(),
-                      std::string("  the control raised 0x80004001 E_NOTIMPL: ").size())
-                << "with the system's message text";
-        }
+        EXPECT_THAT(lines[1], StartsWith("  the control raised 0x")) << c;
+        EXPECT_THAT(lines[1], Not(HasSubstr("E_NOTIMPL"))) << c;
     }
-    if (notBuilt == 0)
-        GTEST_SKIP() << "every member of the list is built";
 }
 
 TEST_F(HostProgram, InstallsTheWordSubstituteWhenNoWordIsRegistered)
