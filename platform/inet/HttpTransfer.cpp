@@ -102,7 +102,8 @@ bool HttpTransfer::FindHeader(const std::string& name, size_t index, std::string
     for (const std::string& line : m_headers)
     {
         size_t colon = line.find(':');
-        if (colon == std::string::npos || strcasecmp(line.substr(0, colon).c_str(), name.c_str()) != 0)
+        if (colon == std::string::npos ||
+            strcasecmp(line.substr(0, colon).c_str(), name.c_str()) != 0)
             continue;
         if (index-- > 0)
             continue;
@@ -122,17 +123,18 @@ std::string HttpTransfer::Origin() const
 
 bool HttpTransfer::CanLendConnection() const
 {
-    return m_inMulti && !m_done && m_headersDone && (m_spec.flags & INTERNET_FLAG_KEEP_CONNECTION);
+    return m_inMulti && !m_done && m_headersDone &&
+           (m_request.flags & INTERNET_FLAG_KEEP_CONNECTION);
 }
 
-DWORD HttpTransfer::Send(const HttpRequestSpec& spec)
+DWORD HttpTransfer::Send(const HttpRequest& request)
 {
     Detach();
-    m_spec = spec;
+    m_request = request;
     m_sent = true;
-    std::string url = spec.url;
-    std::string verb = spec.verb;
-    std::string body = spec.body;
+    std::string url = request.url;
+    std::string verb = request.verb;
+    std::string body = request.body;
     UrlParts first;
     SplitUrl(url, first);
     for (int redirects = 0;; ++redirects)
@@ -141,12 +143,13 @@ DWORD HttpTransfer::Send(const HttpRequestSpec& spec)
         SplitUrl(url, here);
         if (DWORD status = Start(url, verb, body, here.server == first.server))
             return Fail(status);
-        if (DWORD status = m_session->Pump(*this, [this] { return m_headersDone; }, IdleLimit()))
+        if (DWORD status = m_session->Pump(
+                *this, [this] { return m_headersDone; }, IdleLimit()))
             return Fail(status);
         // A failure after the response's headers (a body cut short) is the reader's to meet.
         if (m_error && !m_gotResponse)
             return m_error;
-        if ((spec.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) || !IsRedirect(m_status))
+        if ((request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) || !IsRedirect(m_status))
             return ERROR_SUCCESS;
         std::string location;
         if (!FindHeader("Location", 0, location) || location.empty())
@@ -158,10 +161,10 @@ DWORD HttpTransfer::Send(const HttpRequestSpec& spec)
         if (target.scheme != UrlScheme::Http && target.scheme != UrlScheme::Https)
             return Fail(ERROR_HTTP_REDIRECT_FAILED);
         if (here.scheme == UrlScheme::Http && target.scheme == UrlScheme::Https &&
-            !(spec.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS))
+            !(request.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS))
             return Fail(ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR);
         if (here.scheme == UrlScheme::Https && target.scheme == UrlScheme::Http &&
-            !(spec.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP))
+            !(request.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP))
             return Fail(ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
         if (redirects == kMaxRedirects)
             return Fail(ERROR_HTTP_REDIRECT_FAILED);
@@ -225,7 +228,8 @@ DWORD HttpTransfer::Start(const std::string& url, const std::string& verb, const
 
     const SessionSettings& settings = m_session->Settings();
     if (!IsUnlimited(settings.connectTimeout))
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout));
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(settings.connectTimeout));
     if (!settings.agent.empty())
         curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.agent.c_str());
     UrlParts parts;
@@ -233,19 +237,20 @@ DWORD HttpTransfer::Start(const std::string& url, const std::string& verb, const
     if (auto proxy = m_session->ProxyFor(parts.schemeName, parts.server))
         curl_easy_setopt(easy, CURLOPT_PROXY, proxy->c_str());
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE,
-                     (m_spec.flags & INTERNET_FLAG_KEEP_CONNECTION) ? 0L : 1L);
-    if (m_spec.flags & INTERNET_FLAG_IGNORE_CERT_CN_INVALID)
+                     (m_request.flags & INTERNET_FLAG_KEEP_CONNECTION) ? 0L : 1L);
+    if (m_request.flags & INTERNET_FLAG_IGNORE_CERT_CN_INVALID)
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
-                     m_spec.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    if (!m_spec.referer.empty())
-        curl_easy_setopt(easy, CURLOPT_REFERER, m_spec.referer.c_str());
-    m_mayRetryAuth = sendCredentials && !m_spec.user.empty() &&
-                     !(m_spec.flags & INTERNET_FLAG_NO_AUTH);
+                     m_request.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0
+                                                     : CURL_HTTP_VERSION_1_1);
+    if (!m_request.referer.empty())
+        curl_easy_setopt(easy, CURLOPT_REFERER, m_request.referer.c_str());
+    m_mayRetryAuth =
+        sendCredentials && !m_request.user.empty() && !(m_request.flags & INTERNET_FLAG_NO_AUTH);
     if (m_mayRetryAuth)
     {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, m_spec.user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, m_spec.password.c_str());
+        curl_easy_setopt(easy, CURLOPT_USERNAME, m_request.user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, m_request.password.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     }
 
@@ -265,10 +270,10 @@ DWORD HttpTransfer::Start(const std::string& url, const std::string& verb, const
 
     curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
     curl_slist* list = nullptr;
-    list = curl_slist_append(list, m_spec.accept.empty() ? "Accept:"
-                                                         : ("Accept: " + m_spec.accept).c_str());
+    list = curl_slist_append(
+        list, m_request.accept.empty() ? "Accept:" : ("Accept: " + m_request.accept).c_str());
     list = curl_slist_append(list, "Expect:");
-    for (const std::string& line : m_spec.headers)
+    for (const std::string& line : m_request.headers)
         list = curl_slist_append(list, line.c_str());
     m_headerList = list;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
@@ -359,7 +364,8 @@ DWORD HttpTransfer::WaitForData()
     if (Buffered() == 0 && !m_done)
     {
         Resume();
-        if (DWORD status = m_session->Pump(*this, [this] { return Buffered() > 0; }, IdleLimit()))
+        if (DWORD status = m_session->Pump(
+                *this, [this] { return Buffered() > 0; }, IdleLimit()))
             return Fail(status);
     }
     return ERROR_SUCCESS;

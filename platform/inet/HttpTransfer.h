@@ -14,7 +14,7 @@
 
 namespace platform::inet
 {
-struct HttpRequestSpec
+struct HttpRequest
 {
     std::string verb = "GET";
     // An absolute, canonical http or https URL.
@@ -56,7 +56,7 @@ public:
     // never to another scheme such as file: (ERROR_HTTP_REDIRECT_FAILED), at most
     // kMaxRedirects times; 303, and 301 or 302 after a POST, continue with a GET. May be
     // called again to send the request anew. Returns ERROR_SUCCESS or the WinINet error.
-    DWORD Send(const HttpRequestSpec& spec);
+    DWORD Send(const HttpRequest& request);
 
     // Up to size bytes of the body, waiting for some when none is buffered; 0 bytes and
     // ERROR_SUCCESS at the end. An error (a reset connection, a timeout) is reported once the
@@ -71,7 +71,7 @@ public:
     void Close();
 
     bool Sent() const { return m_sent; }
-    const HttpRequestSpec& Request() const { return m_spec; }
+    const HttpRequest& Request() const { return m_request; }
     // The URL of the final response (after redirects).
     const std::string& Url() const { return m_url; }
     // The final response's status code (0 before one arrived), status line and header lines.
@@ -115,7 +115,7 @@ private:
     std::shared_ptr<HttpSession> m_session;
     void* m_easy = nullptr;
     void* m_headerList = nullptr;
-    HttpRequestSpec m_spec;
+    HttpRequest m_request;
     std::string m_url;
     bool m_sent = false;
     bool m_inMulti = false;

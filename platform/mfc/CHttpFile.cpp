@@ -9,7 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
-using platform::inet::HttpRequestSpec;
+using platform::inet::HttpRequest;
 using platform::inet::HttpSession;
 using platform::inet::HttpTransfer;
 
@@ -115,11 +115,11 @@ size_t TextLength(LPCTSTR text, long long given)
 }
 } // namespace
 
-CHttpFile::CHttpFile(std::shared_ptr<HttpSession> session, const HttpRequestSpec& spec,
+CHttpFile::CHttpFile(std::shared_ptr<HttpSession> session, const HttpRequest& request,
                      LPCTSTR pstrObject, DWORD_PTR dwContext)
-    : CInternetFile(dwContext, spec.url.c_str()),
-      m_transfer(std::make_unique<HttpTransfer>(std::move(session))), m_spec(spec),
-      m_strVerb(spec.verb.c_str()), m_strObject(pstrObject)
+    : CInternetFile(dwContext, request.url.c_str()),
+      m_transfer(std::make_unique<HttpTransfer>(std::move(session))), m_request(request),
+      m_strVerb(request.verb.c_str()), m_strObject(pstrObject)
 {
 }
 
@@ -142,7 +142,7 @@ BOOL CHttpFile::AddRequestHeaders(LPCTSTR pstrHeaders, DWORD dwFlags, int dwHead
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::vector<std::string>& headers = m_spec.headers;
+    std::vector<std::string>& headers = m_request.headers;
     for (const std::string& line : lines)
     {
         std::string name = HeaderName(line);
@@ -184,10 +184,10 @@ BOOL CHttpFile::AddRequestHeaders(CString& str, DWORD dwFlags)
 
 void CHttpFile::Send(const std::vector<std::string>& extraHeaders, std::string body)
 {
-    HttpRequestSpec spec = m_spec;
-    spec.headers.insert(spec.headers.end(), extraHeaders.begin(), extraHeaders.end());
-    spec.body = std::move(body);
-    if (DWORD error = m_transfer->Send(spec))
+    HttpRequest request = m_request;
+    request.headers.insert(request.headers.end(), extraHeaders.begin(), extraHeaders.end());
+    request.body = std::move(body);
+    if (DWORD error = m_transfer->Send(request))
         AfxThrowInternetException(m_dwContext, error);
 }
 
@@ -256,11 +256,11 @@ bool CHttpFile::QueryText(DWORD dwInfoLevel, const std::string& customName, LPDW
             text = second == std::string::npos ? std::string() : statusLine.substr(second + 1);
         }
         else if (level == HTTP_QUERY_REQUEST_METHOD)
-            text = m_spec.verb;
+            text = m_request.verb;
         else
         {
-            std::string end = level == HTTP_QUERY_RAW_HEADERS_CRLF ? std::string("\r\n")
-                                                                 : std::string(1, '\0');
+            std::string end =
+                level == HTTP_QUERY_RAW_HEADERS_CRLF ? std::string("\r\n") : std::string(1, '\0');
             text = statusLine + end;
             for (const std::string& line : headers)
                 text += line + end;
@@ -286,7 +286,7 @@ bool CHttpFile::QueryText(DWORD dwInfoLevel, const std::string& customName, LPDW
     if (request)
     {
         DWORD seen = 0;
-        for (const std::string& line : m_spec.headers)
+        for (const std::string& line : m_request.headers)
             if (EqualNoCase(HeaderName(line), name) && seen++ == index)
             {
                 text = HeaderValue(line);

@@ -54,8 +54,7 @@ private:
     friend class CHttpConnection;
     friend class CInternetSession;
     CHttpFile(std::shared_ptr<platform::inet::HttpSession> session,
-              const platform::inet::HttpRequestSpec& spec, LPCTSTR pstrObject,
-              DWORD_PTR dwContext);
+              const platform::inet::HttpRequest& request, LPCTSTR pstrObject, DWORD_PTR dwContext);
     // Sends the request as it stands plus the extra lines; throws on failure.
     void Send(const std::vector<std::string>& extraHeaders, std::string body);
     bool QueryText(DWORD dwInfoLevel, const std::string& customName, LPDWORD lpdwIndex,
@@ -66,7 +65,7 @@ private:
     void CloseSource() override;
 
     std::unique_ptr<platform::inet::HttpTransfer> m_transfer;
-    platform::inet::HttpRequestSpec m_spec;
+    platform::inet::HttpRequest m_request;
     CString m_strVerb;
     CString m_strObject;
 };

@@ -74,15 +74,15 @@ CHttpFile* CHttpConnection::OpenRequest(LPCTSTR pstrVerb, LPCTSTR pstrObjectName
         platform::inet::SplitUrl(url, parts) != ERROR_SUCCESS)
         AfxThrowInternetException(dwContext, ERROR_INTERNET_INVALID_URL);
 
-    platform::inet::HttpRequestSpec spec;
-    spec.verb = pstrVerb && *pstrVerb ? pstrVerb : "GET";
-    spec.url = url;
-    spec.referer = pstrReferer ? pstrReferer : "";
-    spec.version = pstrVersion ? pstrVersion : "";
+    platform::inet::HttpRequest request;
+    request.verb = pstrVerb && *pstrVerb ? pstrVerb : "GET";
+    request.url = url;
+    request.referer = pstrReferer ? pstrReferer : "";
+    request.version = pstrVersion ? pstrVersion : "";
     for (LPCTSTR* type = ppstrAcceptTypes; type && *type; ++type)
-        spec.accept += (spec.accept.empty() ? "" : ", ") + std::string(*type);
-    spec.user = m_strUserName.Str();
-    spec.password = m_strPassword.Str();
-    spec.flags = flags;
-    return new CHttpFile(m_session, spec, object.c_str(), dwContext);
+        request.accept += (request.accept.empty() ? "" : ", ") + std::string(*type);
+    request.user = m_strUserName.Str();
+    request.password = m_strPassword.Str();
+    request.flags = flags;
+    return new CHttpFile(m_session, request, object.c_str(), dwContext);
 }

@@ -144,7 +144,7 @@ BOOL CInternetSession::QueryOption(DWORD dwOption, CString& refString) const
 }
 
 CStdioFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR dwContext, DWORD dwFlags,
-                                         LPCTSTR pstrHeaders, DWORD dwHeadersLength)
+                                      LPCTSTR pstrHeaders, DWORD dwHeadersLength)
 {
     if (m_session->IsClosed())
         AfxThrowInternetException(dwContext, ERROR_INTERNET_INCORRECT_HANDLE_STATE);
@@ -161,12 +161,13 @@ CStdioFile* CInternetSession::OpenURL(LPCTSTR pstrURL, DWORD_PTR dwContext, DWOR
     if (parts.scheme != UrlScheme::Http && parts.scheme != UrlScheme::Https)
         AfxThrowInternetException(dwContext, ERROR_INTERNET_UNRECOGNIZED_SCHEME);
 
-    platform::inet::HttpRequestSpec spec;
-    spec.url = url;
-    spec.user = parts.user;
-    spec.password = parts.password;
-    spec.flags = dwFlags | (parts.scheme == UrlScheme::Https ? INTERNET_FLAG_SECURE : 0);
-    std::unique_ptr<CHttpFile> file(new CHttpFile(m_session, spec, parts.object.c_str(), dwContext));
+    platform::inet::HttpRequest request;
+    request.url = url;
+    request.user = parts.user;
+    request.password = parts.password;
+    request.flags = dwFlags | (parts.scheme == UrlScheme::Https ? INTERNET_FLAG_SECURE : 0);
+    std::unique_ptr<CHttpFile> file(
+        new CHttpFile(m_session, request, parts.object.c_str(), dwContext));
     file->SendRequest(pstrHeaders, dwHeadersLength);
     return file.release();
 }
