@@ -12,9 +12,9 @@ namespace bench
 {
 namespace
 {
-const char* const kLatinWords[] = {"quill", "document", "editor", "rich", "text", "format",
-                                   "window", "paragraph", "line", "control", "Seoul", "report",
-                                   "www.quill.kr"};
+const char* const kLatinWords[] = {"quill",  "document", "editor",      "rich", "text",
+                                   "format", "window",   "paragraph",   "line", "control",
+                                   "Seoul",  "report",   "www.quill.kr"};
 // Hangul syllables in code page 949: 한 글 문 서 편 집 기 (lead, trail byte pairs).
 const unsigned char kKoreanPairs[][2] = {{0xC7, 0xD1}, {0xB1, 0xDB}, {0xB9, 0xAE}, {0xBC, 0xAD},
                                          {0xC6, 0xED}, {0xC1, 0xFD}, {0xB1, 0xE2}};
@@ -128,17 +128,9 @@ std::string ManyLinesText(size_t lines)
     }
     return out;
 }
-namespace
+DWORD CALLBACK ReadStringSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
 {
-struct Source
-{
-    const std::string* data;
-    size_t offset = 0;
-};
-
-DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    auto* s = reinterpret_cast<Source*>(cookie);
+    auto* s = reinterpret_cast<StringSource*>(cookie);
     const size_t n = std::min<size_t>(static_cast<size_t>(cb), s->data->size() - s->offset);
     std::memcpy(buffer, s->data->data() + s->offset, n);
     s->offset += n;
@@ -146,24 +138,23 @@ DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
     return 0;
 }
 
-DWORD CALLBACK WriteSink(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
+DWORD CALLBACK AppendToString(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
 {
     reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
-                                                    static_cast<size_t>(cb));
+                                                   static_cast<size_t>(cb));
     *pcb = cb;
     return 0;
 }
-} // namespace
 
 std::string StreamThroughRichEditWindow(const std::string& rtf)
 {
     HWND edit = CreateWindowExA(0, MSFTEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, 0, 0, 800, 600,
                                 nullptr, nullptr, nullptr, nullptr);
-    Source source{&rtf};
-    EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&source), 0, ReadSource};
+    StringSource source{&rtf};
+    EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&source), 0, ReadStringSource};
     SendMessageA(edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&in));
     std::string out;
-    EDITSTREAM sink{reinterpret_cast<DWORD_PTR>(&out), 0, WriteSink};
+    EDITSTREAM sink{reinterpret_cast<DWORD_PTR>(&out), 0, AppendToString};
     SendMessageA(edit, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&sink));
     DestroyWindow(edit);
     return out;

@@ -2,6 +2,8 @@
 // and a picture, plain ASCII RTF, and documents of many short lines.
 #pragma once
 
+#include "platform/win/wintypes.h"
+
 #include <cstddef>
 #include <string>
 
@@ -14,6 +16,16 @@ std::string FormattedRtf(size_t targetBytes);
 std::string AsciiRtf(size_t targetBytes);
 // Plain text of the given number of short lines, each ending in CR LF.
 std::string ManyLinesText(size_t lines);
+
+// An EDITSTREAM callback pair over strings: the cookie of ReadStringSource is a StringSource,
+// read from its offset on; the cookie of AppendToString is a std::string the bytes are added to.
+struct StringSource
+{
+    const std::string* data;
+    size_t offset = 0;
+};
+DWORD CALLBACK ReadStringSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb);
+DWORD CALLBACK AppendToString(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb);
 
 // Streams the RTF into a new "RichEdit50W" window (the module must be loaded) and out again,
 // in memory only; returns what came out.

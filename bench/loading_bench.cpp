@@ -113,30 +113,14 @@ Stage& TheStage()
     return *stage;
 }
 
-struct Reading
-{
-    const std::string* text;
-    size_t at;
-};
-
-DWORD CALLBACK ReadString(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done)
-{
-    auto* r = reinterpret_cast<Reading*>(cookie);
-    const size_t n = std::min(static_cast<size_t>(size), r->text->size() - r->at);
-    std::memcpy(buffer, r->text->data() + r->at, n);
-    r->at += n;
-    *done = static_cast<LONG>(n);
-    return 0;
-}
-
 void StreamInto(benchmark::State& state, HWND window)
 {
     if (window == nullptr)
         state.SkipWithError("no window");
     for (auto _ : state)
     {
-        Reading reading{&Clean(), 0};
-        EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&reading), 0, ReadString};
+        bench::StringSource reading{&Clean()};
+        EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&reading), 0, bench::ReadStringSource};
         benchmark::DoNotOptimize(
             SendMessageA(window, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es)));
     }

@@ -53,26 +53,10 @@ struct Editor
     richedit::RichEditEngine engine{measurer, host};
 };
 
-struct Source
-{
-    const std::string* data;
-    size_t offset = 0;
-};
-
-DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
-{
-    auto* s = reinterpret_cast<Source*>(cookie);
-    const size_t n = std::min<size_t>(static_cast<size_t>(cb), s->data->size() - s->offset);
-    std::memcpy(buffer, s->data->data() + s->offset, n);
-    s->offset += n;
-    *pcb = static_cast<LONG>(n);
-    return 0;
-}
-
 LRESULT StreamIn(Editor& editor, const std::string& bytes, DWORD format)
 {
-    Source source{&bytes};
-    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadSource};
+    bench::StringSource source{&bytes};
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, bench::ReadStringSource};
     return editor.engine.HandleMessage(EM_STREAMIN, format, reinterpret_cast<LPARAM>(&stream));
 }
 
@@ -126,13 +110,16 @@ double Seconds(std::chrono::steady_clock::time_point since)
 // detection, as the control has it on.
 void BM_StreamInRtf(benchmark::State& state)
 {
-    const std::string& doc = Document(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+    const std::string& doc =
+        Document(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
     Editor editor;
     editor.engine.HandleMessage(EM_AUTOURLDETECT, static_cast<WPARAM>(state.range(2)), 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(StreamIn(editor, doc, SF_RTF));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
-    state.counters["lines"] = static_cast<double>(editor.engine.HandleMessage(EM_GETLINECOUNT, 0, 0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
+    state.counters["lines"] =
+        static_cast<double>(editor.engine.HandleMessage(EM_GETLINECOUNT, 0, 0));
 }
 BENCHMARK(BM_StreamInRtf)
     ->ArgNames({"ascii", "MB", "urls"})
@@ -146,7 +133,8 @@ BENCHMARK(BM_StreamInRtf)
 // EM_FINDTEXTEX over the whole 10 MB formatted document for a text that is not there.
 void BM_FindTextEx10MB(benchmark::State& state)
 {
-    static Editor* editor = [] {
+    static Editor* editor = []
+    {
         auto* e = new Editor;
         StreamIn(*e, Document(0, 10), SF_RTF);
         return e;
@@ -172,14 +160,16 @@ BENCHMARK(BM_FindTextEx10MB)
 // text, not grow with the length of what is searched for.
 void BM_FindTextExRepetitive(benchmark::State& state)
 {
-    static Editor* editor = [] {
+    static Editor* editor = []
+    {
         auto* e = new Editor;
         const std::string text(10'000'000, 'a');
         StreamIn(*e, text, SF_TEXT);
         return e;
     }();
     const DWORD flags = static_cast<DWORD>(state.range(0));
-    const std::string what = state.range(1) == 0 ? "b" + std::string(254, 'a') : std::string(254, 'a') + "b";
+    const std::string what =
+        state.range(1) == 0 ? "b" + std::string(254, 'a') : std::string(254, 'a') + "b";
     FINDTEXTEXA find{{0, -1}, what.c_str(), {}};
     for (auto _ : state)
         benchmark::DoNotOptimize(
@@ -210,15 +200,20 @@ void BM_GetEveryLine(benchmark::State& state)
         {
             const WORD size = 256;
             std::memcpy(buffer, &size, sizeof size);
-            total += static_cast<size_t>(
-                editor.engine.HandleMessage(EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer)));
+            total += static_cast<size_t>(editor.engine.HandleMessage(
+                EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer)));
         }
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_GetEveryLine)->Arg(10000)->Arg(50000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetEveryLine)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // One edit in the middle of the formatted document of KB kilobytes (10 KB and 50 MB in one
 // run, so the cost of an edit can be compared across sizes): edit:0 one typed character
@@ -293,7 +288,8 @@ void BM_TextLength50MB(benchmark::State& state)
             engine.HandleMessage(WM_CHAR, VK_BACK, 0);
         const auto start = std::chrono::steady_clock::now();
         length = msg == 0 ? engine.HandleMessage(WM_GETTEXTLENGTH, 0, 0)
-                          : engine.HandleMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(ex[msg]), 0);
+                          : engine.HandleMessage(EM_GETTEXTLENGTHEX,
+                                                 reinterpret_cast<WPARAM>(ex[msg]), 0);
         state.SetIterationTime(Seconds(start));
         benchmark::DoNotOptimize(length);
     }
@@ -336,7 +332,11 @@ void BM_DefaultFormatChange10MB(benchmark::State& state)
     engine.HandleMessage(WM_SIZE, 0, MAKELPARAM(800, 600));
     state.counters["lines"] = static_cast<double>(engine.HandleMessage(EM_GETLINECOUNT, 0, 0));
 }
-BENCHMARK(BM_DefaultFormatChange10MB)->ArgName("font")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultFormatChange10MB)
+    ->ArgName("font")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The editor's benchmark of GetLogicalLine joins this binary in bench/CMakeLists.txt.
 
@@ -383,7 +383,8 @@ int TimeFile(const char* path)
 
 DWORD CALLBACK ReadFileSource(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
 {
-    *pcb = static_cast<LONG>(std::fread(buffer, 1, static_cast<size_t>(cb), reinterpret_cast<FILE*>(cookie)));
+    *pcb = static_cast<LONG>(
+        std::fread(buffer, 1, static_cast<size_t>(cb), reinterpret_cast<FILE*>(cookie)));
     return 0;
 }
 
