@@ -14,7 +14,7 @@ void UnlockObjects();
 LONG ObjectLockCount();
 } // namespace platform
 
-class OleObjectRoot
+class WINAPI_EXPORT OleObjectRoot
 {
 public:
     OleObjectRoot();

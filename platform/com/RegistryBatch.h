@@ -10,7 +10,7 @@ namespace platform
 // Batches nest; every registry call of the process (any thread) joins the open batch. A change
 // inside a batch answers as its call would, except that the failure to write it comes from
 // Commit() of the outermost batch.
-class RegistryBatch
+class WINAPI_EXPORT RegistryBatch
 {
 public:
     RegistryBatch();

@@ -31,7 +31,7 @@ struct RegistryKey
     std::map<std::string, std::unique_ptr<RegistryKey>> children; // by folded name
     std::vector<RegistryValue> values;                            // in order of creation
 
-    RegistryKey* Child(std::string_view name) const;
+    WINAPI_EXPORT RegistryKey* Child(std::string_view name) const;
     RegistryValue* FindValue(std::string_view name);
 };
 
@@ -79,8 +79,8 @@ public:
 
     // The text form and its reading (exposed for tests of the format). Parse keeps every key
     // and value it can read and never fails as a whole; see RegistryParseResult.
-    static std::string Serialize(const RegistryKey& root);
-    static RegistryParseResult Parse(std::string_view text, RegistryKey& root);
+    WINAPI_EXPORT static std::string Serialize(const RegistryKey& root);
+    WINAPI_EXPORT static RegistryParseResult Parse(std::string_view text, RegistryKey& root);
 
 private:
     std::string FilePath() const;
@@ -109,6 +109,6 @@ private:
 namespace test
 {
 // How many times a hive file has been written in this process.
-size_t RegistryFileWrites();
+WINAPI_EXPORT size_t RegistryFileWrites();
 } // namespace test
 } // namespace platform

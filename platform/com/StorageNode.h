@@ -24,11 +24,11 @@ struct StorageNode
     std::vector<BYTE> data;                                          // a stream's bytes
     std::map<std::u16string, std::shared_ptr<StorageNode>> children; // by folded name
 
-    std::shared_ptr<StorageNode> Child(std::u16string_view childName) const;
+    WINAPI_EXPORT std::shared_ptr<StorageNode> Child(std::u16string_view childName) const;
 };
 
 // Element names compare without regard to ASCII case.
-std::u16string FoldElementName(std::u16string_view name);
+WINAPI_EXPORT std::u16string FoldElementName(std::u16string_view name);
 
 // A deep copy: a transacted storage works on one until it commits.
 std::shared_ptr<StorageNode> CloneNode(const StorageNode& node);
@@ -39,9 +39,9 @@ void AssignNode(StorageNode& target, const StorageNode& source);
 // (1 storage, 2 stream), name (u32 count of UTF-16 units, the units), class id (16 bytes),
 // state bits (u32), creation and modification times (u64 each), then for a stream its size
 // (u64) and bytes, for a storage the number of children (u32) and the children. Little-endian.
-std::string SerializeDocfile(const StorageNode& root);
+WINAPI_EXPORT std::string SerializeDocfile(const StorageNode& root);
 // STG_E_FILEALREADYEXISTS when the magic is wrong (not a compound file), STG_E_DOCFILECORRUPT
 // when the rest does not read.
-HRESULT ParseDocfile(std::string_view bytes, StorageNode& root);
-bool HasDocfileMagic(std::string_view bytes);
+WINAPI_EXPORT HRESULT ParseDocfile(std::string_view bytes, StorageNode& root);
+WINAPI_EXPORT bool HasDocfileMagic(std::string_view bytes);
 } // namespace platform

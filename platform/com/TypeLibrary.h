@@ -52,8 +52,8 @@ namespace platform
 // Makes a library description known as the type library of the module (shared object or
 // program) that holds `get`, so that LoadTypeLib of that module's file finds it. A module
 // declares its library with a static TypeLibraryRegistration object.
-void AddModuleTypeLibrary(const TypeLibraryInfo* (*get)());
-void RemoveModuleTypeLibrary(const TypeLibraryInfo* (*get)());
+WINAPI_EXPORT void AddModuleTypeLibrary(const TypeLibraryInfo* (*get)());
+WINAPI_EXPORT void RemoveModuleTypeLibrary(const TypeLibraryInfo* (*get)());
 
 struct TypeLibraryRegistration
 {
@@ -76,7 +76,7 @@ namespace test
 {
 // Makes RegisterTypeLib fail with TYPE_E_REGISTRYACCESS (to see a module's DllRegisterServer
 // return SELFREG_E_TYPELIB); false restores normal behaviour. Reset with every test root.
-void FailTypeLibRegistration(bool fail);
+WINAPI_EXPORT void FailTypeLibRegistration(bool fail);
 } // namespace test
 } // namespace platform
 
@@ -92,25 +92,25 @@ extern "C"
     // The library of a module file (a Windows or host path; the module is loaded if needed and
     // stays loaded while the library lives). TYPE_E_CANTLOADLIBRARY when the file is missing or
     // holds no library.
-    HRESULT STDAPICALLTYPE LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);
-    HRESULT STDAPICALLTYPE LoadTypeLibEx(LPCOLESTR szFile, REGKIND regkind, ITypeLib** pptlib);
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE LoadTypeLibEx(LPCOLESTR szFile, REGKIND regkind, ITypeLib** pptlib);
     // The library registered under HKCR\TypeLib\{libid}\<major>.<minor>\<lcid>\win32: the exact
     // version, else the highest minor version of that major; the locale, else its primary
     // language, else 0, else the lowest locale registered for that version (a platform library
     // holds one language). TYPE_E_LIBNOTREGISTERED when none is.
-    HRESULT STDAPICALLTYPE LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
                                           ITypeLib** pptlib);
     // Writes HKCR\TypeLib\{libid}\<ver> (default: the library's help string), \<lcid>\win32 = the
     // path (the library's locale in hex, "409" for 0x409), \FLAGS (decimal), \HELPDIR (szHelpDir,
     // else the path's folder), and for every interface HKCR\Interface\{iid} (default: its name)
     // with ProxyStubClsid32 and ProxyStubClsid = the automation marshaller's
     // {00020420-0000-0000-C000-000000000046} and TypeLib = {libid} with Version.
-    HRESULT STDAPICALLTYPE RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath,
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath,
                                            LPCOLESTR szHelpDir);
     // Removes what RegisterTypeLib wrote for that version (the interfaces of the library when it
     // can still be loaded), and the library's key when no other version is left.
-    HRESULT STDAPICALLTYPE UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor,
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor,
                                              LCID lcid, SYSKIND syskind);
-    HRESULT STDAPICALLTYPE QueryPathOfRegTypeLib(REFGUID guid, USHORT wMaj, USHORT wMin, LCID lcid,
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE QueryPathOfRegTypeLib(REFGUID guid, USHORT wMaj, USHORT wMin, LCID lcid,
                                                  BSTR* lpbstrPathName);
 }

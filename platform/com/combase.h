@@ -93,8 +93,8 @@ using BuiltinGetClassObject = std::function<HRESULT(REFCLSID rclsid, REFIID riid
 // when the class's InprocServer32 or LocalServer32 value names a built-in server:
 // "builtin:" followed by a name of the server's choosing, as in "builtin:word". The registry
 // entries stay the server's own business, so removing them makes the class unregistered.
-void RegisterBuiltinServer(REFCLSID rclsid, BuiltinGetClassObject getClassObject);
+WINAPI_EXPORT void RegisterBuiltinServer(REFCLSID rclsid, BuiltinGetClassObject getClassObject);
 
 // Test hook: while set to a failure, CoInitialize(Ex) and OleInitialize fail with it.
-void SetComInitializeFailure(HRESULT hr);
+WINAPI_EXPORT void SetComInitializeFailure(HRESULT hr);
 } // namespace platform

@@ -57,7 +57,7 @@ inline bool operator<(REFGUID a, REFGUID b)
     return std::memcmp(&a, &b, sizeof(GUID)) < 0;
 }
 
-extern "C" const GUID GUID_NULL;
+extern "C" WINAPI_EXPORT const GUID GUID_NULL;
 #define IID_NULL GUID_NULL
 #define CLSID_NULL GUID_NULL
 #define REFIID_NULL (&IID_NULL)

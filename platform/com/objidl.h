@@ -74,14 +74,14 @@ typedef struct tagSTATSTG
     DWORD reserved;
 } STATSTG;
 
-extern "C" const IID IID_ISequentialStream;  // {0C733A30-2A1C-11CE-ADE5-00AA0044773D}
-extern "C" const IID IID_IStream;            // {0000000C-0000-0000-C000-000000000046}
-extern "C" const IID IID_IStorage;           // {0000000B-0000-0000-C000-000000000046}
-extern "C" const IID IID_IEnumSTATSTG;       // {0000000D-0000-0000-C000-000000000046}
-extern "C" const IID IID_IPersist;           // {0000010C-0000-0000-C000-000000000046}
-extern "C" const IID IID_IPersistStream;     // {00000109-0000-0000-C000-000000000046}
-extern "C" const IID IID_IPersistStreamInit; // {7FD52380-4E07-101B-AE2D-08002B2EC713}
-extern "C" const IID IID_IPersistStorage;    // {0000010A-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_ISequentialStream;  // {0C733A30-2A1C-11CE-ADE5-00AA0044773D}
+extern "C" WINAPI_EXPORT const IID IID_IStream;            // {0000000C-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_IStorage;           // {0000000B-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_IEnumSTATSTG;       // {0000000D-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_IPersist;           // {0000010C-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_IPersistStream;     // {00000109-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_IPersistStreamInit; // {7FD52380-4E07-101B-AE2D-08002B2EC713}
+extern "C" WINAPI_EXPORT const IID IID_IPersistStorage;    // {0000010A-0000-0000-C000-000000000046}
 
 struct ISequentialStream : public IUnknown
 {

@@ -62,8 +62,8 @@ extern "C"
 namespace platform
 {
 // BSTR <-> code-page text through the platform's code pages (CP_ACP: the ANSI code page).
-BSTR BstrFromText(std::string_view text, UINT codePage = 0);
-std::string TextFromBstr(BSTR bstr, UINT codePage = 0);
+WINAPI_EXPORT BSTR BstrFromText(std::string_view text, UINT codePage = 0);
+WINAPI_EXPORT std::string TextFromBstr(BSTR bstr, UINT codePage = 0);
 // The characters of a BSTR (embedded NULs kept).
 std::u16string_view BstrView(BSTR bstr);
 } // namespace platform

@@ -15,8 +15,8 @@
 #define THIS void
 #define interface struct
 
-extern "C" const IID IID_IUnknown;      // {00000000-0000-0000-C000-000000000046}
-extern "C" const IID IID_IClassFactory; // {00000001-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_IUnknown;      // {00000000-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_IClassFactory; // {00000001-0000-0000-C000-000000000046}
 
 // No virtual destructor: the table of an interface holds exactly its COM methods. Objects
 // delete themselves (as their concrete class) when Release brings the count to zero.

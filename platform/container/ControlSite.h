@@ -16,7 +16,7 @@
 class OleContainer;
 
 // One event the control fired, as the site's sink received it.
-struct RecordedEvent
+struct WINAPI_EXPORT RecordedEvent
 {
     DISPID dispid;
     std::u16string name; // from the control's type information; empty when it gives none
@@ -31,7 +31,7 @@ enum class InitFrom
     Stream, // IPersistStreamInit::Load from the given stream
 };
 
-class ControlSite : public IOleClientSite,
+class WINAPI_EXPORT ControlSite : public IOleClientSite,
                     public IOleInPlaceSite,
                     public IOleInPlaceFrame,
                     public IOleControlSite,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class MemoryPropertyBag : public IPropertyBag
+class WINAPI_EXPORT MemoryPropertyBag : public IPropertyBag
 {
 public:
     MemoryPropertyBag() = default;

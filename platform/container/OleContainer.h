@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class OleContainer
+class WINAPI_EXPORT OleContainer
 {
 public:
     // A visible top-level window with the given client size.

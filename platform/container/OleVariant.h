@@ -6,7 +6,7 @@
 
 #include <string>
 
-class OleVariant : public VARIANT
+class WINAPI_EXPORT OleVariant : public VARIANT
 {
 public:
     OleVariant() { VariantInit(this); }

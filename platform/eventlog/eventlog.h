@@ -57,7 +57,7 @@ struct EventLogEntry
     std::vector<unsigned char> rawData;
 };
 
-class EventLogRecorder
+class WINAPI_EXPORT EventLogRecorder
 {
 public:
     // The process's recorder; ScopedTestRoot clears it.

@@ -73,5 +73,5 @@ DWORD SplitUrl(const std::string& url, UrlParts& parts);
 INTERNET_PORT DefaultPort(UrlScheme scheme);
 
 // Every %XX replaced by its byte.
-std::string PercentDecode(const std::string& text);
+WINAPI_EXPORT std::string PercentDecode(const std::string& text);
 } // namespace platform::inet

@@ -26,12 +26,12 @@
 // else the service's default: 21, 70, 80, 443; else 0). Returns FALSE for an empty or
 // unparsable address and for a scheme that is not a known service, with the kind
 // AFX_INET_SERVICE_UNK and empty parts.
-BOOL AfxParseURL(LPCTSTR pstrURL, DWORD& dwServiceType, CString& strServer, CString& strObject,
+WINAPI_EXPORT BOOL AfxParseURL(LPCTSTR pstrURL, DWORD& dwServiceType, CString& strServer, CString& strObject,
                  INTERNET_PORT& nPort);
 // As AfxParseURL, with the user name and password of the URL, and the ICU_* canonicalisation
 // flags (ICU_NO_ENCODE, ICU_DECODE, ICU_NO_META, ICU_ENCODE_SPACES_ONLY, ICU_BROWSER_MODE,
 // ICU_ENCODE_PERCENT). ICU_USERNAME and ICU_ESCAPE are accepted: user and password always come
 // back decoded.
-BOOL AfxParseURLEx(LPCTSTR pstrURL, DWORD& dwServiceType, CString& strServer, CString& strObject,
+WINAPI_EXPORT BOOL AfxParseURLEx(LPCTSTR pstrURL, DWORD& dwServiceType, CString& strServer, CString& strObject,
                    INTERNET_PORT& nPort, CString& strUsername, CString& strPassword,
                    DWORD dwFlags = 0);

@@ -5,14 +5,14 @@
 
 // Initialises COM and OLE (OleInitialize) on this thread; FALSE when that fails. A successful
 // start is balanced by AfxOleTerm.
-BOOL AfxOleInit();
+WINAPI_EXPORT BOOL AfxOleInit();
 // Ends what AfxOleInit started (OleUninitialize once per successful AfxOleInit); nothing
 // otherwise.
-void AfxOleTerm();
+WINAPI_EXPORT void AfxOleTerm();
 // Lets the module's windows contain OLE controls.
-void AfxEnableControlContainer();
-BOOL AfxControlContainerEnabled();
+WINAPI_EXPORT void AfxEnableControlContainer();
+WINAPI_EXPORT BOOL AfxControlContainerEnabled();
 // The module's count of live framework objects and server locks (DllCanUnloadNow reads it).
-void AfxOleLockApp();
-void AfxOleUnlockApp();
-LONG AfxOleGetLockCount();
+WINAPI_EXPORT void AfxOleLockApp();
+WINAPI_EXPORT void AfxOleUnlockApp();
+WINAPI_EXPORT LONG AfxOleGetLockCount();

@@ -3,7 +3,7 @@
 
 #include "platform/mfc/CGdiObject.h"
 
-class CBrush : public CGdiObject
+class WINAPI_EXPORT CBrush : public CGdiObject
 {
 public:
     CBrush() = default;

@@ -5,7 +5,7 @@
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/MessageMap.h"
 
-class CCmdTarget : public CObject
+class WINAPI_EXPORT CCmdTarget : public CObject
 {
 public:
     CCmdTarget() = default;
@@ -28,12 +28,12 @@ protected:
 };
 
 // Changes the process's wait-cursor count by nCode (1 begin, -1 end, 0 restore).
-void AfxDoWaitCursor(int nCode);
+WINAPI_EXPORT void AfxDoWaitCursor(int nCode);
 // How many BeginWaitCursor calls are not yet ended.
-int AfxWaitCursorCount();
+WINAPI_EXPORT int AfxWaitCursorCount();
 
 // A wait cursor for the life of a scope.
-class CWaitCursor
+class WINAPI_EXPORT CWaitCursor
 {
 public:
     CWaitCursor() { AfxDoWaitCursor(1); }

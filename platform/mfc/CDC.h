@@ -12,7 +12,7 @@ class CFont;
 class CBrush;
 class CGdiObject;
 
-class CDC : public CObject
+class WINAPI_EXPORT CDC : public CObject
 {
 public:
     CDC() = default;
@@ -77,7 +77,7 @@ protected:
     bool m_bOwned = false; // DeleteDC on destruction (CreateCompatibleDC)
 };
 
-class CClientDC : public CDC
+class WINAPI_EXPORT CClientDC : public CDC
 {
 public:
     explicit CClientDC(CWnd* pWnd);
@@ -87,7 +87,7 @@ protected:
     HWND m_hWnd;
 };
 
-class CWindowDC : public CDC
+class WINAPI_EXPORT CWindowDC : public CDC
 {
 public:
     explicit CWindowDC(CWnd* pWnd);
@@ -97,7 +97,7 @@ protected:
     HWND m_hWnd;
 };
 
-class CPaintDC : public CDC
+class WINAPI_EXPORT CPaintDC : public CDC
 {
 public:
     explicit CPaintDC(CWnd* pWnd);

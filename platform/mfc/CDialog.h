@@ -9,7 +9,7 @@
 
 // A dialog template as data: the caption, styles and size, and the controls. Coordinates are
 // pixels of the dialog's client area (the module converts dialog units when it registers one).
-struct DialogItemTemplate
+struct WINAPI_EXPORT DialogItemTemplate
 {
     std::string className; // "Button", "Static", "Edit", ...
     std::string text;
@@ -18,7 +18,7 @@ struct DialogItemTemplate
     RECT rect{};
 };
 
-struct DialogTemplate
+struct WINAPI_EXPORT DialogTemplate
 {
     std::string caption;
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -28,12 +28,12 @@ struct DialogTemplate
 };
 
 // The module's dialog resources, by id or by name.
-void AfxRegisterDialogTemplate(UINT nIDTemplate, const DialogTemplate& dialogTemplate);
-void AfxRegisterDialogTemplate(LPCTSTR lpszTemplateName, const DialogTemplate& dialogTemplate);
-const DialogTemplate* AfxFindDialogTemplate(UINT nIDTemplate);
-const DialogTemplate* AfxFindDialogTemplate(LPCTSTR lpszTemplateName);
+WINAPI_EXPORT void AfxRegisterDialogTemplate(UINT nIDTemplate, const DialogTemplate& dialogTemplate);
+WINAPI_EXPORT void AfxRegisterDialogTemplate(LPCTSTR lpszTemplateName, const DialogTemplate& dialogTemplate);
+WINAPI_EXPORT const DialogTemplate* AfxFindDialogTemplate(UINT nIDTemplate);
+WINAPI_EXPORT const DialogTemplate* AfxFindDialogTemplate(LPCTSTR lpszTemplateName);
 
-class CDataExchange
+class WINAPI_EXPORT CDataExchange
 {
 public:
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
@@ -44,7 +44,7 @@ public:
     CWnd* m_pDlgWnd;
 };
 
-class CDialog : public CWnd
+class WINAPI_EXPORT CDialog : public CWnd
 {
 public:
     CDialog() = default;

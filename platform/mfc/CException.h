@@ -6,7 +6,7 @@
 
 #include <string>
 
-class CException
+class WINAPI_EXPORT CException
 {
 public:
     CException() = default;
@@ -29,11 +29,11 @@ protected:
 
 // CMemoryException: memory could not be had (a memory file that may not grow, an allocation
 // that failed).
-class CMemoryException : public CException
+class WINAPI_EXPORT CMemoryException : public CException
 {
 public:
     BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError,
                          UINT* pnHelpContext = nullptr) const override;
 };
 
-[[noreturn]] void AfxThrowMemoryException();
+[[noreturn]] WINAPI_EXPORT void AfxThrowMemoryException();

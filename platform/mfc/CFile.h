@@ -8,7 +8,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/fileapi.h"
 
-class CFile : public CObject
+class WINAPI_EXPORT CFile : public CObject
 {
 public:
     enum OpenFlags : UINT

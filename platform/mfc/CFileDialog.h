@@ -7,7 +7,7 @@
 
 #include <string>
 
-class CFileDialog : public CDialog
+class WINAPI_EXPORT CFileDialog : public CDialog
 {
 public:
     CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr, LPCTSTR lpszFileName = nullptr,

@@ -6,7 +6,7 @@
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CString.h"
 
-class CFileException : public CException
+class WINAPI_EXPORT CFileException : public CException
 {
 public:
     enum
@@ -53,5 +53,5 @@ public:
     CString m_strFileName;
 };
 
-[[noreturn]] void AfxThrowFileException(int cause, LONG lOsError = -1,
+[[noreturn]] WINAPI_EXPORT void AfxThrowFileException(int cause, LONG lOsError = -1,
                                         LPCTSTR lpszFileName = nullptr);

@@ -8,7 +8,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/fileapi.h"
 
-class CFileFind : public CObject
+class WINAPI_EXPORT CFileFind : public CObject
 {
 public:
     CFileFind() = default;

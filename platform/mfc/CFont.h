@@ -5,7 +5,7 @@
 
 class CDC;
 
-class CFont : public CGdiObject
+class WINAPI_EXPORT CFont : public CGdiObject
 {
 public:
     CFont() = default;

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-class CGdiObject : public CObject
+class WINAPI_EXPORT CGdiObject : public CObject
 {
 public:
     CGdiObject() = default;

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class CHttpFile : public CInternetFile
+class WINAPI_EXPORT CHttpFile : public CInternetFile
 {
 public:
     ~CHttpFile() override;

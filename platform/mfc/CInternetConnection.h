@@ -13,7 +13,7 @@
 class CInternetSession;
 class CHttpFile;
 
-class CInternetConnection : public CObject
+class WINAPI_EXPORT CInternetConnection : public CObject
 {
 public:
     // Throws CInternetException* (ERROR_INTERNET_INCORRECT_HANDLE_STATE) on a closed session,
@@ -36,7 +36,7 @@ protected:
     bool m_bClosed = false;
 };
 
-class CHttpConnection : public CInternetConnection
+class WINAPI_EXPORT CHttpConnection : public CInternetConnection
 {
 public:
     enum

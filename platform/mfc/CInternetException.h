@@ -5,7 +5,7 @@
 #include "platform/inet/wininet.h"
 #include "platform/mfc/CException.h"
 
-class CInternetException : public CException
+class WINAPI_EXPORT CInternetException : public CException
 {
 public:
     explicit CInternetException(DWORD dwError) : m_dwError(dwError) {}
@@ -19,4 +19,4 @@ public:
 };
 
 // Throws a CInternetException for dwError, or for the thread's last error when it is 0.
-[[noreturn]] void AfxThrowInternetException(DWORD_PTR dwContext, DWORD dwError = 0);
+[[noreturn]] WINAPI_EXPORT void AfxThrowInternetException(DWORD_PTR dwContext, DWORD dwError = 0);

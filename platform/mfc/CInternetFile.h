@@ -13,7 +13,7 @@
 
 #include <string>
 
-class CInternetFile : public CStdioFile
+class WINAPI_EXPORT CInternetFile : public CStdioFile
 {
 public:
     ~CInternetFile() override = default;

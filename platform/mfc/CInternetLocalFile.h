@@ -5,7 +5,7 @@
 
 #include "platform/mfc/CInternetFile.h"
 
-class CInternetLocalFile : public CInternetFile
+class WINAPI_EXPORT CInternetLocalFile : public CInternetFile
 {
 public:
     ~CInternetLocalFile() override;

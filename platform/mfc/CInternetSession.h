@@ -17,7 +17,7 @@
 class CHttpConnection;
 class CStdioFile;
 
-class CInternetSession : public CObject
+class WINAPI_EXPORT CInternetSession : public CObject
 {
 public:
     // pstrAgent null: the application's name (none without an application object). The access

@@ -6,7 +6,7 @@
 
 #include "platform/mfc/CFile.h"
 
-class CMemFile : public CFile
+class WINAPI_EXPORT CMemFile : public CFile
 {
 public:
     // An empty file that grows in steps of nGrowBytes.

@@ -7,7 +7,7 @@
 
 class CWnd;
 
-class CMenu : public CObject
+class WINAPI_EXPORT CMenu : public CObject
 {
 public:
     CMenu() = default;

@@ -1,7 +1,9 @@
 // CObject: the root of the class library's classes, with its run-time class name.
 #pragma once
 
-class CObject
+#include "platform/win/PlatformExport.h"
+
+class WINAPI_EXPORT CObject
 {
 public:
     CObject() = default;

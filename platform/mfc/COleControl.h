@@ -42,7 +42,7 @@ typedef IFontDisp* LPFONTDISP;
 // COLOR_* index).
 #define OLE_COLOR_SYSTEM_FLAG 0x80000000u
 
-class COleControl : public CWnd, public OleObjectRoot
+class WINAPI_EXPORT COleControl : public CWnd, public OleObjectRoot
 {
     DECLARE_MESSAGE_MAP()
 
@@ -261,4 +261,4 @@ public:                                                                         
     }
 
 // The stock Font property row for a control's dispatch map.
-DispMember DispStockFont();
+WINAPI_EXPORT DispMember DispStockFont();

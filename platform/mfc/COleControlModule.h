@@ -3,7 +3,7 @@
 
 #include "platform/mfc/CWinApp.h"
 
-class COleControlModule : public CWinApp
+class WINAPI_EXPORT COleControlModule : public CWinApp
 {
 public:
     explicit COleControlModule(LPCSTR lpszAppName = nullptr) : CWinApp(lpszAppName) {}

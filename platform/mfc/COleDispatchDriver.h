@@ -44,7 +44,7 @@
 // VTS_WBSTR's type byte.
 #define VT_WBSTR 14
 
-class COleDispatchDriver
+class WINAPI_EXPORT COleDispatchDriver
 {
 public:
     COleDispatchDriver() = default;

@@ -6,7 +6,7 @@
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CString.h"
 
-class COleException : public CException
+class WINAPI_EXPORT COleException : public CException
 {
 public:
     COleException() = default;
@@ -21,7 +21,7 @@ public:
     SCODE m_sc = S_OK;
 };
 
-class COleDispatchException : public CException
+class WINAPI_EXPORT COleDispatchException : public CException
 {
 public:
     COleDispatchException(const char* lpszDescription, UINT nHelpID, WORD wCode);
@@ -38,10 +38,10 @@ public:
     SCODE m_scError = 0;     // the status code; its low 16 bits are the server's error number
 };
 
-[[noreturn]] void AfxThrowOleException(SCODE sc);
-[[noreturn]] void AfxThrowOleDispatchException(WORD wCode, const char* lpszDescription,
+[[noreturn]] WINAPI_EXPORT void AfxThrowOleException(SCODE sc);
+[[noreturn]] WINAPI_EXPORT void AfxThrowOleDispatchException(WORD wCode, const char* lpszDescription,
                                                UINT nHelpID = 0);
 // Throws the dispatch exception an EXCEPINFO describes (deferred fill-in done, BSTRs freed).
-[[noreturn]] void AfxThrowOleDispatchException(EXCEPINFO* pInfo);
+[[noreturn]] WINAPI_EXPORT void AfxThrowOleDispatchException(EXCEPINFO* pInfo);
 // FACILITY_CONTROL: the status of a server error given only by number (0x800A<number>).
 #define FACILITY_CONTROL 10

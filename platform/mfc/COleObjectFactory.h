@@ -16,7 +16,7 @@ template <typename T> IUnknown* AfxCreateObject()
     return object->GetControllingUnknown();
 }
 
-class COleObjectFactory : public IClassFactory
+class WINAPI_EXPORT COleObjectFactory : public IClassFactory
 {
 public:
     // Joins the process-wide list of factories. The factory belongs to the module (shared
@@ -66,13 +66,13 @@ private:
 // The calling module's class objects and unload answer, for its exported DllGetClassObject and
 // DllCanUnloadNow (CLASS_E_CLASSNOTAVAILABLE for a class the module lacks; S_OK when no
 // framework object and no server lock lives).
-HRESULT AfxDllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
-HRESULT AfxDllCanUnloadNow();
+WINAPI_EXPORT HRESULT AfxDllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
+WINAPI_EXPORT HRESULT AfxDllCanUnloadNow();
 
 // The module handle of the shared object (or program) that holds an address.
-HINSTANCE AfxModuleOfAddress(const void* address);
+WINAPI_EXPORT HINSTANCE AfxModuleOfAddress(const void* address);
 // That module's file, as GetModuleFileNameA reports it.
-std::string AfxModulePathOfAddress(const void* address);
+WINAPI_EXPORT std::string AfxModulePathOfAddress(const void* address);
 
 // class CMyCtrl : public COleControl { DECLARE_OLECREATE_EX(CMyCtrl) ... };
 // IMPLEMENT_OLECREATE_EX(CMyCtrl, "MY.MyCtrl.1", 0x1234..., ...) defines CMyCtrl::factory (a

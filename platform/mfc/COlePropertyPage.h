@@ -11,9 +11,9 @@
 #include <vector>
 
 // Ends a page's exchange: on saving, the page is clean afterwards.
-void DDP_PostProcessing(CDataExchange* pDX);
+WINAPI_EXPORT void DDP_PostProcessing(CDataExchange* pDX);
 
-class COlePropertyPage : public CDialog, public OleObjectRoot
+class WINAPI_EXPORT COlePropertyPage : public CDialog, public OleObjectRoot
 {
 public:
     // The page's dialog template and the string resource of its caption (the tab's title).

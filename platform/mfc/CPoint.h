@@ -4,7 +4,7 @@
 #include "platform/mfc/CSize.h"
 #include "platform/user/winuser.h"
 
-class CPoint : public tagPOINT
+class WINAPI_EXPORT CPoint : public tagPOINT
 {
 public:
     CPoint() noexcept : tagPOINT{0, 0} {}

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-class CRect : public tagRECT
+class WINAPI_EXPORT CRect : public tagRECT
 {
 public:
     CRect() noexcept : tagRECT{0, 0, 0, 0} {}

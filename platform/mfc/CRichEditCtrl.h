@@ -6,10 +6,10 @@
 #include "platform/richedit/richole.h"
 
 // Registers the rich edit window class; TRUE when it is registered.
-BOOL AfxInitRichEdit2();
-BOOL AfxInitRichEdit();
+WINAPI_EXPORT BOOL AfxInitRichEdit2();
+WINAPI_EXPORT BOOL AfxInitRichEdit();
 
-class CRichEditCtrl : public CWnd
+class WINAPI_EXPORT CRichEditCtrl : public CWnd
 {
 public:
     CRichEditCtrl() = default;

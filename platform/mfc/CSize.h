@@ -3,7 +3,7 @@
 
 #include "platform/win/wintypes.h"
 
-class CSize : public tagSIZE
+class WINAPI_EXPORT CSize : public tagSIZE
 {
 public:
     CSize() noexcept : tagSIZE{0, 0} {}

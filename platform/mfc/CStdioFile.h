@@ -16,7 +16,7 @@ namespace platform
 class TextModeFileBuf;
 }
 
-class CStdioFile : public CFile
+class WINAPI_EXPORT CStdioFile : public CFile
 {
 public:
     CStdioFile();

@@ -8,7 +8,7 @@
 #include "platform/com/OleControlInterfaces.h"
 #include "platform/com/OleObjectRoot.h"
 
-class CStockFont : public OleObjectRoot
+class WINAPI_EXPORT CStockFont : public OleObjectRoot
 {
 public:
     // The font a control starts with: "MS Sans Serif", 8 points, normal weight.

@@ -12,7 +12,7 @@
 
 
 
-class CString
+class WINAPI_EXPORT CString
 {
 public:
     CString() = default;
@@ -48,11 +48,11 @@ public:
     CString& operator+=(const CString& s);
     CString& operator+=(LPCSTR psz);
     CString& operator+=(char ch);
-    friend CString operator+(const CString& a, const CString& b);
-    friend CString operator+(const CString& a, LPCSTR b);
-    friend CString operator+(LPCSTR a, const CString& b);
-    friend CString operator+(const CString& a, char b);
-    friend CString operator+(char a, const CString& b);
+    friend WINAPI_EXPORT CString operator+(const CString& a, const CString& b);
+    friend WINAPI_EXPORT CString operator+(const CString& a, LPCSTR b);
+    friend WINAPI_EXPORT CString operator+(LPCSTR a, const CString& b);
+    friend WINAPI_EXPORT CString operator+(const CString& a, char b);
+    friend WINAPI_EXPORT CString operator+(char a, const CString& b);
 
     // Byte-wise comparison (strcmp); CompareNoCase folds ASCII letters only.
     int Compare(LPCSTR psz) const;
@@ -147,20 +147,20 @@ private:
     std::string m_data;
 };
 
-bool operator==(const CString& a, const CString& b);
-bool operator==(const CString& a, LPCSTR b);
-bool operator==(LPCSTR a, const CString& b);
-bool operator!=(const CString& a, const CString& b);
-bool operator!=(const CString& a, LPCSTR b);
-bool operator!=(LPCSTR a, const CString& b);
-bool operator<(const CString& a, const CString& b);
-bool operator<(const CString& a, LPCSTR b);
-bool operator<(LPCSTR a, const CString& b);
-bool operator>(const CString& a, const CString& b);
-bool operator<=(const CString& a, const CString& b);
-bool operator>=(const CString& a, const CString& b);
+WINAPI_EXPORT bool operator==(const CString& a, const CString& b);
+WINAPI_EXPORT bool operator==(const CString& a, LPCSTR b);
+WINAPI_EXPORT bool operator==(LPCSTR a, const CString& b);
+WINAPI_EXPORT bool operator!=(const CString& a, const CString& b);
+WINAPI_EXPORT bool operator!=(const CString& a, LPCSTR b);
+WINAPI_EXPORT bool operator!=(LPCSTR a, const CString& b);
+WINAPI_EXPORT bool operator<(const CString& a, const CString& b);
+WINAPI_EXPORT bool operator<(const CString& a, LPCSTR b);
+WINAPI_EXPORT bool operator<(LPCSTR a, const CString& b);
+WINAPI_EXPORT bool operator>(const CString& a, const CString& b);
+WINAPI_EXPORT bool operator<=(const CString& a, const CString& b);
+WINAPI_EXPORT bool operator>=(const CString& a, const CString& b);
 
 // The module's string table: a lookup that returns the text of a string resource (in the
 // ANSI code page) or null when there is none. The module installs it at start.
 typedef LPCSTR (*AfxStringResourceLookup)(UINT nID);
-void AfxSetStringResourceLookup(AfxStringResourceLookup lookup);
+WINAPI_EXPORT void AfxSetStringResourceLookup(AfxStringResourceLookup lookup);

@@ -13,7 +13,7 @@
 
 class CWnd;
 
-class CWinApp : public CCmdTarget
+class WINAPI_EXPORT CWinApp : public CCmdTarget
 {
 public:
     // The application's name (copied); null takes, when the module starts, the string
@@ -57,14 +57,14 @@ private:
 };
 
 // The module's application object (the last one constructed that still lives), or null.
-CWinApp* AfxGetApp();
-HINSTANCE AfxGetInstanceHandle();
+WINAPI_EXPORT CWinApp* AfxGetApp();
+WINAPI_EXPORT HINSTANCE AfxGetInstanceHandle();
 // The main window of the module's application, or null (no application or no main window).
-CWnd* AfxGetMainWnd();
-HINSTANCE AfxGetResourceHandle();
+WINAPI_EXPORT CWnd* AfxGetMainWnd();
+WINAPI_EXPORT HINSTANCE AfxGetResourceHandle();
 
 // The module's DLL entry, as the class library runs it on process attach and detach: attach
 // sets the instance and runs InitInstance; if that fails ExitInstance runs at once and FALSE
 // is returned. Detach runs ExitInstance once for a module whose start succeeded.
-BOOL AfxDllProcessAttach(HINSTANCE hInstance);
-void AfxDllProcessDetach();
+WINAPI_EXPORT BOOL AfxDllProcessAttach(HINSTANCE hInstance);
+WINAPI_EXPORT void AfxDllProcessDetach();

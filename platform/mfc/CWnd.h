@@ -14,7 +14,7 @@ class CFont;
 class CMenu;
 struct CCreateContext;
 
-class CWnd : public CCmdTarget
+class WINAPI_EXPORT CWnd : public CCmdTarget
 {
 public:
     CWnd();
@@ -192,18 +192,18 @@ private:
     bool m_bTemporary = false;
 };
 
-struct CCreateContext
+struct WINAPI_EXPORT CCreateContext
 {
 };
 
 // Registers (once) a window class that runs through the class library, and returns its name:
 // "Afx:" followed by the style, cursor, brush and icon in hexadecimal.
-LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
+WINAPI_EXPORT LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
                             HBRUSH hbrBackground = nullptr, HICON hIcon = nullptr);
 
 // One turn of a message loop: waits for a message (GetMessage), offers it to the
 // pre-translation walk, translates and dispatches it. FALSE on WM_QUIT (which is posted again
 // for the outer loop) and when no message can come.
-BOOL AfxPumpMessage();
+WINAPI_EXPORT BOOL AfxPumpMessage();
 // The pre-translation walk for a message, as the pump runs it.
-BOOL AfxPreTranslateMessage(MSG* pMsg);
+WINAPI_EXPORT BOOL AfxPreTranslateMessage(MSG* pMsg);

@@ -10,8 +10,8 @@
 #include <utility>
 
 // Code-page text (the ANSI code page) <-> BSTR, as the dispatch interface converts strings.
-std::string AfxTextFromBstr(const OLECHAR* bstr);
-BSTR AfxBstrFromText(const char* text);
+WINAPI_EXPORT std::string AfxTextFromBstr(const OLECHAR* bstr);
+WINAPI_EXPORT BSTR AfxBstrFromText(const char* text);
 
 // An argument as the handler receives it. The VARIANT has already been coerced to the declared
 // type; the holder keeps converted text alive for the duration of the call.

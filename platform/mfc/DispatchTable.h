@@ -15,15 +15,15 @@
 // failing rgvarg index), calls the handler, coerces its result to the declared type, and
 // turns an error escaping the member (COleDispatchException*, COleException*, CException*,
 // std::exception) into DISP_E_EXCEPTION with the EXCEPINFO filled.
-HRESULT AfxDispatchInvoke(OleObjectRoot* self, const DispatchTable& table, DISPID dispid,
+WINAPI_EXPORT HRESULT AfxDispatchInvoke(OleObjectRoot* self, const DispatchTable& table, DISPID dispid,
                           WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
                           EXCEPINFO* pExcepInfo, UINT* puArgErr);
 // IDispatch::GetIDsOfNames against a table: the member's DISPID, then each named parameter's
 // index; DISP_E_UNKNOWNNAME (and DISPID_UNKNOWN) for what is not there.
-HRESULT AfxDispatchGetIDsOfNames(const DispatchTable& table, LPOLESTR* rgszNames, UINT cNames,
+WINAPI_EXPORT HRESULT AfxDispatchGetIDsOfNames(const DispatchTable& table, LPOLESTR* rgszNames, UINT cNames,
                                  DISPID* rgDispId);
 // Fills an EXCEPINFO for an escaping error, as AfxDispatchInvoke does (pInfo may be null).
-void AfxFillExcepInfo(EXCEPINFO* pInfo, SCODE sc, const char* description, const char* source);
+WINAPI_EXPORT void AfxFillExcepInfo(EXCEPINFO* pInfo, SCODE sc, const char* description, const char* source);
 
 // ---- Row builders -------------------------------------------------------------------------
 //

@@ -20,7 +20,7 @@ class CDC;
 using AfxMsgAdapter = bool (*)(CCmdTarget* target, UINT message, WPARAM wParam, LPARAM lParam,
                                LRESULT* result);
 
-struct AFX_MSGMAP_ENTRY
+struct WINAPI_EXPORT AFX_MSGMAP_ENTRY
 {
     UINT nMessage; // WM_ message; WM_COMMAND or WM_NOTIFY for commands and notifications
     UINT nCode;    // notification code of commands and notifications
@@ -29,17 +29,17 @@ struct AFX_MSGMAP_ENTRY
     AfxMsgAdapter pfn;
 };
 
-struct AFX_MSGMAP
+struct WINAPI_EXPORT AFX_MSGMAP
 {
     const AFX_MSGMAP* (*pfnGetBaseMap)();
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
 // Finds the first entry for a message (and code and id for commands) in a map and its bases.
-const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code,
+WINAPI_EXPORT const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code,
                                             UINT id);
 // Runs the entries that match, most derived first, until one handles it; true when one did.
-bool AfxDispatchMessageMap(CCmdTarget* target, const AFX_MSGMAP* map, UINT message, UINT code,
+WINAPI_EXPORT bool AfxDispatchMessageMap(CCmdTarget* target, const AFX_MSGMAP* map, UINT message, UINT code,
                            UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 #define afx_msg

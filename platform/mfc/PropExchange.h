@@ -17,7 +17,7 @@ typedef DWORD OLE_COLOR;
 
 // The direction and medium of one exchange. Values are given as the handler's own types;
 // vtProp says which (VT_I2 short, VT_I4 LONG, VT_BOOL BOOL, VT_BSTR CString, VT_COLOR...).
-class CPropExchange
+class WINAPI_EXPORT CPropExchange
 {
 public:
     virtual ~CPropExchange() = default;
@@ -50,26 +50,26 @@ protected:
 #define VT_COLOR ((VARTYPE)0x7FF0)
 #define VT_FONT ((VARTYPE)0x7FF1)
 
-BOOL PX_Short(CPropExchange* pPX, const char* pszPropName, short& sValue);
-BOOL PX_Short(CPropExchange* pPX, const char* pszPropName, short& sValue, short sDefault);
-BOOL PX_Long(CPropExchange* pPX, const char* pszPropName, LONG& lValue);
-BOOL PX_Long(CPropExchange* pPX, const char* pszPropName, LONG& lValue, LONG lDefault);
-BOOL PX_Bool(CPropExchange* pPX, const char* pszPropName, BOOL& bValue);
-BOOL PX_Bool(CPropExchange* pPX, const char* pszPropName, BOOL& bValue, BOOL bDefault);
-BOOL PX_Color(CPropExchange* pPX, const char* pszPropName, OLE_COLOR& clrValue);
-BOOL PX_Color(CPropExchange* pPX, const char* pszPropName, OLE_COLOR& clrValue,
+WINAPI_EXPORT BOOL PX_Short(CPropExchange* pPX, const char* pszPropName, short& sValue);
+WINAPI_EXPORT BOOL PX_Short(CPropExchange* pPX, const char* pszPropName, short& sValue, short sDefault);
+WINAPI_EXPORT BOOL PX_Long(CPropExchange* pPX, const char* pszPropName, LONG& lValue);
+WINAPI_EXPORT BOOL PX_Long(CPropExchange* pPX, const char* pszPropName, LONG& lValue, LONG lDefault);
+WINAPI_EXPORT BOOL PX_Bool(CPropExchange* pPX, const char* pszPropName, BOOL& bValue);
+WINAPI_EXPORT BOOL PX_Bool(CPropExchange* pPX, const char* pszPropName, BOOL& bValue, BOOL bDefault);
+WINAPI_EXPORT BOOL PX_Color(CPropExchange* pPX, const char* pszPropName, OLE_COLOR& clrValue);
+WINAPI_EXPORT BOOL PX_Color(CPropExchange* pPX, const char* pszPropName, OLE_COLOR& clrValue,
               OLE_COLOR clrDefault);
-BOOL PX_String(CPropExchange* pPX, const char* pszPropName, CString& strValue);
-BOOL PX_String(CPropExchange* pPX, const char* pszPropName, CString& strValue,
+WINAPI_EXPORT BOOL PX_String(CPropExchange* pPX, const char* pszPropName, CString& strValue);
+WINAPI_EXPORT BOOL PX_String(CPropExchange* pPX, const char* pszPropName, CString& strValue,
                const CString& strDefault);
-BOOL PX_String(CPropExchange* pPX, const char* pszPropName, CString& strValue,
+WINAPI_EXPORT BOOL PX_String(CPropExchange* pPX, const char* pszPropName, CString& strValue,
                const char* lpszDefault);
-BOOL PX_Blob(CPropExchange* pPX, const char* pszPropName, std::vector<BYTE>& blob);
-BOOL PX_Font(CPropExchange* pPX, const char* pszPropName, CStockFont& font,
+WINAPI_EXPORT BOOL PX_Blob(CPropExchange* pPX, const char* pszPropName, std::vector<BYTE>& blob);
+WINAPI_EXPORT BOOL PX_Font(CPropExchange* pPX, const char* pszPropName, CStockFont& font,
              const CStockFont* pFontDefault = nullptr);
 
 // One stored value of the media below: the value as a VARIANT-free tagged record.
-struct PropValue
+struct WINAPI_EXPORT PropValue
 {
     VARTYPE vt = VT_EMPTY; // VT_I2, VT_I4, VT_BOOL, VT_BSTR, VT_COLOR, VT_UI1|VT_ARRAY (blob)
     LONG lValue = 0;       // I2, I4, BOOL (TRUE 1), COLOR
@@ -81,7 +81,7 @@ struct PropValue
 // font is kept as the keys "<name>.Name", "<name>.Size" (points), "<name>.Bold", "<name>.Italic",
 // "<name>.Underline", "<name>.Strikethrough", "<name>.Weight", "<name>.Charset". A value the bag
 // lacks or cannot give in the wanted type loads the default (and is reported to the error log).
-class CPropbagPropExchange : public CPropExchange
+class WINAPI_EXPORT CPropbagPropExchange : public CPropExchange
 {
 public:
     CPropbagPropExchange(IPropertyBag* pPropBag, IErrorLog* pErrorLog, BOOL bLoading,
@@ -109,7 +109,7 @@ private:
 //            bytes, BSTR UTF-16 units, blob bytes
 // The whole stream is parsed and checked before anything is loaded, so that a truncated
 // stream (STG_E_READFAULT) or a malformed one (E_FAIL) loads nothing and leaves the defaults.
-class CStreamPropExchange : public CPropExchange
+class WINAPI_EXPORT CStreamPropExchange : public CPropExchange
 {
 public:
     // Saving: values are collected and written by Flush.
@@ -135,7 +135,7 @@ private:
 };
 
 // Loads every default (OnResetState, InitNew).
-class CResetPropExchange : public CPropExchange
+class WINAPI_EXPORT CResetPropExchange : public CPropExchange
 {
 public:
     CResetPropExchange();

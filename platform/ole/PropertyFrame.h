@@ -15,7 +15,7 @@ extern "C"
     // desktop (a dialog whose controls are the page tabs, by title, and the OK, Cancel and
     // Apply buttons). OK or Apply applies every page that is dirty. A page that cannot be
     // created is left out; S_OK once the frame was shown.
-    HRESULT STDAPICALLTYPE OleCreatePropertyFrame(HWND hwndOwner, UINT x, UINT y,
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE OleCreatePropertyFrame(HWND hwndOwner, UINT x, UINT y,
                                                   LPCOLESTR lpszCaption, ULONG cObjects,
                                                   IUnknown** ppUnk, ULONG cPages,
                                                   const CLSID* pPageClsID, LCID lcid,

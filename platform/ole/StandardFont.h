@@ -21,6 +21,6 @@ extern "C"
 {
     // A new font object with the description's properties, as the interface riid (IID_IFontDisp,
     // IID_IDispatch or IID_IUnknown; E_NOINTERFACE otherwise). The caller owns the reference.
-    HRESULT STDAPICALLTYPE OleCreateFontIndirect(LPFONTDESC lpFontDesc, REFIID riid,
+    WINAPI_EXPORT HRESULT STDAPICALLTYPE OleCreateFontIndirect(LPFONTDESC lpFontDesc, REFIID riid,
                                                  LPVOID* lplpvObj);
 }

@@ -43,7 +43,7 @@ struct LayoutLine
     }
 };
 
-class LineLayout : public DocumentObserver
+class WINAPI_EXPORT LineLayout : public DocumentObserver
 {
 public:
     explicit LineLayout(TextMeasurer& measurer);

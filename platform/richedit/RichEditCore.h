@@ -40,7 +40,7 @@ class RichEditCore
 public:
     // The core measures with measurer and talks to its window through host; both outlive it.
     RichEditCore(TextMeasurer& measurer, RichEditHost& host);
-    ~RichEditCore();
+    WINAPI_EXPORT ~RichEditCore();
     RichEditCore(const RichEditCore&) = delete;
     RichEditCore& operator=(const RichEditCore&) = delete;
 

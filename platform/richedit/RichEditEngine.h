@@ -10,7 +10,7 @@
 
 namespace richedit
 {
-class RichEditEngine
+class WINAPI_EXPORT RichEditEngine
 {
 public:
     // The engine measures with measurer and talks to its window through host; both outlive it.

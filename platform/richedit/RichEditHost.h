@@ -18,7 +18,7 @@ enum class ClipFormat
     Ansi,    // CF_TEXT
 };
 
-class RichEditHost
+class WINAPI_EXPORT RichEditHost
 {
 public:
     virtual ~RichEditHost() = default;

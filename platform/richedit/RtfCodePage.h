@@ -11,7 +11,7 @@ namespace richedit
 // array index instead of a conversion call. Tables are built from iconv on first use and then
 // shared (read-only) for the life of the process. Code page 42 is the symbol "code page":
 // bytes 0x80-0xFF map to U+F080-U+F0FF as the symbol fonts expect; 65001 is UTF-8.
-class RtfCodePage
+class WINAPI_EXPORT RtfCodePage
 {
 public:
     static constexpr char32_t kInvalid = 0xFFFFFFFF;

@@ -1,6 +1,8 @@
 // The RTF control words the reader knows: one sorted table of keyword, kind, id and default.
 #pragma once
 
+#include "platform/win/PlatformExport.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -91,5 +93,5 @@ struct RtfControlWord
 
 // The row of a control word or control symbol ("~", "-", "{", ...), or nullptr when the reader
 // does not know it.
-const RtfControlWord* FindRtfControlWord(std::string_view keyword);
+WINAPI_EXPORT const RtfControlWord* FindRtfControlWord(std::string_view keyword);
 } // namespace richedit

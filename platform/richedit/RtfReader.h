@@ -65,5 +65,5 @@ constexpr size_t kRtfMaxGroupDepth = 10000;
 //   format changes (the first at 0). defaultFormat is the \deff font at the first text's size.
 // - Each distinct character format is made once, into out.formats; a run holds its index
 //   (RichText::RunFormat(i) is the format of run i), and neighbouring runs differ.
-RtfReadResult ReadRtf(std::string_view bytes, const RtfReadOptions& options, RichText& out);
+WINAPI_EXPORT RtfReadResult ReadRtf(std::string_view bytes, const RtfReadOptions& options, RichText& out);
 } // namespace richedit

@@ -31,12 +31,12 @@ struct RtfWriteOptions
 // else as \uN followed by the \ansicpg bytes of the character (\ucN counts them) or '?'.
 // Objects are written back from their kept source; link runs with a target become
 // {\field{\*\fldinst HYPERLINK "target"}{\fldrslt ...}}.
-std::string WriteRtf(const RichText& text, RtfRange range = {},
+WINAPI_EXPORT std::string WriteRtf(const RichText& text, RtfRange range = {},
                      const RtfWriteOptions& options = {});
 
 // The 7-bit form in which the writer puts a kept group (an object's source) back: \binN data
 // as hex digits, other bytes of 0x80 and more as \'hh, carriage returns and other control bytes
 // (which RTF ignores outside \bin data, but which end a control word) as line feeds. Its meaning
 // for a reader is unchanged, and the control's invalid-byte scan passes it.
-std::string RtfSevenBit(std::string_view source);
+WINAPI_EXPORT std::string RtfSevenBit(std::string_view source);
 } // namespace richedit

@@ -48,14 +48,14 @@ struct DocumentChange
     LONG inserted = 0;
 };
 
-class DocumentObserver
+class WINAPI_EXPORT DocumentObserver
 {
 public:
     virtual ~DocumentObserver() = default;
     virtual void DocumentChanged(const TextDocument& document, const DocumentChange& change) = 0;
 };
 
-class TextDocument
+class WINAPI_EXPORT TextDocument
 {
 public:
     TextDocument();

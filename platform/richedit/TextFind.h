@@ -16,7 +16,7 @@ struct FindResult
 
 // Searches text for what inside the range cpMin..cpMax (cpMax -1: the end of the text) with
 // FR_MATCHCASE, FR_WHOLEWORD and FR_DOWN flags. An empty what is never found.
-FindResult FindText(std::u16string_view text, LONG cpMin, LONG cpMax, std::u16string_view what,
+WINAPI_EXPORT FindResult FindText(std::u16string_view text, LONG cpMin, LONG cpMax, std::u16string_view what,
                     DWORD flags);
 
 // Characters that make up words for FR_WHOLEWORD and word selection.

@@ -6,7 +6,7 @@
 
 namespace richedit
 {
-class TextMeasurer
+class WINAPI_EXPORT TextMeasurer
 {
 public:
     virtual ~TextMeasurer() = default;

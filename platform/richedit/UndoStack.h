@@ -18,7 +18,7 @@ enum class EditKind
     Other,
 };
 
-class UndoCommand
+class WINAPI_EXPORT UndoCommand
 {
 public:
     virtual ~UndoCommand() = default;
@@ -32,7 +32,7 @@ public:
 
 // An edit that replaced [start, start + removed.text.size()) by insertedLength characters: it
 // keeps only the removed slice, and the inserted one while it is undone.
-class ReplaceCommand : public UndoCommand
+class WINAPI_EXPORT ReplaceCommand : public UndoCommand
 {
 public:
     ReplaceCommand(LONG start, RichText removed, LONG insertedLength, EditKind kind);
@@ -48,7 +48,7 @@ private:
     EditKind m_kind;
 };
 
-class UndoStack
+class WINAPI_EXPORT UndoStack
 {
 public:
     // Records a command; merges it into the last one when both allow it and merging is on.

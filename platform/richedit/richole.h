@@ -28,7 +28,7 @@ typedef WORD CLIPFORMAT;
 #define RECO_CUT 0x00000003
 #define RECO_DRAG 0x00000004
 
-extern "C" const IID IID_IRichEditOleCallback; // {00020D03-0000-0000-C000-000000000046}
+extern "C" WINAPI_EXPORT const IID IID_IRichEditOleCallback; // {00020D03-0000-0000-C000-000000000046}
 
 struct IRichEditOleCallback : public IUnknown
 {

@@ -75,7 +75,7 @@ struct DialogRequest
     std::vector<DialogControl> controls;
 };
 
-class Desktop
+class WINAPI_EXPORT Desktop
 {
 public:
     virtual ~Desktop() = default;
@@ -131,7 +131,7 @@ struct WindowNotice
 // a menu is dismissed, a file dialog cancelled and a modal dialog closed with IDCANCEL. A menu
 // answer naming a command that is not in the menu or is greyed is refused like a click on a
 // grey item: the menu is dismissed (the journal keeps the refused answer as negative).
-class ScriptedDesktop : public Desktop
+class WINAPI_EXPORT ScriptedDesktop : public Desktop
 {
 public:
     int MessageBox(HWND owner, const std::string& text, const std::string& caption,
@@ -167,8 +167,8 @@ protected:
 
 // The process's desktop. Starts as a scripted desktop; a host program installs its own.
 Desktop& CurrentDesktop();
-ScriptedDesktop& DefaultScriptedDesktop();
-void SetDesktop(Desktop* desktop); // nullptr restores the scripted one
+WINAPI_EXPORT ScriptedDesktop& DefaultScriptedDesktop();
+WINAPI_EXPORT void SetDesktop(Desktop* desktop); // nullptr restores the scripted one
 
 // Input through the real message path. Keys and characters go to the focus window (the active
 // window when nothing has the focus); they are queued as input, behind posted messages, as on
@@ -195,37 +195,37 @@ enum class MouseButton
 // A key press: WM_KEYDOWN then WM_KEYUP (WM_SYSKEYDOWN/UP while Alt is held). TranslateMessage
 // turns the key into WM_CHAR by the US layout and the Shift, Ctrl and Caps Lock state, or into
 // `ch` when it is given. Returns false when no window can take keys.
-bool InjectKey(UINT vk, WCHAR ch = 0, Delivery delivery = Delivery::Pump);
+WINAPI_EXPORT bool InjectKey(UINT vk, WCHAR ch = 0, Delivery delivery = Delivery::Pump);
 // A key held down or let go (modifiers: VK_SHIFT, VK_CONTROL, VK_MENU).
-bool InjectKeyDown(UINT vk, Delivery delivery = Delivery::Pump);
-bool InjectKeyUp(UINT vk, Delivery delivery = Delivery::Pump);
+WINAPI_EXPORT bool InjectKeyDown(UINT vk, Delivery delivery = Delivery::Pump);
+WINAPI_EXPORT bool InjectKeyUp(UINT vk, Delivery delivery = Delivery::Pump);
 // Text typed as an input method commits it: WM_CHAR messages, no key messages. `text` is in
 // the ANSI code page.
-bool InjectText(const std::string& text, TextEncoding encoding = TextEncoding::CodePage,
+WINAPI_EXPORT bool InjectText(const std::string& text, TextEncoding encoding = TextEncoding::CodePage,
                 Delivery delivery = Delivery::Pump);
 // A click at a point in `hwnd`'s client coordinates: the deepest visible, enabled child there
 // (or the capture window) gets WM_MOUSEACTIVATE (its top-level window is activated unless the
 // answer says not to), WM_SETCURSOR, then the button-down and button-up messages in its own
 // client coordinates. `keyFlags` (MK_CONTROL, MK_SHIFT) are held during the click.
-bool InjectClick(HWND hwnd, POINT clientPoint, MouseButton button = MouseButton::Left,
+WINAPI_EXPORT bool InjectClick(HWND hwnd, POINT clientPoint, MouseButton button = MouseButton::Left,
                  UINT keyFlags = 0, Delivery delivery = Delivery::Pump);
 bool InjectDoubleClick(HWND hwnd, POINT clientPoint, MouseButton button = MouseButton::Left,
                        UINT keyFlags = 0, Delivery delivery = Delivery::Pump);
 // A button pressed or released alone (for drags).
-bool InjectButton(HWND hwnd, POINT clientPoint, MouseButton button, bool down, UINT keyFlags = 0,
+WINAPI_EXPORT bool InjectButton(HWND hwnd, POINT clientPoint, MouseButton button, bool down, UINT keyFlags = 0,
                   Delivery delivery = Delivery::Pump);
 bool InjectMouseMove(HWND hwnd, POINT clientPoint, UINT keyFlags = 0,
                      Delivery delivery = Delivery::Pump);
 // The wheel turned by `delta` (120 a notch) over `hwnd`: WM_MOUSEWHEEL to the focus window, or
 // to `hwnd` when nothing has the focus; wParam MAKEWPARAM(keyFlags, delta), lParam the screen
 // point (the centre of `hwnd`'s client area).
-bool InjectWheel(HWND hwnd, short delta, UINT keyFlags = 0, Delivery delivery = Delivery::Pump);
+WINAPI_EXPORT bool InjectWheel(HWND hwnd, short delta, UINT keyFlags = 0, Delivery delivery = Delivery::Pump);
 
 // Processes every message waiting in the thread's queue (and due timers): each is offered to
 // the pre-translate hook (the class library's pre-translation walk), then translated and
 // dispatched. Stops at WM_QUIT, which it leaves for the caller's loop (posted again). Returns
 // the number of messages handled. A message loop that never drains stops after 100000.
-int PumpMessages();
+WINAPI_EXPORT int PumpMessages();
 // One message of the queue, the same way; false when the queue is empty or holds WM_QUIT.
 bool PumpMessage();
 // The class library installs its pre-translation here; true from the hook means "consumed".
@@ -234,5 +234,5 @@ void SetPreTranslateHook(PreTranslateHook hook);
 PreTranslateHook GetPreTranslateHook();
 
 // True while a window procedure handles a message that was sent or injected as UTF-16.
-bool MessageIsUnicode();
+WINAPI_EXPORT bool MessageIsUnicode();
 } // namespace platform

@@ -47,7 +47,7 @@ struct ShapeDraw
     bool noPen = false;  // no outline (NULL_PEN)
 };
 
-class Device
+class WINAPI_EXPORT Device
 {
 public:
     virtual ~Device() = default;
@@ -68,5 +68,5 @@ void FillFontTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm);
 // The process's device: the headless one unless another was installed.
 Device& CurrentDevice();
 // Installs a device (the window system takes ownership); nullptr goes back to the headless one.
-void SetDevice(std::unique_ptr<Device> device);
+WINAPI_EXPORT void SetDevice(std::unique_ptr<Device> device);
 } // namespace platform

@@ -36,7 +36,7 @@ struct DrawRecord
     ShapeDraw shape;
 };
 
-class HeadlessDevice : public Device
+class WINAPI_EXPORT HeadlessDevice : public Device
 {
 public:
     void GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm) override;
@@ -59,7 +59,7 @@ private:
 };
 
 // The headless device of the process (also while another device is installed).
-HeadlessDevice& Headless();
+WINAPI_EXPORT HeadlessDevice& Headless();
 // The text records of the headless journal, optionally only those drawn into one window.
-std::vector<TextDraw> DrawnTexts(HWND hwnd = nullptr);
+WINAPI_EXPORT std::vector<TextDraw> DrawnTexts(HWND hwnd = nullptr);
 } // namespace platform

@@ -70,5 +70,5 @@ extern "C"
     // Shows the box on the current desktop and returns the button pressed. A null text shows
     // as empty, a null caption as "Error". An unknown button group fails: 0 with
     // ERROR_INVALID_MSGBOX_STYLE, and nothing is shown.
-    int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+    WINAPI_EXPORT int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 }

@@ -19,7 +19,7 @@
 
 namespace platform
 {
-class RasterDevice : public Device
+class WINAPI_EXPORT RasterDevice : public Device
 {
 public:
     // A raster device, or null when the fonts cannot be configured.
@@ -56,11 +56,11 @@ private:
 
 // Installs a new raster device as the process's device; null (and the device left as it was)
 // when none can be made.
-RasterDevice* InstallRasterDevice();
+WINAPI_EXPORT RasterDevice* InstallRasterDevice();
 // The installed raster device, or null while another device draws.
-RasterDevice* CurrentRaster();
+WINAPI_EXPORT RasterDevice* CurrentRaster();
 // Paints every visible top-level window again, the bottom one first, and writes the screen
 // area they cover as a PNG file. False without a raster device, without a visible window, or
 // when the file cannot be written.
-bool SnapshotScreen(const std::string& path);
+WINAPI_EXPORT bool SnapshotScreen(const std::string& path);
 } // namespace platform

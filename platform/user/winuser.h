@@ -994,12 +994,12 @@ DWORD CurrentThreadId();
 // The deepest visible, enabled descendant of `parent` under a point in its client coordinates
 // (children answering WM_NCHITTEST with HTTRANSPARENT let the point through); `parent` when no
 // child is there, nullptr for a handle that is not a window.
-HWND DeepestChildAt(HWND parent, POINT clientPoint);
+WINAPI_EXPORT HWND DeepestChildAt(HWND parent, POINT clientPoint);
 // Called by CreateWindowExA for each new window once it is in the table, before WM_NCCREATE
 // (where a computer-based-training hook would see HCBT_CREATEWND): the class library attaches
 // its window object there. One hook; nullptr removes it.
 using WindowCreateHook = void (*)(HWND hwnd);
 void SetWindowCreateHook(WindowCreateHook hook);
 // The IDC_ number of a cursor LoadCursorA gave (32513 for IDC_IBEAM); 0 for other handles.
-ULONG_PTR SystemCursorId(HCURSOR cursor);
+WINAPI_EXPORT ULONG_PTR SystemCursorId(HCURSOR cursor);
 } // namespace platform

@@ -36,11 +36,11 @@ struct OsVersion
 //   screenheight=1080
 // Values that do not parse keep their defaults. The file is read on first use after start or
 // after test::ResetSettings().
-UINT AnsiCodePage();
-OsVersion ReportedVersion();
-std::string UserName();
-int ScreenWidth();
-int ScreenHeight();
+WINAPI_EXPORT UINT AnsiCodePage();
+WINAPI_EXPORT OsVersion ReportedVersion();
+WINAPI_EXPORT std::string UserName();
+WINAPI_EXPORT int ScreenWidth();
+WINAPI_EXPORT int ScreenHeight();
 
 // Is this code page one the platform converts (iconv has it)?
 bool IsSupportedCodePage(UINT codePage);
@@ -51,14 +51,14 @@ bool VersionQueryAllowed(DWORD structSize);
 namespace test
 {
 // Drops every override and the cached system.ini, so the next use reads the file again.
-void ResetSettings();
+WINAPI_EXPORT void ResetSettings();
 // Returns false (and changes nothing) for a code page the platform cannot convert.
-bool SetAnsiCodePage(UINT codePage);
-void SetVersion(DWORD major, DWORD minor, DWORD platformId = VER_PLATFORM_WIN32_NT,
+WINAPI_EXPORT bool SetAnsiCodePage(UINT codePage);
+WINAPI_EXPORT void SetVersion(DWORD major, DWORD minor, DWORD platformId = VER_PLATFORM_WIN32_NT,
                 DWORD build = 7601);
 // Makes GetVersionExA fail for records of this size (148 or 156); call twice to fail both.
-void FailVersionQuery(DWORD structSize);
-void SetUserName(const std::string& name);
+WINAPI_EXPORT void FailVersionQuery(DWORD structSize);
+WINAPI_EXPORT void SetUserName(const std::string& name);
 void SetScreenSize(int width, int height);
 } // namespace test
 } // namespace platform

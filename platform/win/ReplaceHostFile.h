@@ -2,6 +2,8 @@
 // the old file whole and nothing already on disk is written through.
 #pragma once
 
+#include "platform/win/PlatformExport.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -13,5 +15,5 @@ namespace platform
 // (a planted symbolic link least of all) is left alone. A link at the file's own name is
 // replaced, not followed. The new content gets `mode` less the umask. False, with the Win32
 // last error set and the file as it was, when a step fails.
-bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, mode_t mode);
+WINAPI_EXPORT bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, mode_t mode);
 } // namespace platform

@@ -14,7 +14,7 @@ namespace platform
 // platform settings, the last error and the event-log recorder. The destructor removes the
 // folder with everything in it (also read-protected entries) and restores the previous
 // QUILLARET_ROOT.
-class ScopedTestRoot
+class WINAPI_EXPORT ScopedTestRoot
 {
 public:
     ScopedTestRoot();
@@ -32,7 +32,7 @@ private:
 
 // A fresh folder outside the root (beside it, in $TMPDIR or /tmp), removed with everything in
 // it by the destructor: the place that tests of paths which must not leave the root watch.
-class ScopedOutsideFolder
+class WINAPI_EXPORT ScopedOutsideFolder
 {
 public:
     ScopedOutsideFolder();
@@ -53,6 +53,6 @@ namespace test
 // Returns true, so that it can initialise a static.
 bool AddResetHook(void (*hook)());
 // Runs the resets of a ScopedTestRoot without changing the root.
-void ResetPlatformState();
+WINAPI_EXPORT void ResetPlatformState();
 } // namespace test
 } // namespace platform

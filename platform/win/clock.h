@@ -25,15 +25,15 @@ extern "C"
 namespace platform
 {
 // Now, as seconds since 1970 (UTC) and as milliseconds since 1970.
-std::time_t Now();
-int64_t NowMilliseconds();
+WINAPI_EXPORT std::time_t Now();
+WINAPI_EXPORT int64_t NowMilliseconds();
 
 // Conversions between Unix milliseconds and FILETIME (100 ns units since 1601, UTC).
-FILETIME UnixMillisecondsToFileTime(int64_t unixMs);
-int64_t FileTimeToUnixMilliseconds(const FILETIME& fileTime);
+WINAPI_EXPORT FILETIME UnixMillisecondsToFileTime(int64_t unixMs);
+WINAPI_EXPORT int64_t FileTimeToUnixMilliseconds(const FILETIME& fileTime);
 // Unix seconds plus nanoseconds (a struct timespec) to FILETIME and back.
 FILETIME TimespecToFileTime(const struct timespec& ts);
-struct timespec FileTimeToTimespec(const FILETIME& fileTime);
+WINAPI_EXPORT struct timespec FileTimeToTimespec(const FILETIME& fileTime);
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
@@ -43,14 +43,14 @@ namespace test
 {
 // Sets the clock to a local time (interpreted in the process's TZ). Returns false for an
 // invalid SYSTEMTIME.
-bool SetLocalTime(const SYSTEMTIME& localTime);
+WINAPI_EXPORT bool SetLocalTime(const SYSTEMTIME& localTime);
 // Sets the clock to an instant given in Unix milliseconds (UTC).
-void SetClock(int64_t unixMs);
+WINAPI_EXPORT void SetClock(int64_t unixMs);
 // Moves the set clock forward (or back, for a negative amount); sets it at "now" first if it
 // was not set.
-void AdvanceClock(int64_t milliseconds);
+WINAPI_EXPORT void AdvanceClock(int64_t milliseconds);
 // Back to the real clock.
-void ResetClock();
-bool ClockIsSet();
+WINAPI_EXPORT void ResetClock();
+WINAPI_EXPORT bool ClockIsSet();
 } // namespace test
 } // namespace platform

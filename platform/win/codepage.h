@@ -56,20 +56,20 @@ enum class InvalidInput
 };
 
 // Code-page text to UTF-16 (CP_ACP and CP_UTF8 accepted); invalid bytes become U+FFFD.
-std::u16string ToUtf16(std::string_view text, UINT codePage = CP_ACP);
+WINAPI_EXPORT std::u16string ToUtf16(std::string_view text, UINT codePage = CP_ACP);
 // UTF-16 to code-page text; characters the code page lacks become '?'.
-std::string FromUtf16(std::u16string_view text, UINT codePage = CP_ACP);
+WINAPI_EXPORT std::string FromUtf16(std::u16string_view text, UINT codePage = CP_ACP);
 // Between two code pages through UTF-16.
-std::string ConvertCodePage(std::string_view text, UINT fromCodePage, UINT toCodePage);
+WINAPI_EXPORT std::string ConvertCodePage(std::string_view text, UINT fromCodePage, UINT toCodePage);
 // UTF-8 source text (as in string literals) to the ANSI code page and back.
-std::string Utf8ToAnsi(std::string_view utf8);
-std::string AnsiToUtf8(std::string_view ansi);
+WINAPI_EXPORT std::string Utf8ToAnsi(std::string_view utf8);
+WINAPI_EXPORT std::string AnsiToUtf8(std::string_view ansi);
 
 // As the calls above but reporting failure: false when the input holds invalid bytes (or, to
 // a code page, characters it lacks) and mode is InvalidInput::Fail, or the code page is
 // unknown.
-bool TryToUtf16(std::string_view text, UINT codePage, std::u16string& out, InvalidInput mode);
-bool TryFromUtf16(std::u16string_view text, UINT codePage, std::string& out, InvalidInput mode);
+WINAPI_EXPORT bool TryToUtf16(std::string_view text, UINT codePage, std::u16string& out, InvalidInput mode);
+WINAPI_EXPORT bool TryFromUtf16(std::u16string_view text, UINT codePage, std::string& out, InvalidInput mode);
 
 // Resolves CP_ACP, CP_THREAD_ACP and CP_OEMCP to the real code page number.
 UINT ResolveCodePage(UINT codePage);

@@ -18,7 +18,7 @@
 
 namespace platform
 {
-class TextModeFileBuf : public std::streambuf
+class WINAPI_EXPORT TextModeFileBuf : public std::streambuf
 {
 public:
     TextModeFileBuf() = default;
@@ -78,7 +78,7 @@ private:
 
 // An iostream over a TextModeFileBuf. A file that cannot be opened leaves the stream failed
 // (no exception).
-class CrtFileStream : public std::iostream
+class WINAPI_EXPORT CrtFileStream : public std::iostream
 {
 public:
     CrtFileStream();

@@ -53,11 +53,11 @@ struct BuiltinModule
     std::function<void()> onUnload;
     std::function<FARPROC(const char* name)> lookup;
 };
-void RegisterBuiltinModule(const std::string& name, std::function<bool()> onLoad,
+WINAPI_EXPORT void RegisterBuiltinModule(const std::string& name, std::function<bool()> onLoad,
                            std::function<void()> onUnload,
                            std::function<FARPROC(const char*)> lookup);
 // Removes a registration; a loaded instance stays loaded. False when the name is unknown.
-bool UnregisterBuiltinModule(const std::string& name);
+WINAPI_EXPORT bool UnregisterBuiltinModule(const std::string& name);
 // The loaded module containing an address (a shared object of the process), or null.
-HMODULE ModuleFromAddress(const void* address);
+WINAPI_EXPORT HMODULE ModuleFromAddress(const void* address);
 } // namespace platform

@@ -42,5 +42,5 @@ enum class MessageLanguage
     Korean,
 };
 // The table's text (UTF-8, without the final "\r\n") for a code, or nullopt.
-std::optional<std::string> SystemMessageUtf8(DWORD code, MessageLanguage language);
+WINAPI_EXPORT std::optional<std::string> SystemMessageUtf8(DWORD code, MessageLanguage language);
 } // namespace platform

@@ -2,13 +2,15 @@
 // symbolic links keep a path inside it.
 #pragma once
 
+#include "platform/win/PlatformExport.h"
+
 #include <string>
 
 namespace platform
 {
 // <root>: $QUILLARET_ROOT, else $XDG_DATA_HOME/quillaret, else ~/.local/share/quillaret.
 // Read on every call, so that a test that changes the root takes effect at once.
-std::string Root();
+WINAPI_EXPORT std::string Root();
 
 // "X:\a\b" -> <root>/drive_x/a/b (drive letter folded to lower case, backslashes to slashes).
 // Both '\' and '/' separate, repeated separators count once, and "." and ".." are resolved
@@ -19,11 +21,11 @@ std::string Root();
 // below <root>/unc, ".." stopping there. A POSIX absolute path passes unchanged (backslashes
 // aside). Any other path stays relative to the current folder, "." and ".." resolved, and
 // climbs no higher than the top of the drive the current folder is on.
-std::string MapPath(const std::string& windowsPath);
+WINAPI_EXPORT std::string MapPath(const std::string& windowsPath);
 
 // The inverse for paths under the root: <root>/drive_x/a/b -> "X:\a\b" (drive letter in upper
 // case); any other path is returned unchanged.
-std::string UnmapPath(const std::string& hostPath);
+WINAPI_EXPORT std::string UnmapPath(const std::string& hostPath);
 
 // Whether a call follows a symbolic link that is the path's last component (opening a file)
 // or acts on the link itself (deleting or renaming it).
@@ -36,5 +38,5 @@ enum class FinalLink
 // True when a host path that lies in the root reaches outside it through the symbolic links
 // along it (followed as far as the path exists, and also when they loop). A path that does
 // not lie in the root to begin with (a POSIX path the mapping passed through) is never held.
-bool LeavesRoot(const std::string& hostPath, FinalLink final);
+WINAPI_EXPORT bool LeavesRoot(const std::string& hostPath, FinalLink final);
 } // namespace platform

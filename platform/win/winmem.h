@@ -48,5 +48,5 @@ extern "C"
 namespace platform
 {
 // How many global and local blocks are allocated and not yet freed (for leak checks in tests).
-size_t LiveMemoryBlocks();
+WINAPI_EXPORT size_t LiveMemoryBlocks();
 } // namespace platform

@@ -1,6 +1,8 @@
 // Win32 base types, limits and macros with their Windows sizes and values on this 64-bit system.
 #pragma once
 
+#include "platform/win/PlatformExport.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -9,7 +11,6 @@
 #define APIENTRY
 #define STDAPICALLTYPE
 #define STDMETHODCALLTYPE
-#define WINAPI_EXPORT __attribute__((visibility("default")))
 
 typedef int32_t BOOL;
 typedef uint8_t BYTE;

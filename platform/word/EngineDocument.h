@@ -10,7 +10,7 @@
 
 namespace platform::word
 {
-class EngineDocument
+class WINAPI_EXPORT EngineDocument
 {
 public:
     EngineDocument();

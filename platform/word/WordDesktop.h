@@ -31,7 +31,7 @@ struct WordWindow
 };
 
 // The visible Words that are running, in the order they started.
-std::vector<WordWindow> VisibleWords();
+WINAPI_EXPORT std::vector<WordWindow> VisibleWords();
 
 // What became of an action: done, or why not.
 enum class Failure
@@ -60,14 +60,14 @@ enum class TypeAt
 };
 // Types the text, in the format of the text where it goes. The insertion point then follows
 // the typed text and the document is modified.
-Outcome Type(int word, const std::string& text, TypeAt where = TypeAt::Selection);
+WINAPI_EXPORT Outcome Type(int word, const std::string& text, TypeAt where = TypeAt::Selection);
 
 // Replaces the first occurrence of `what` (case-sensitive, anywhere in a word) by `with`,
 // keeping the formatting of the text replaced; the selection is then on the new text.
-Outcome Replace(int word, const std::string& what, const std::string& with);
+WINAPI_EXPORT Outcome Replace(int word, const std::string& what, const std::string& with);
 
 // Saves the active document where it is, as Document.Save does.
-Outcome Save(int word);
+WINAPI_EXPORT Outcome Save(int word);
 
 // What happens to changes not saved when a document closes or Word quits.
 enum class Unsaved
@@ -77,7 +77,7 @@ enum class Unsaved
     Discard, // lost
 };
 // Closes the active document.
-Outcome Close(int word, Unsaved unsaved = Unsaved::Refuse);
+WINAPI_EXPORT Outcome Close(int word, Unsaved unsaved = Unsaved::Refuse);
 // Closes every document and ends that Word.
-Outcome Quit(int word, Unsaved unsaved = Unsaved::Refuse);
+WINAPI_EXPORT Outcome Quit(int word, Unsaved unsaved = Unsaved::Refuse);
 } // namespace platform::word::person

@@ -19,7 +19,7 @@ constexpr long kNoDocumentOpen = 4248;     // Application.Selection without a do
 constexpr long kObjectDeleted = 5825;      // a closed document or its selection
 
 // Word's description for one of the numbers above ("Command failed" for others).
-std::string WordErrorDescription(long number);
+WINAPI_EXPORT std::string WordErrorDescription(long number);
 
 // Thrown inside a member to raise Word's error.
 struct WordError

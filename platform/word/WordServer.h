@@ -7,7 +7,7 @@
 namespace platform::word
 {
 // {000209FF-0000-0000-C000-000000000046}, the class of Word's Application object.
-extern const CLSID CLSID_WordApplication;
+WINAPI_EXPORT extern const CLSID CLSID_WordApplication;
 
 // The name of the built-in server in the class's LocalServer32 value ("builtin:word").
 constexpr const char* kBuiltinServerName = "word";
@@ -20,6 +20,6 @@ HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
 // ProgIDs "Word.Application" and "Word.Application.11" with their CLSID, and
 // CLSID\{...} with its name, ProgID, VersionIndependentProgID and LocalServer32
 // "builtin:word". Returns a Win32 error code (ERROR_SUCCESS on success).
-LONG RegisterWordServer();
-LONG UnregisterWordServer();
+WINAPI_EXPORT LONG RegisterWordServer();
+WINAPI_EXPORT LONG UnregisterWordServer();
 } // namespace platform::word

@@ -37,24 +37,24 @@ struct JournalEntry
     HRESULT result = S_OK;
 };
 
-std::vector<JournalEntry> Journal();
-void ClearJournal();
+WINAPI_EXPORT std::vector<JournalEntry> Journal();
+WINAPI_EXPORT void ClearJournal();
 
 // The next call of the member ("Document.SaveAs") fails with Word's error number and
 // description (a dispatch exception) before it acts; each call fails one armed fault.
-void FailNextCall(const std::string& member, long wordError, const std::string& description);
+WINAPI_EXPORT void FailNextCall(const std::string& member, long wordError, const std::string& description);
 // The next call of the member fails with a COM status (not DISP_E_EXCEPTION) before it acts.
-void FailNextCallWithStatus(const std::string& member, HRESULT status);
+WINAPI_EXPORT void FailNextCallWithStatus(const std::string& member, HRESULT status);
 // While set to a failure, creating a new instance fails with it (S_OK clears it).
-void SetCreationFailure(HRESULT status);
+WINAPI_EXPORT void SetCreationFailure(HRESULT status);
 // Runs during every call of the member, after it was journaled and before it acts (an empty
 // function removes the hook). The hook may call the substitute itself.
-void SetCallHook(const std::string& member, std::function<void()> hook);
+WINAPI_EXPORT void SetCallHook(const std::string& member, std::function<void()> hook);
 
 // While set, every call of the member ("Documents.CanCheckOut") is journaled and answers the
 // boolean instead of acting, as Word answers for a document kept on a document server;
 // nothing ends it. Armed faults and hooks still come first.
-void AnswerCallsWith(const std::string& member, std::optional<bool> answer);
+WINAPI_EXPORT void AnswerCallsWith(const std::string& member, std::optional<bool> answer);
 
 // The instances started in this process so far.
 struct InstanceInfo
@@ -65,9 +65,9 @@ struct InstanceInfo
     std::string caption;  // UTF-8
     std::vector<std::string> documents; // full names (Windows paths) of the open documents
 };
-std::vector<InstanceInfo> Instances();
+WINAPI_EXPORT std::vector<InstanceInfo> Instances();
 
 // The print jobs go to <root>\spool: job-N.rtf (the document) and job-N.txt (the arguments,
 // one "Name=value" line each), N counting from 1 in each root.
-std::string SpoolFolder();
+WINAPI_EXPORT std::string SpoolFolder();
 } // namespace platform::word::test
