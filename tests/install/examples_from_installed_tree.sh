@@ -38,7 +38,7 @@ for name in CoInitialize CLSIDFromProgID SysAllocString CreateWindowExA quillare
             quillaret_container_create_control; do
   grep -qx "$name" <<< "$platform_exports" || fail "the platform does not export $name"
 done
-leaked=$(grep -E '^_Z(NK?|T[ISV]N?|GVZ?N?K?)?(St|9__gnu_cxx)' <<< "$platform_exports" | c++filt | head -3 || true)
+leaked=$(grep -E '^_Z(NK?|T[ISV]N?|GVZ?N?K?|ZNK?)?(St|9__gnu_cxx)' <<< "$platform_exports" | c++filt | head -3 || true)
 [ -z "$leaked" ] || fail "the platform exports the C++ library's code: $leaked"
 # The installed programs start from the installed tree.
 QUILLARET_ROOT=$work/root-word "$prefix/bin/quillaret-word" /regserver || fail "quillaret-word /regserver"
@@ -90,6 +90,13 @@ make -s -C "$work/examples/cpp" CXX="$cxx" CXXFLAGS="-O1 -Wall -Wextra -Werror $
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null \
   || fail "find_package(Quillaret) does not find the installed tree"
 "$cmake" --build "$work/cmake-build" >/dev/null || fail "the examples do not build with find_package"
+# Everything the installed module, programs and examples call from the installed platform library
+# is exported by it, and its internals are not.
+bash "$source/tests/install/platform_exports.sh" "$prefix/lib/libquillaret_platform.so" \
+  "$prefix/lib/libquillaret.so" "$prefix/bin/quillaret-host" "$prefix/bin/quillaret-word" \
+  "$prefix/bin/quillaret-script" "$work/win32_names" "$work/examples/c/quillaret-example-c" \
+  "$work/examples/cpp/quillaret-example-cpp" "$work/cmake-build/quillaret-example-c" \
+  "$work/cmake-build/quillaret-example-cpp" >/dev/null || fail "the installed platform's exports"
 
 # Runs an example in a root of its own and checks what it printed.
 run() {
