@@ -92,7 +92,8 @@ make -s -C "$work/examples/cpp" CXX="$cxx" CXXFLAGS="-O1 -Wall -Wextra -Werror $
 "$cmake" --build "$work/cmake-build" >/dev/null || fail "the examples do not build with find_package"
 # Everything the installed module, programs and examples call from the installed platform library
 # is exported by it, and its internals are not.
-bash "$source/tests/install/platform_exports.sh" "$prefix/lib/libquillaret_platform.so" \
+bash "$source/tests/install/platform_exports.sh" "$prefix/include/quillaret/quillaret.h" \
+  "$prefix/lib/libquillaret_platform.so" \
   "$prefix/lib/libquillaret.so" "$prefix/bin/quillaret-host" "$prefix/bin/quillaret-word" \
   "$prefix/bin/quillaret-script" "$work/win32_names" "$work/examples/c/quillaret-example-c" \
   "$work/examples/cpp/quillaret-example-cpp" "$work/cmake-build/quillaret-example-c" \

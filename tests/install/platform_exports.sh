@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Reads the platform library's symbol tables and checks what it exports: every symbol that one of
-# the given callers (the module, the programs, the examples: linked files, shared objects or
-# executables) leaves undefined and the platform defines is in its dynamic symbol table, and the
-# named internals below are defined in the library but not exported.
-# Usage: platform_exports.sh PLATFORM_LIBRARY CALLER...
+# Reads the platform library's symbol tables and checks what it exports: every call that the
+# hosts' C header declares, every symbol that one of the given callers (the module, the programs,
+# the examples: linked shared objects or executables) leaves undefined and the platform defines,
+# and none of the named internals below, which the library must still define.
+# Usage: platform_exports.sh HOSTS_HEADER PLATFORM_LIBRARY CALLER...
 set -euo pipefail
-platform=$1
-shift
+header=$1 platform=$2
+shift 2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ $# -gt 0 ] || fail "no caller to check"
 
@@ -20,7 +20,15 @@ nm --defined-only "$platform" 2>/dev/null | awk 'NF == 3 {print $3}' | sort -u >
 [ "$(wc -l < "$work/defined")" -gt "$(wc -l < "$work/exported")" ] \
   || fail "$platform has no full symbol table (stripped?): its internals cannot be told apart"
 
-# (a) What a caller needs from the platform is exported.
+# (a) The calls of the hosts' C header (by their Win32 names where the header renames them) and
+# what a caller needs from the platform are exported.
+perl -0777 -ne 'while (/^QUILLARET_API\s[^;]*?(\w+)\s*\([^;]*?\)\s*(?:QUILLARET_COM\((\w+)\))?\s*;/mg)
+                { print +($2 // $1), "\n" }' "$header" | sort -u > "$work/declared"
+grep -qx quillaret_start "$work/declared" || fail "no quillaret_start among the calls read from $header"
+missing=$(comm -23 "$work/declared" "$work/exported")
+[ -z "$missing" ] || fail "$(basename "$header") declares what the platform does not export:
+$missing"
+
 for caller in "$@"; do
   [ -e "$caller" ] || fail "$caller does not exist"
   nm -D --undefined-only "$caller" | awk '{print $NF}' | sed 's/@.*//' | sort -u > "$work/needed"
