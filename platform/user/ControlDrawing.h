@@ -2,7 +2,7 @@
 // message boxes). Not for module code.
 #pragma once
 
-#include "platform/user/wingdi.h"
+#include "platform/user/winuser.h"
 
 namespace platform::user
 {
@@ -21,4 +21,32 @@ void DrawDisc(HDC dc, const RECT& box, COLORREF color);
 // Paints a window's non-client area (frame, caption, edges, scroll-bar areas), as WM_NCPAINT
 // does in the default window procedure.
 void PaintNonClient(HWND hwnd);
+} // namespace platform::user
+
+namespace platform::user
+{
+// The system controls' painting, each between BeginPaint and EndPaint, with the control's font.
+// A button of any BS_ kind: push buttons raised (sunken while pressed), the default one and the
+// focused one framed, a focus rectangle while focused; check boxes and radio buttons with their
+// mark; group boxes as an etched frame under their text.
+void PaintButton(HWND hwnd, HFONT font, UINT check, bool pressed);
+// A static control's text in DrawText's format, on the background its parent gives.
+void PaintStatic(HWND hwnd, HFONT font, UINT format);
+// A single-line edit: its text, and the caret after it while it has the focus.
+void PaintEdit(HWND hwnd, HFONT font);
+
+// What a progress bar shows: the range and position, the colours (CLR_DEFAULT: the system's
+// highlight and face colours) and whether it is smooth or drawn in blocks.
+struct ProgressLook
+{
+    LONG lower = 0;
+    LONG upper = 100;
+    LONG pos = 0;
+    COLORREF bar = CLR_DEFAULT;
+    COLORREF background = CLR_DEFAULT;
+    bool smooth = false;
+};
+void PaintProgress(HWND hwnd, const ProgressLook& look);
+// The part of a progress bar's inner width that its position fills.
+int ProgressFillWidth(int innerWidth, const ProgressLook& look);
 } // namespace platform::user
