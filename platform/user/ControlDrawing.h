@@ -30,8 +30,12 @@ namespace platform::user
 // focused one framed, a focus rectangle while focused; check boxes and radio buttons with their
 // mark; group boxes as an etched frame under their text.
 void PaintButton(HWND hwnd, HFONT font, UINT check, bool pressed);
-// A static control's text in DrawText's format, on the background its parent gives.
-void PaintStatic(HWND hwnd, HFONT font, UINT format);
+// A static control's text in DrawText's format, on the background its parent gives; an SS_ICON
+// static draws its icon (STM_SETICON) when it is one of the system's.
+void PaintStatic(HWND hwnd, HFONT font, UINT format, HICON icon);
+// Draws one of the system's icons (LoadIconA(nullptr, IDI_...)) in the box; false for another
+// handle, which the window system keeps no image of.
+bool DrawSystemIcon(HDC dc, const RECT& box, HICON icon);
 // A single-line edit: its text, and the caret after it while it has the focus.
 void PaintEdit(HWND hwnd, HFONT font);
 

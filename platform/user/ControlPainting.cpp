@@ -4,6 +4,7 @@
 #include "platform/user/WindowSystem.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace platform::user
@@ -190,7 +191,72 @@ void PaintButton(HWND hwnd, HFONT font, UINT check, bool pressed)
     Label(dc, text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled, focused);
 }
 
-void PaintStatic(HWND hwnd, HFONT font, UINT format)
+bool DrawSystemIcon(HDC dc, const RECT& box, HICON icon)
+{
+    if (!icon)
+        return false;
+    auto is = [icon](LPCSTR id) { return LoadIconA(nullptr, id) == icon; };
+    const COLORREF white = RGB(255, 255, 255);
+    // A glyph in the middle of a disc or a triangle, drawn in a bold face of the box's size.
+    auto glyph = [&](const char* text, COLORREF color, int top)
+    {
+        LOGFONTA lf{};
+        lf.lfHeight = -(box.bottom - box.top) * 2 / 3;
+        lf.lfWeight = FW_BOLD;
+        std::strcpy(lf.lfFaceName, "Arial");
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, color);
+        RECT r{box.left, box.top + top, box.right, box.bottom};
+        DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    };
+    if (is(IDI_HAND))
+    {
+        DrawDisc(dc, box, RGB(224, 32, 32));
+        int w = box.right - box.left;
+        int m = w / 4;
+        for (int t = -1; t <= 1; ++t)
+        {
+            Line(dc, box.left + m + t, box.top + m, box.right - m - 1 + t, box.bottom - m - 1, white);
+            Line(dc, box.left + m + t, box.bottom - m - 1, box.right - m - 1 + t, box.top + m, white);
+        }
+        return true;
+    }
+    if (is(IDI_QUESTION) || is(IDI_ASTERISK))
+    {
+        DrawDisc(dc, box, RGB(32, 96, 208));
+        glyph(is(IDI_QUESTION) ? "?" : "i", white, 0);
+        return true;
+    }
+    if (is(IDI_EXCLAMATION))
+    {
+        // A yellow triangle, point up, one row at a time.
+        int h = box.bottom - box.top;
+        int w = box.right - box.left;
+        for (int row = 0; row < h; ++row)
+        {
+            int half = (w * (row + 1)) / (2 * h);
+            int cx = box.left + w / 2;
+            FillSolid(dc, RECT{cx - half, box.top + row, cx + half + 1, box.top + row + 1},
+                      RGB(250, 200, 0));
+        }
+        glyph("!", RGB(0, 0, 0), h / 8);
+        return true;
+    }
+    if (is(IDI_APPLICATION))
+    {
+        FillSys(dc, box, COLOR_WINDOW);
+        FrameRect(dc, &box, GetSysColorBrush(COLOR_WINDOWFRAME));
+        FillSys(dc, RECT{box.left + 1, box.top + 1, box.right - 1, box.top + 6}, COLOR_ACTIVECAPTION);
+        return true;
+    }
+    return false;
+}
+
+void PaintStatic(HWND hwnd, HFONT font, UINT format, HICON icon)
 {
     ControlPaint paint(hwnd, font);
     HDC dc = paint.Dc();
@@ -213,8 +279,13 @@ void PaintStatic(HWND hwnd, HFONT font, UINT format)
         DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
         return;
     case SS_ICON:
-        // The window system keeps no icon images: an icon static draws nothing.
+    {
+        FillRect(dc, &r, ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));
+        int size = GetSystemMetrics(SM_CXICON);
+        RECT box{r.left, r.top, r.left + size, r.top + size};
+        DrawSystemIcon(dc, box, icon);
         return;
+    }
     default:
         break;
     }

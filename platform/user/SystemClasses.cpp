@@ -147,6 +147,15 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     DWORD style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
     switch (msg)
     {
+    case STM_SETICON:
+    {
+        LRESULT previous = Get(hwnd, kSlot1);
+        Set(hwnd, kSlot1, static_cast<LONG_PTR>(wParam));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return previous;
+    }
+    case STM_GETICON:
+        return Get(hwnd, kSlot1);
     case WM_NCHITTEST:
         // A static lets clicks through to its parent unless it asks for notifications.
         return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
@@ -171,7 +180,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             format |= DT_WORDBREAK | DT_EXPANDTABS;
             break;
         }
-        PaintStatic(hwnd, FontOf(hwnd), format);
+        PaintStatic(hwnd, FontOf(hwnd), format, reinterpret_cast<HICON>(Get(hwnd, kSlot1)));
         return 0;
     }
     default:

@@ -269,6 +269,8 @@ typedef struct tagNMHDR
 #define SS_LEFTNOWORDWRAP 0x0000000C
 #define SS_NOPREFIX 0x00000080
 #define SS_NOTIFY 0x00000100
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
 
 // Edit control styles, messages and notifications (the rich edit adds its own).
 #define EM_LIMITTEXT 0x00C5
@@ -676,6 +678,13 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 #define IDC_APPSTARTING MAKEINTRESOURCEA(32650)
 #define IDC_HELP MAKEINTRESOURCEA(32651)
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#define IDI_ERROR IDI_HAND
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_INFORMATION IDI_ASTERISK
 
 // ---------------------------------------------------------------------------------------------
 // System metrics, parameters and colours.
