@@ -540,6 +540,16 @@ extern "C"
         return TRUE;
     }
 
+    // Marks an item highlighted (MF_HILITE) or not (MF_UNHILITE), by command or by position.
+    WINAPI_EXPORT BOOL WINAPI HiliteMenuItem(HWND, HMENU hMenu, UINT uIDHiliteItem, UINT uHilite)
+    {
+        Item* item = FindItem(hMenu, uIDHiliteItem, uHilite);
+        if (!item)
+            return FALSE;
+        item->flags = (item->flags & ~MF_HILITE) | (uHilite & MF_HILITE);
+        return TRUE;
+    }
+
     WINAPI_EXPORT BOOL WINAPI IsMenu(HMENU hMenu)
     {
         return FindMenu(hMenu) ? TRUE : FALSE;

@@ -1027,6 +1027,7 @@ extern "C"
     BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                                const RECT* prcRect);
     BOOL WINAPI DestroyMenu(HMENU hMenu);
+    BOOL WINAPI HiliteMenuItem(HWND hWnd, HMENU hMenu, UINT uIDHiliteItem, UINT uHilite);
     BOOL WINAPI IsMenu(HMENU hMenu);
 
     // Clipboard. Data handles are global memory blocks (GlobalAlloc) owned by the clipboard
