@@ -8,6 +8,7 @@
 #include "host/TerminalDesktop.h"
 #include "platform/user/Desktop.h"
 #include "platform/user/RasterDevice.h"
+#include "platform/user/ThemeLibrary.h"
 #include "platform/win/PlatformRoot.h"
 #include "platform/win/paths.h"
 
@@ -22,6 +23,7 @@ namespace
 {
 const char kUsage[] =
     "usage: quillaret-host [--module PATH] [--script FILE] [--headless] [--snapshot-each DIR]\n"
+    "                      [--visual-styles]\n"
     "  --module PATH  the control module to register and use (default: lib/libquillaret.so\n"
     "                 beside the program's bin folder)\n"
     "  --script FILE  read the commands (and the answers to the control's questions) from\n"
@@ -33,6 +35,10 @@ const char kUsage[] =
     "                 after every command, and whenever a message box, menu, dialog or file\n"
     "                 dialog asks, write a picture of the screen as DIR/001.png, DIR/002.png,\n"
     "                 ... (the folder is made if missing; not with --headless)\n"
+    "  --visual-styles\n"
+    "                 offer the platform's visual-styles library (UxTheme.dll) to the control,\n"
+    "                 so that a themed progress window draws its bar and Cancel button; by\n"
+    "                 default there is none, as on a system without visual styles\n"
     "The platform root is $QUILLARET_ROOT, else $XDG_DATA_HOME/quillaret, else\n"
     "~/.local/share/quillaret. Type 'help' in the session for its commands.\n";
 }
@@ -42,6 +48,7 @@ int main(int argc, char** argv)
     std::string modulePath;
     std::string scriptPath;
     bool headless = false;
+    bool visualStyles = false;
     std::optional<host::SnapshotSeries> snapshots;
     for (int i = 1; i < argc; ++i)
     {
@@ -52,6 +59,8 @@ int main(int argc, char** argv)
             scriptPath = argv[++i];
         else if (std::strcmp(argv[i], "--headless") == 0)
             headless = true;
+        else if (std::strcmp(argv[i], "--visual-styles") == 0)
+            visualStyles = true;
         else if (std::strcmp(argv[i], "--snapshot-each") == 0 && hasValue)
             snapshots.emplace(argv[++i]);
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
@@ -121,6 +130,9 @@ int main(int argc, char** argv)
                      "nothing can be drawn\n";
         return 2;
     }
+    // The module looks for the library as it is loaded, when the session starts.
+    if (visualStyles)
+        platform::RegisterThemeLibrary();
     host::TerminalDesktop desktop(terminal);
     platform::SetDesktop(&desktop);
     // A picture that cannot be written is said once a step, and the session goes on.

@@ -175,6 +175,47 @@ TEST_F(HostSnapshot, SnapshotEachTakesAPictureWhileADialogAsks)
     EXPECT_EQ(Differing(dir + "/003.png", dir + "/004.png"), 0) << "nothing changed between";
 }
 
+// Pixels of exactly one colour in a PNG.
+int PixelsOf(const std::string& path, uint32_t rgb)
+{
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    int n = 0;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
+        for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
+        {
+            auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                          y * cairo_image_surface_get_stride(s));
+            for (int x = 0; x < cairo_image_surface_get_width(s); ++x)
+                n += (row[x] & 0xFFFFFF) == rgb ? 1 : 0;
+        }
+    cairo_surface_destroy(s);
+    return n;
+}
+
+TEST_F(HostSnapshot, TheThemedProgressWindowDrawsItsBarWithVisualStyles)
+{
+    const uint32_t kChunk = 0x06B025; // the visual-styles library's bar fill, RGB(6, 176, 37)
+    const uint32_t kDefaultLine = 0x0078D7; // its default button's line, RGB(0, 120, 215)
+    struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        bool drawn;
+    } cases[] = {{"with visual styles", {"--visual-styles"}, true}, {"without", {}, false}};
+    for (const auto& c : cases)
+    {
+        std::string dir = root.Path() + "/styles-" + std::to_string(c.drawn);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--snapshot-each", dir});
+        HostRun run = RunScript("call OpenProgressBar 1\nput TextRtf \"{\\\\rtf1 x}\"\n", args);
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        // After the first checkpoint the bar stands at 50 %.
+        int chunk = PixelsOf(dir + "/002.png", kChunk);
+        EXPECT_EQ(chunk > 200, c.drawn) << c.name << ": " << chunk;
+        EXPECT_EQ(PixelsOf(dir + "/002.png", kDefaultLine) > 40, c.drawn) << c.name;
+    }
+}
+
 TEST_F(HostSnapshot, SnapshotEachRefusesWhatCannotWork)
 {
     std::string file = root.Path() + "/a-file";

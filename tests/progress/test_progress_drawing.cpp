@@ -86,16 +86,20 @@ TEST_P(ProgressDrawing, TheMessageTheBarAndTheCancelButtonAreDrawn)
     w.SetText("%s", message.c_str());
     w.SetPos(50);
 
+    // The themed bar's columns that hold the chunk's colour (the percentage is drawn over it).
+    RECT themedBar = OnScreen(hwnd, w.m_rcBar);
+    auto chunkColumns = [&] {
+        int columns = 0;
+        for (int x = themedBar.left; x < themedBar.right; ++x)
+            columns += Count(RECT{x, themedBar.top, x + 1, themedBar.bottom}, kThemeChunk) > 0;
+        return columns;
+    };
+    int barWidth = themedBar.right - themedBar.left;
     if (themed)
     {
         // The bar is drawn by SetPos itself: half of it in the chunk colour.
-        // (Columns holding the chunk's colour: the percentage is drawn over the chunk.)
-        RECT bar = OnScreen(hwnd, w.m_rcBar);
-        int columns = 0;
-        for (int x = bar.left; x < bar.right; ++x)
-            columns += Count(RECT{x, bar.top, x + 1, bar.bottom}, kThemeChunk) > 0 ? 1 : 0;
-        EXPECT_NEAR(columns, (bar.right - bar.left) / 2, 1);
-        EXPECT_GT(CountNear(bar, RGB(0, 0, 0), 200), 10) << "the percentage";
+        EXPECT_NEAR(chunkColumns(), barWidth / 2, 1);
+        EXPECT_GT(CountNear(themedBar, RGB(0, 0, 0), 200), 10) << "the percentage";
     }
     else
     {
@@ -128,6 +132,14 @@ TEST_P(ProgressDrawing, TheMessageTheBarAndTheCancelButtonAreDrawn)
 
     if (themed)
     {
+        // The screen keeps what SetPos drew: the bar is there after the window painted again,
+        // at its newest position.
+        EXPECT_NEAR(chunkColumns(), barWidth / 2, 1);
+        w.SetPos(80);
+        raster->Clear(kUndrawn);
+        Repaint(hwnd);
+        EXPECT_NEAR(chunkColumns(), barWidth * 8 / 10, 1);
+        EXPECT_EQ(Count(window, kUndrawn), 0);
         RECT button = OnScreen(hwnd, w.m_rcButtonHot);
         EXPECT_EQ(At(button.left, (button.top + button.bottom) / 2), kThemeDefaultLine)
             << "the drawn button, defaulted";
