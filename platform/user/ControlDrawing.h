@@ -17,6 +17,34 @@ void FillTriangle(HDC dc, const RECT& box, UINT direction, COLORREF color);
 void DrawCheckMark(HDC dc, const RECT& box, COLORREF color);
 // A filled disc in the box's square.
 void DrawDisc(HDC dc, const RECT& box, COLORREF color);
+// A new font of the system's non-client metrics (&NONCLIENTMETRICSA::lfMenuFont, ...); the
+// caller deletes it.
+HFONT CreateNonClientFont(LOGFONTA NONCLIENTMETRICSA::*which);
+
+// The window of a question the desktop is asked (a message box, a popup menu), with the font it
+// draws with: shown without taking the activation and without telling the desktop of it as a
+// change, and destroyed with the object.
+class QuestionWindow
+{
+public:
+    explicit QuestionWindow(LOGFONTA NONCLIENTMETRICSA::*font) : m_font(CreateNonClientFont(font)) {}
+    ~QuestionWindow();
+    QuestionWindow(const QuestionWindow&) = delete;
+    QuestionWindow& operator=(const QuestionWindow&) = delete;
+
+    HWND Handle() const { return m_hwnd; }
+    HFONT Font() const { return m_font; }
+
+protected:
+    // Takes the window made (null when it could not be) and marks it as a question's.
+    void Adopt(HWND hwnd);
+    // Shows it and paints it.
+    void Show();
+
+private:
+    HWND m_hwnd = nullptr;
+    HFONT m_font = nullptr;
+};
 
 // Paints a window's non-client area (frame, caption, edges, scroll-bar areas), as WM_NCPAINT
 // does in the default window procedure.

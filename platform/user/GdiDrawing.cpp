@@ -7,6 +7,7 @@
 // round radio button is a disc of one-pixel rows.
 #include "platform/user/ControlDrawing.h"
 
+#include "platform/user/WindowSystem.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -100,6 +101,36 @@ void DrawDisc(HDC dc, const RECT& box, COLORREF color)
         int right = box.left + static_cast<int>(std::lround(r + half));
         FillSolid(dc, RECT{left, box.top + row, right, box.top + row + 1}, color);
     }
+}
+HFONT CreateNonClientFont(LOGFONTA NONCLIENTMETRICSA::*which)
+{
+    NONCLIENTMETRICSA ncm{};
+    ncm.cbSize = sizeof(ncm);
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+    return CreateFontIndirectA(&(ncm.*which));
+}
+
+QuestionWindow::~QuestionWindow()
+{
+    if (m_hwnd && IsWindow(m_hwnd))
+        DestroyWindow(m_hwnd);
+    if (m_font)
+        DeleteObject(m_font);
+}
+
+void QuestionWindow::Adopt(HWND hwnd)
+{
+    m_hwnd = hwnd;
+    if (Window* w = Find(hwnd))
+        w->quiet = true;
+}
+
+void QuestionWindow::Show()
+{
+    if (!m_hwnd)
+        return;
+    ShowWindow(m_hwnd, SW_SHOWNA);
+    UpdateWindow(m_hwnd);
 }
 } // namespace platform::user
 

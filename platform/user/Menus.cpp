@@ -300,10 +300,11 @@ LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 // The menu's window for the time the desktop answers.
-class MenuWindow
+class MenuWindow : public platform::user::QuestionWindow
 {
 public:
     MenuWindow(HMENU hMenu, UINT flags, int x, int y, HWND owner)
+        : QuestionWindow(&NONCLIENTMETRICSA::lfMenuFont)
     {
         Menu* menu = FindMenu(hMenu);
         if (!menu)
@@ -319,12 +320,8 @@ public:
             wc.lpszClassName = kMenuClass;
             platform::user::RegisterClassImpl(wc, true);
         }
-        NONCLIENTMETRICSA ncm{};
-        ncm.cbSize = sizeof(ncm);
-        SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
-        m_font = CreateFontIndirectA(&ncm.lfMenuFont);
         HDC screen = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(screen, m_font);
+        HGDIOBJ old = SelectObject(screen, Font());
         SIZE size = MenuSize(screen, *menu);
         SelectObject(screen, old);
         ReleaseDC(nullptr, screen);
@@ -340,32 +337,14 @@ public:
             y -= size.cy / 2;
         x = std::max(0, std::min<int>(x, GetSystemMetrics(SM_CXSCREEN) - size.cx));
         y = std::max(0, std::min<int>(y, GetSystemMetrics(SM_CYSCREEN) - size.cy));
-        m_hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClass, "", WS_POPUP, x, y,
-                                 size.cx, size.cy, owner, nullptr, nullptr, nullptr);
-        if (!m_hwnd)
+        Adopt(CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClass, "", WS_POPUP, x, y,
+                              size.cx, size.cy, owner, nullptr, nullptr, nullptr));
+        if (!Handle())
             return;
-        if (platform::user::Window* w = platform::user::Find(m_hwnd))
-            w->quiet = true;
-        SetWindowLongPtrA(m_hwnd, kMenuHandle, reinterpret_cast<LONG_PTR>(hMenu));
-        SetWindowLongPtrA(m_hwnd, kMenuFont, reinterpret_cast<LONG_PTR>(m_font));
-        ShowWindow(m_hwnd, SW_SHOWNA);
-        UpdateWindow(m_hwnd);
+        SetWindowLongPtrA(Handle(), kMenuHandle, reinterpret_cast<LONG_PTR>(hMenu));
+        SetWindowLongPtrA(Handle(), kMenuFont, reinterpret_cast<LONG_PTR>(Font()));
+        Show();
     }
-    ~MenuWindow()
-    {
-        if (m_hwnd && IsWindow(m_hwnd))
-            DestroyWindow(m_hwnd);
-        if (m_font)
-            DeleteObject(m_font);
-    }
-    MenuWindow(const MenuWindow&) = delete;
-    MenuWindow& operator=(const MenuWindow&) = delete;
-
-    HWND Handle() const { return m_hwnd; }
-
-private:
-    HWND m_hwnd = nullptr;
-    HFONT m_font = nullptr;
 };
 } // namespace
 

@@ -2,8 +2,8 @@
 // a window while the desktop answers.
 #include "platform/user/MessageBox.h"
 
+#include "platform/user/ControlDrawing.h"
 #include "platform/user/Desktop.h"
-#include "platform/user/WindowSystem.h"
 #include "platform/win/winerror.h"
 
 #include <algorithm>
@@ -49,19 +49,15 @@ const int kButtonHeight = 23;
 const int kTextToButtons = 16;
 
 // The box's window for the time the desktop answers it.
-class MessageBoxWindow
+class MessageBoxWindow : public user::QuestionWindow
 {
 public:
     MessageBoxWindow(HWND owner, const std::string& text, const std::string& caption, UINT type)
+        : QuestionWindow(&NONCLIENTMETRICSA::lfMessageFont)
     {
-        NONCLIENTMETRICSA ncm{};
-        ncm.cbSize = sizeof(ncm);
-        SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
-        m_font = CreateFontIndirectA(&ncm.lfMessageFont);
-
         // The text's extent, wrapped at 5/8 of the screen's width.
         HDC screen = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(screen, m_font);
+        HGDIOBJ old = SelectObject(screen, Font());
         int maxWidth = std::max(100, GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
         RECT textRect{0, 0, maxWidth, 0};
         const UINT format = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
@@ -106,13 +102,11 @@ public:
         int x = around.left + (around.right - around.left - width) / 2;
         int y = around.top + (around.bottom - around.top - height) / 2;
 
-        m_hwnd = CreateWindowExA(exStyle, "#32770", caption.c_str(), style, x, y, width, height,
-                                 owner && IsWindow(owner) ? owner : nullptr, nullptr, nullptr,
-                                 nullptr);
-        if (!m_hwnd)
+        Adopt(CreateWindowExA(exStyle, "#32770", caption.c_str(), style, x, y, width, height,
+                              owner && IsWindow(owner) ? owner : nullptr, nullptr, nullptr,
+                              nullptr));
+        if (!Handle())
             return;
-        if (user::Window* w = user::Find(m_hwnd))
-            w->quiet = true;
         if (iconId)
         {
             HWND icon = Child("Static", "", SS_ICON, kMargin, kMargin, iconSize, iconSize, 0);
@@ -130,35 +124,21 @@ public:
                   kButtonHeight, buttons[i].id);
             bx += widths[i] + kButtonGap;
         }
-        ShowWindow(m_hwnd, SW_SHOWNA);
         // Drawn as the window the person looks at, though the owner keeps the activation.
-        SendMessageA(m_hwnd, WM_NCACTIVATE, TRUE, 0);
-        UpdateWindow(m_hwnd);
+        SendMessageA(Handle(), WM_NCACTIVATE, TRUE, 0);
+        Show();
     }
-
-    ~MessageBoxWindow()
-    {
-        if (m_hwnd && IsWindow(m_hwnd))
-            DestroyWindow(m_hwnd);
-        if (m_font)
-            DeleteObject(m_font);
-    }
-    MessageBoxWindow(const MessageBoxWindow&) = delete;
-    MessageBoxWindow& operator=(const MessageBoxWindow&) = delete;
 
 private:
     HWND Child(LPCSTR cls, LPCSTR text, DWORD style, int x, int y, int w, int h, int id)
     {
-        HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, m_hwnd,
+        HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, Handle(),
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr,
                                  nullptr);
         if (c)
-            SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+            SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
         return c;
     }
-
-    HWND m_hwnd = nullptr;
-    HFONT m_font = nullptr;
 };
 } // namespace
 

@@ -85,10 +85,7 @@ void Caption(HDC dc, RECT& r, const Window& w)
     }
     if (w.text.empty() || text.right <= text.left)
         return;
-    NONCLIENTMETRICSA ncm{};
-    ncm.cbSize = sizeof(ncm);
-    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
-    HFONT font = CreateFontIndirectA(&ncm.lfCaptionFont);
+    HFONT font = CreateNonClientFont(&NONCLIENTMETRICSA::lfCaptionFont);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(w.captionActive ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
