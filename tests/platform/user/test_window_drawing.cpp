@@ -552,4 +552,45 @@ TEST_F(WindowDrawing, APopupMenuShowsItsItemsAndTheHighlightedOne)
         DestroyMenu(menu);
     }
 }
+TEST_F(WindowDrawing, AMenuIsPlacedByItsAlignmentAndKeptOnTheScreen)
+{
+    HWND owner = Make(WS_OVERLAPPEDWINDOW, 0, "Owner", RECT{0, 0, 640, 480});
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 1, "Open");
+    AppendMenuA(menu, MF_STRING, 2, "Close");
+    int cx = GetSystemMetrics(SM_CXSCREEN);
+    int cy = GetSystemMetrics(SM_CYSCREEN);
+    struct
+    {
+        const char* name;
+        UINT flags;
+        POINT at;
+        // Which corner of the menu is expected where: the left/top or the right/bottom edge.
+        bool byRight;
+        bool byBottom;
+        POINT expected;
+    } cases[] = {
+        {"top left at the point", TPM_LEFTALIGN | TPM_TOPALIGN, {200, 150}, false, false, {200, 150}},
+        {"bottom right at the point", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {300, 300}, true, true,
+         {300, 300}},
+        {"past the screen's corner", 0, {cx + 500, cy + 500}, true, true, {cx, cy}},
+        {"before the screen's origin", TPM_RIGHTALIGN, {-50, -50}, false, false, {0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        RECT shown{};
+        LookingDesktop desktop([&] {
+            HWND window = FindWindowA("#32768", nullptr);
+            ASSERT_NE(window, nullptr);
+            GetWindowRect(window, &shown);
+        });
+        platform::SetDesktop(&desktop);
+        TrackPopupMenu(menu, TPM_RETURNCMD | c.flags, c.at.x, c.at.y, 0, owner, nullptr);
+        platform::SetDesktop(nullptr);
+        EXPECT_EQ(c.byRight ? shown.right : shown.left, c.expected.x) << c.name;
+        EXPECT_EQ(c.byBottom ? shown.bottom : shown.top, c.expected.y) << c.name;
+        EXPECT_GT(shown.right - shown.left, 40) << c.name;
+    }
+    DestroyMenu(menu);
+}
 } // namespace
