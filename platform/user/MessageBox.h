@@ -78,9 +78,9 @@ struct MessageBoxButton
 };
 // The buttons of a style's MB_ button group, in their order from the left (MB_HELP adds Help at
 // the end); empty for an unknown group.
-std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
+WINAPI_EXPORT std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
 // The index of the default button (MB_DEFBUTTON1..4; the first when the group has fewer).
-size_t MessageBoxDefaultButton(UINT type);
+WINAPI_EXPORT size_t MessageBoxDefaultButton(UINT type);
 } // namespace platform
 #endif
 

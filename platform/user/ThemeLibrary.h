@@ -4,12 +4,14 @@
 // them.
 #pragma once
 
+#include "platform/win/wintypes.h"
+
 namespace platform
 {
 // Registers "UxTheme.dll" with its entry points OpenThemeData, CloseThemeData,
 // DrawThemeBackground, DrawThemeText, EnableThemeDialogTexture and DrawThemeParentBackground.
 // A module loading the library afterwards gets this one.
-void RegisterThemeLibrary();
+WINAPI_EXPORT void RegisterThemeLibrary();
 // Removes the registration (a module that loaded the library keeps it loaded).
-void UnregisterThemeLibrary();
+WINAPI_EXPORT void UnregisterThemeLibrary();
 } // namespace platform
