@@ -12,15 +12,21 @@ namespace platform
 {
 namespace
 {
-// The buttons of each MB_ button group (MB_OK .. MB_CANCELTRYCONTINUE), in their order.
-const std::vector<MessageBoxButton> kButtonGroups[] = {
-    {{IDOK, "OK"}},
-    {{IDOK, "OK"}, {IDCANCEL, "Cancel"}},
-    {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}},
-    {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}},
-    {{IDYES, "Yes"}, {IDNO, "No"}},
-    {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}},
-    {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"}},
+// The buttons of each MB_ button group (MB_OK .. MB_CANCELTRYCONTINUE), in their order (a
+// constant table: nothing of it is made when the library is loaded).
+struct ButtonGroup
+{
+    size_t count;
+    MessageBoxButton buttons[3];
+};
+constexpr ButtonGroup kButtonGroups[] = {
+    {1, {{IDOK, "OK"}}},
+    {2, {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}},
+    {3, {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}},
+    {3, {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}},
+    {2, {{IDYES, "Yes"}, {IDNO, "No"}}},
+    {2, {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}},
+    {3, {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"}}},
 };
 
 LPCSTR IconOf(UINT type)
@@ -147,7 +153,8 @@ std::vector<MessageBoxButton> MessageBoxButtons(UINT type)
     UINT group = type & MB_TYPEMASK;
     if (group >= sizeof(kButtonGroups) / sizeof(kButtonGroups[0]))
         return {};
-    std::vector<MessageBoxButton> buttons = kButtonGroups[group];
+    const ButtonGroup& g = kButtonGroups[group];
+    std::vector<MessageBoxButton> buttons(g.buttons, g.buttons + g.count);
     if (type & MB_HELP)
         buttons.push_back({IDHELP, "Help"});
     return buttons;
