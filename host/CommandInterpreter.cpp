@@ -99,6 +99,15 @@ void CommandInterpreter::Run()
 
 bool CommandInterpreter::Execute(const std::string& line)
 {
+    bool goOn = RunLine(line);
+    std::string text = Trim(line);
+    if (m_afterCommand && goOn && !text.empty() && text[0] != '#')
+        m_afterCommand();
+    return goOn;
+}
+
+bool CommandInterpreter::RunLine(const std::string& line)
+{
     std::string text = Trim(line);
     if (text.empty() || text[0] == '#')
         return true;

@@ -7,6 +7,7 @@
 #include "host/Terminal.h"
 #include "platform/user/Desktop.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -40,6 +41,9 @@ public:
         m_scriptName = scriptName;
         m_failureReport = &errors;
     }
+    // Called after every command (a line that is neither blank nor a comment, `quit` aside) once
+    // its messages are handled, while the control waits for input too.
+    void SetAfterCommand(std::function<void()> hook) { m_afterCommand = std::move(hook); }
     // How many lines failed (an unknown command, bad arguments, a failed member access, a
     // script's answer that is none of a question's choices).
     int Failures() const { return m_failures; }
@@ -47,6 +51,9 @@ public:
 private:
     struct Command;
     static const Command kCommands[];
+
+    // Execute without the after-command hook.
+    bool RunLine(const std::string& line);
 
     // The handlers; `rest` is the line after the command's name.
     bool Get(const std::string& rest);
@@ -85,5 +92,6 @@ private:
     int m_reportedLine = 0; // the script line last reported as failed
     std::string m_scriptName;
     std::ostream* m_failureReport = nullptr;
+    std::function<void()> m_afterCommand;
 };
 } // namespace host

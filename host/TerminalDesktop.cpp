@@ -17,22 +17,6 @@ namespace host
 {
 namespace
 {
-struct Button
-{
-    int id;
-    const char* label;
-};
-// The buttons of each MB_ button group (MB_OK .. MB_CANCELTRYCONTINUE), in their order.
-const std::vector<Button> kButtonGroups[] = {
-    {{IDOK, "OK"}},
-    {{IDOK, "OK"}, {IDCANCEL, "Cancel"}},
-    {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}},
-    {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}},
-    {{IDYES, "Yes"}, {IDNO, "No"}},
-    {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}},
-    {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"}},
-};
-
 const char* IconName(UINT type)
 {
     switch (type & MB_ICONMASK)
@@ -195,11 +179,10 @@ std::optional<size_t> TerminalDesktop::Ask(const std::vector<Choice>& choices,
 int TerminalDesktop::MessageBox(HWND owner, const std::string& text, const std::string& caption,
                                 UINT type)
 {
-    UINT group = type & MB_TYPEMASK;
-    const std::vector<Button>& buttons = kButtonGroups[group < 7 ? group : 0];
-    size_t defaultIndex = (type & MB_DEFMASK) >> 8;
-    if (defaultIndex >= buttons.size())
-        defaultIndex = 0;
+    std::vector<platform::MessageBoxButton> buttons = platform::MessageBoxButtons(type);
+    if (buttons.empty())
+        buttons = platform::MessageBoxButtons(MB_OK);
+    size_t defaultIndex = platform::MessageBoxDefaultButton(type);
 
     std::string head = "[message box] " + Shown(caption);
     if (const char* icon = IconName(type))
@@ -214,9 +197,11 @@ int TerminalDesktop::MessageBox(HWND owner, const std::string& text, const std::
         list += " " + std::to_string(i + 1) + ") " + buttons[i].label;
     }
     m_terminal.Print(list);
+    if (m_questionHook)
+        m_questionHook();
     std::optional<size_t> chosen =
         Ask(choices, std::string("  press (empty: ") + buttons[defaultIndex].label + ")? ");
-    const Button& pressed = buttons[chosen.value_or(defaultIndex)];
+    const platform::MessageBoxButton& pressed = buttons[chosen.value_or(defaultIndex)];
     m_terminal.Print(std::string("  -> ") + pressed.label);
     return pressed.id;
 }
@@ -244,6 +229,8 @@ UINT TerminalDesktop::TrackPopupMenu(const platform::MenuRequest& request)
             line += "  (checked)";
         m_terminal.Print(line);
     }
+    if (m_questionHook)
+        m_questionHook();
     std::optional<size_t> chosen = Ask(choices, "  choose (empty: dismiss)? ");
     if (!chosen)
     {
@@ -274,6 +261,8 @@ std::optional<std::string> TerminalDesktop::FileDialog(const platform::FileDialo
         m_terminal.Print("    folder: " + Shown(request.initialDir));
     if (!request.fileName.empty())
         m_terminal.Print("    file name: " + Shown(request.fileName));
+    if (m_questionHook)
+        m_questionHook();
     std::optional<std::string> line = m_terminal.ReadLine("  path (empty: cancel)? ");
     std::string path = line ? Trim(*line) : "";
     if (path.empty())
@@ -311,6 +300,8 @@ int TerminalDesktop::Dialog(const platform::DialogRequest& request)
     for (size_t i = 0; i < choices.size(); ++i)
         list += " " + std::to_string(i + 1) + ") " + choices[i].label;
     m_terminal.Print(list);
+    if (m_questionHook)
+        m_questionHook();
     std::optional<size_t> chosen = Ask(choices, "  press (empty: Esc)? ");
     if (!chosen)
     {

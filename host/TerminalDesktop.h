@@ -44,6 +44,9 @@ public:
     void WindowChanged(HWND window, platform::WindowChange change) override;
 
     void SetInputHandler(std::function<bool()> handler) { m_inputHandler = std::move(handler); }
+    // Called when a question (message box, menu, file dialog, modal dialog) has been printed and
+    // before its answer is read, while its window is on the screen.
+    void SetQuestionHook(std::function<void()> hook) { m_questionHook = std::move(hook); }
 
 private:
     struct Choice
@@ -60,6 +63,7 @@ private:
 
     Terminal& m_terminal;
     std::function<bool()> m_inputHandler;
+    std::function<void()> m_questionHook;
     HWND m_progress = nullptr;  // the progress window shown as the live line
     std::string m_progressLine; // as last drawn
 };

@@ -1,5 +1,6 @@
 // The default window procedure (DefWindowProcA, CallWindowProcA) with the documented default
-// answers: text, close, painting and erasing, cursor, activation, wheel and context-menu hand-off.
+// answers: text, close, painting and erasing (the non-client area too), cursor, activation, wheel and context-menu hand-off.
+#include "platform/user/ControlDrawing.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/userErrors.h"
 
@@ -186,7 +187,13 @@ extern "C"
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_NCACTIVATE:
+            // The caption is drawn again in the active or the inactive colours.
+            w->captionActive = wParam != FALSE;
+            PaintNonClient(hWnd);
             return TRUE;
+        case WM_NCPAINT:
+            PaintNonClient(hWnd);
+            return 0;
         case WM_GETFONT:
         case WM_GETDLGCODE:
         default:

@@ -32,6 +32,7 @@ struct MenuRequest
     int x = 0;      // screen position
     int y = 0;
     std::vector<MenuItemRecord> items;
+    HWND window = nullptr; // the menu's window while it is shown
 };
 
 struct FileDialogRequest

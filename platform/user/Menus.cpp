@@ -1,11 +1,13 @@
 // Menus: popup menus built in code (append, insert, delete, enable, check, query) and
-// TrackPopupMenu, which the desktop answers.
+// TrackPopupMenu, which the desktop answers while the menu is drawn in a "#32768" window.
+#include "platform/user/ControlDrawing.h"
 #include "platform/user/Desktop.h"
 #include "platform/user/WindowSystem.h"
 #include "platform/user/userErrors.h"
 
 #include "platform/win/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -147,6 +149,203 @@ void Destroy(HMENU h)
         if (it.flags & MF_POPUP)
             Destroy(reinterpret_cast<HMENU>(it.id));
 }
+// The window of a tracked popup menu. Its layout, top to bottom inside a raised edge of 3
+// pixels: items of the menu-bar height (SM_CYMENU), separators of 9 pixels with an etched line
+// in the middle; a column of 20 pixels for the check mark, the text, the accelerator text (after
+// a tab) right-aligned, and a column of 16 pixels for a submenu's arrow. The highlighted item is
+// the one marked MF_HILITE, otherwise the first one that can be chosen, as a menu opened from
+// the keyboard shows it; it is drawn in the highlight colours.
+const char kMenuClass[] = "#32768";
+const int kMenuHandle = 0;
+const int kMenuFont = sizeof(LONG_PTR);
+const int kMenuExtra = 2 * sizeof(LONG_PTR);
+const int kEdge = 3;
+const int kCheckColumn = 20;
+const int kArrowColumn = 16;
+const int kSeparatorHeight = 9;
+
+int ItemHeight(const Item& item)
+{
+    return (item.flags & MF_SEPARATOR) ? kSeparatorHeight : GetSystemMetrics(SM_CYMENU);
+}
+
+bool Choosable(const Item& item)
+{
+    return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
+}
+
+// The index of the highlighted item, or the item count when none is.
+size_t Highlighted(const Menu& menu)
+{
+    for (size_t i = 0; i < menu.items.size(); ++i)
+        if (menu.items[i].flags & MF_HILITE)
+            return i;
+    for (size_t i = 0; i < menu.items.size(); ++i)
+        if (Choosable(menu.items[i]))
+            return i;
+    return menu.items.size();
+}
+
+// An item's text before and after its tab (the accelerator's text).
+std::pair<std::string, std::string> SplitAtTab(const std::string& text)
+{
+    size_t tab = text.find('\t');
+    if (tab == std::string::npos)
+        return {text, std::string()};
+    return {text.substr(0, tab), text.substr(tab + 1)};
+}
+
+SIZE MenuSize(HDC dc, const Menu& menu)
+{
+    int textWidth = 0;
+    int accelWidth = 0;
+    int height = 0;
+    for (const Item& item : menu.items)
+    {
+        height += ItemHeight(item);
+        if (item.flags & MF_SEPARATOR)
+            continue;
+        auto [label, accel] = SplitAtTab(item.text);
+        RECT r{0, 0, 0, 0};
+        DrawTextA(dc, label.c_str(), static_cast<int>(label.size()), &r, DT_SINGLELINE | DT_CALCRECT);
+        textWidth = std::max<int>(textWidth, r.right - r.left);
+        if (!accel.empty())
+        {
+            RECT a{0, 0, 0, 0};
+            DrawTextA(dc, accel.c_str(), static_cast<int>(accel.size()), &a,
+                      DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+            accelWidth = std::max<int>(accelWidth, a.right - a.left + 16);
+        }
+    }
+    return SIZE{2 * kEdge + kCheckColumn + textWidth + accelWidth + kArrowColumn,
+                2 * kEdge + std::max(height, 4)};
+}
+
+void PaintMenu(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc)
+        return;
+    auto font = reinterpret_cast<HFONT>(GetWindowLongPtrA(hwnd, kMenuFont));
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
+    RECT edge = client;
+    DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+    Menu* menu = FindMenu(reinterpret_cast<HMENU>(GetWindowLongPtrA(hwnd, kMenuHandle)));
+    if (menu)
+    {
+        size_t highlighted = Highlighted(*menu);
+        SetBkMode(dc, TRANSPARENT);
+        int y = kEdge;
+        for (size_t i = 0; i < menu->items.size(); ++i)
+        {
+            const Item& item = menu->items[i];
+            RECT row{kEdge, y, client.right - kEdge, y + ItemHeight(item)};
+            y = row.bottom;
+            if (item.flags & MF_SEPARATOR)
+            {
+                int mid = (row.top + row.bottom) / 2;
+                platform::user::FillSys(dc, RECT{row.left + 1, mid - 1, row.right - 1, mid},
+                                        COLOR_3DSHADOW);
+                platform::user::FillSys(dc, RECT{row.left + 1, mid, row.right - 1, mid + 1},
+                                        COLOR_3DHIGHLIGHT);
+                continue;
+            }
+            bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+            bool lit = i == highlighted;
+            if (lit)
+                FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(dc, GetSysColor(grey  ? COLOR_GRAYTEXT
+                                         : lit ? COLOR_HIGHLIGHTTEXT
+                                               : COLOR_MENUTEXT));
+            if (item.flags & MF_CHECKED)
+            {
+                RECT mark{row.left, row.top, row.left + kCheckColumn, row.bottom};
+                DrawFrameControl(dc, &mark, DFC_MENU, DFCS_MENUCHECK);
+            }
+            auto [label, accel] = SplitAtTab(item.text);
+            RECT text{row.left + kCheckColumn, row.top, row.right - kArrowColumn, row.bottom};
+            DrawTextA(dc, label.c_str(), static_cast<int>(label.size()), &text,
+                      DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            if (!accel.empty())
+                DrawTextA(dc, accel.c_str(), static_cast<int>(accel.size()), &text,
+                          DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+            if (item.flags & MF_POPUP)
+            {
+                RECT arrow{row.right - kArrowColumn, row.top, row.right, row.bottom};
+                platform::user::FillTriangle(dc, arrow, DFCS_SCROLLRIGHT, GetTextColor(dc));
+            }
+        }
+    }
+    if (oldFont)
+        SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg)
+    {
+    case WM_PAINT:
+        PaintMenu(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the painting fills every pixel
+    default:
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+// The menu's window for the time the desktop answers.
+class MenuWindow : public platform::user::QuestionWindow
+{
+public:
+    MenuWindow(HMENU hMenu, UINT flags, int x, int y, HWND owner)
+        : QuestionWindow(&NONCLIENTMETRICSA::lfMenuFont)
+    {
+        Menu* menu = FindMenu(hMenu);
+        if (!menu)
+            return;
+        if (!platform::user::Ws().classes.count(kMenuClass))
+        {
+            WNDCLASSEXA wc{};
+            wc.cbSize = sizeof(wc);
+            wc.style = CS_SAVEBITS | CS_DBLCLKS | CS_GLOBALCLASS;
+            wc.lpfnWndProc = MenuWindowProc;
+            wc.cbWndExtra = kMenuExtra;
+            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            wc.lpszClassName = kMenuClass;
+            platform::user::RegisterClassImpl(wc, true);
+        }
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(screen, Font());
+        SIZE size = MenuSize(screen, *menu);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        // The point is a corner, the middle of an edge or the centre by the TPM_ flags; the
+        // menu is kept on the screen.
+        if (flags & TPM_RIGHTALIGN)
+            x -= size.cx;
+        else if (flags & TPM_CENTERALIGN)
+            x -= size.cx / 2;
+        if (flags & TPM_BOTTOMALIGN)
+            y -= size.cy;
+        else if (flags & TPM_VCENTERALIGN)
+            y -= size.cy / 2;
+        x = std::max(0, std::min<int>(x, GetSystemMetrics(SM_CXSCREEN) - size.cx));
+        y = std::max(0, std::min<int>(y, GetSystemMetrics(SM_CYSCREEN) - size.cy));
+        Adopt(CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClass, "", WS_POPUP, x, y,
+                              size.cx, size.cy, owner, nullptr, nullptr, nullptr));
+        if (!Handle())
+            return;
+        SetWindowLongPtrA(Handle(), kMenuHandle, reinterpret_cast<LONG_PTR>(hMenu));
+        SetWindowLongPtrA(Handle(), kMenuFont, reinterpret_cast<LONG_PTR>(Font()));
+        Show();
+    }
+};
 } // namespace
 
 extern "C"
@@ -320,6 +519,16 @@ extern "C"
         return TRUE;
     }
 
+    // Marks an item highlighted (MF_HILITE) or not (MF_UNHILITE), by command or by position.
+    WINAPI_EXPORT BOOL WINAPI HiliteMenuItem(HWND, HMENU hMenu, UINT uIDHiliteItem, UINT uHilite)
+    {
+        Item* item = FindItem(hMenu, uIDHiliteItem, uHilite);
+        if (!item)
+            return FALSE;
+        item->flags = (item->flags & ~MF_HILITE) | (uHilite & MF_HILITE);
+        return TRUE;
+    }
+
     WINAPI_EXPORT BOOL WINAPI IsMenu(HMENU hMenu)
     {
         return FindMenu(hMenu) ? TRUE : FALSE;
@@ -357,7 +566,12 @@ extern "C"
         request.x = x;
         request.y = y;
         Record(hMenu, request.items);
-        UINT chosen = platform::CurrentDesktop().TrackPopupMenu(request);
+        UINT chosen = 0;
+        {
+            MenuWindow window(hMenu, uFlags, x, y, hWnd);
+            request.window = window.Handle();
+            chosen = platform::CurrentDesktop().TrackPopupMenu(request);
+        }
         if (notify && platform::user::Find(hWnd))
             SendMessageA(hWnd, WM_EXITMENULOOP, TRUE, 0);
         if (uFlags & TPM_RETURNCMD)

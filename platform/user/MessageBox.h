@@ -65,8 +65,32 @@
 #define ERROR_INVALID_MSGBOX_STYLE 1158L
 #endif
 
+#ifdef __cplusplus
+#include <vector>
+
+namespace platform
+{
+// One button of a message box: its result and its label.
+struct MessageBoxButton
+{
+    int id;
+    const char* label;
+};
+// The buttons of a style's MB_ button group, in their order from the left (MB_HELP adds Help at
+// the end); empty for an unknown group.
+WINAPI_EXPORT std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
+// The index of the default button (MB_DEFBUTTON1..4; the first when the group has fewer).
+WINAPI_EXPORT size_t MessageBoxDefaultButton(UINT type);
+} // namespace platform
+#endif
+
 extern "C"
 {
+    // While the desktop answers, the box is a window on the screen: a "#32770" popup with the
+    // caption, the icon of MB_ICONMASK, the text wrapped to at most 5/8 of the screen's width
+    // and the buttons centred under it, the default one marked. It is shown without taking the
+    // activation from the owner (the desktop stands for the person who answers) and destroyed
+    // before MessageBoxA returns.
     // Shows the box on the current desktop and returns the button pressed. A null text shows
     // as empty, a null caption as "Error". An unknown button group fails: 0 with
     // ERROR_INVALID_MSGBOX_STYLE, and nothing is shown.

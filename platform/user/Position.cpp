@@ -116,7 +116,10 @@ extern "C"
         if ((w->style & WS_VISIBLE) &&
             (!wasVisible || (sized && (w->cls->style & (CS_HREDRAW | CS_VREDRAW))) ||
              (wp.flags & SWP_FRAMECHANGED)))
+        {
             InvalidateAll(hWnd, true);
+            w->frameNeeded = true;
+        }
         if (!(wp.flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && (w->style & WS_VISIBLE))
             SetActiveWindow(hWnd);
         if (!(w = Find(hWnd)))
@@ -424,6 +427,14 @@ extern "C"
         Window* w = FindOrFail(hWnd);
         if (!w)
             return FALSE;
+        if (w->frameNeeded && IsWindowVisible(hWnd))
+        {
+            // The frame first, as BeginPaint would send it for an update that reaches it.
+            SendMessageA(hWnd, WM_NCPAINT, 1, 0);
+            if (!(w = Find(hWnd)))
+                return TRUE;
+            w->frameNeeded = false;
+        }
         if (!IsRectEmpty(&w->invalid) && IsWindowVisible(hWnd))
         {
             SendMessageA(hWnd, WM_PAINT, 0, 0);
@@ -443,6 +454,8 @@ extern "C"
             return FALSE;
         if (flags & RDW_INVALIDATE)
             InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
+        if (hWnd && (flags & RDW_INVALIDATE) && (flags & RDW_FRAME))
+            Find(hWnd)->frameNeeded = true;
         if (flags & RDW_VALIDATE)
             ValidateRect(hWnd, lprcUpdate);
         if (hWnd && (flags & RDW_ALLCHILDREN))

@@ -1,6 +1,8 @@
 // The system window classes, kept minimal: "Button" (push buttons and check boxes with
 // BN_CLICKED), "Static" (text), "Edit" (single-line text typing), "#32770" (dialogs) and the
-// progress bar "msctls_progress32" (range, position, step).
+// progress bar "msctls_progress32" (range, position, step, colours). ControlPainting.cpp draws
+// them.
+#include "platform/user/ControlDrawing.h"
 #include "platform/user/WindowSystem.h"
 
 #include <algorithm>
@@ -16,7 +18,9 @@ const int kSlot1 = sizeof(LONG_PTR);
 const int kSlot2 = 2 * sizeof(LONG_PTR);
 const int kSlot3 = 3 * sizeof(LONG_PTR);
 const int kSlot4 = 4 * sizeof(LONG_PTR);
-const int kExtra = 5 * sizeof(LONG_PTR);
+const int kSlot5 = 5 * sizeof(LONG_PTR);
+const int kSlot6 = 6 * sizeof(LONG_PTR);
+const int kExtra = 7 * sizeof(LONG_PTR);
 
 LONG_PTR Get(HWND h, int slot)
 {
@@ -36,26 +40,9 @@ void Notify(HWND hwnd, WORD code)
                      reinterpret_cast<LPARAM>(hwnd));
 }
 
-// Draws the window's text with its font, in the window's client area.
-void PaintText(HWND hwnd, UINT format)
+HFONT FontOf(HWND hwnd)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
-        return;
-    auto font = reinterpret_cast<HGDIOBJ>(Get(hwnd, kFont));
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    char text[1024];
-    int n = GetWindowTextA(hwnd, text, sizeof(text));
-    RECT r;
-    GetClientRect(hwnd, &r);
-    SetBkMode(dc, TRANSPARENT);
-    if (!IsWindowEnabled(hwnd))
-        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    DrawTextA(dc, text, n, &r, format);
-    if (old)
-        SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
+    return reinterpret_cast<HFONT>(Get(hwnd, kFont));
 }
 
 // The messages every class here answers alike; nothing for the others.
@@ -77,6 +64,11 @@ std::optional<LRESULT> CommonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         return r;
     }
     case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // The focus rectangle or the caret comes or goes.
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     default:
@@ -129,11 +121,19 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return Get(hwnd, kSlot1);
     case BM_SETCHECK:
         Set(hwnd, kSlot1, static_cast<LONG_PTR>(wParam));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case BM_GETSTATE:
+        return Get(hwnd, kSlot1) | (Get(hwnd, kSlot2) ? BST_PUSHED : 0) |
+               (GetFocus() == hwnd ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+        Set(hwnd, kSlot2, wParam ? 1 : 0);
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETDLGCODE:
         return kind == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_BUTTON;
     case WM_PAINT:
-        PaintText(hwnd, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        PaintButton(hwnd, FontOf(hwnd), static_cast<UINT>(Get(hwnd, kSlot1)), Get(hwnd, kSlot2) != 0);
         return 0;
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -147,6 +147,15 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     DWORD style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
     switch (msg)
     {
+    case STM_SETICON:
+    {
+        LRESULT previous = Get(hwnd, kSlot1);
+        Set(hwnd, kSlot1, static_cast<LONG_PTR>(wParam));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return previous;
+    }
+    case STM_GETICON:
+        return Get(hwnd, kSlot1);
     case WM_NCHITTEST:
         // A static lets clicks through to its parent unless it asks for notifications.
         return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
@@ -171,7 +180,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             format |= DT_WORDBREAK | DT_EXPANDTABS;
             break;
         }
-        PaintText(hwnd, format);
+        PaintStatic(hwnd, FontOf(hwnd), format, reinterpret_cast<HICON>(Get(hwnd, kSlot1)));
         return 0;
     }
     default:
@@ -227,7 +236,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_PAINT:
-        PaintText(hwnd, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+        PaintEdit(hwnd, FontOf(hwnd));
         return 0;
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -251,7 +260,8 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// Progress bar state: lower in slot 1, upper in slot 2, position in slot 3, step in slot 4.
+// Progress bar state: lower in slot 1, upper in slot 2, position in slot 3, step in slot 4, the
+// bar's colour in slot 5 and the background's in slot 6 (CLR_DEFAULT: the system's).
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     LONG lower = static_cast<LONG>(Get(hwnd, kSlot1));
@@ -274,7 +284,19 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Set(hwnd, kSlot2, 100);
         Set(hwnd, kSlot3, 0);
         Set(hwnd, kSlot4, 10);
+        Set(hwnd, kSlot5, static_cast<LONG_PTR>(CLR_DEFAULT));
+        Set(hwnd, kSlot6, static_cast<LONG_PTR>(CLR_DEFAULT));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case PBM_SETBARCOLOR:
+    case PBM_SETBKCOLOR:
+    {
+        // Both answer the colour they replace.
+        int slot = msg == PBM_SETBARCOLOR ? kSlot5 : kSlot6;
+        auto previous = static_cast<COLORREF>(Get(hwnd, slot));
+        Set(hwnd, slot, static_cast<LONG_PTR>(static_cast<COLORREF>(lParam)));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return static_cast<LRESULT>(previous);
+    }
     case PBM_SETRANGE:
         // The 16-bit bounds are unsigned: 0 to 65535.
         Set(hwnd, kSlot1, LOWORD(lParam));
@@ -313,22 +335,14 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_PAINT:
     {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc)
-        {
-            RECT c;
-            GetClientRect(hwnd, &c);
-            FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
-            if (upper > lower)
-            {
-                RECT fill = c;
-                fill.right = c.left + static_cast<LONG>(static_cast<long long>(c.right - c.left) *
-                                                        (pos - lower) / (upper - lower));
-                FillRect(dc, &fill, GetSysColorBrush(COLOR_HIGHLIGHT));
-            }
-            EndPaint(hwnd, &ps);
-        }
+        ProgressLook look;
+        look.lower = lower;
+        look.upper = upper;
+        look.pos = pos;
+        look.bar = static_cast<COLORREF>(Get(hwnd, kSlot5));
+        look.background = static_cast<COLORREF>(Get(hwnd, kSlot6));
+        look.smooth = (GetWindowLongPtrA(hwnd, GWL_STYLE) & PBS_SMOOTH) != 0;
+        PaintProgress(hwnd, look);
         return 0;
     }
     default:

@@ -52,6 +52,9 @@ struct Window
     std::map<std::string, HANDLE> props;
     RECT invalid{}; // client coordinates; empty when nothing needs painting
     bool eraseNeeded = false;
+    bool frameNeeded = false;   // the non-client area waits for WM_NCPAINT
+    bool captionActive = false; // as the last WM_NCACTIVATE drew it
+    bool quiet = false;         // a message box or menu window: the desktop is asked, not told
     bool destroying = false;
     DWORD thread = 0;
 };

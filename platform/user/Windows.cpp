@@ -312,6 +312,9 @@ void NotifyWindowChanged(HWND hwnd, platform::WindowChange change)
     }
     if (change == platform::WindowChange::Updated && (!(w->style & WS_VISIBLE) || w->destroying))
         return;
+    // A message box or menu window is a question the desktop is asked, not a change it is told.
+    if (w->quiet)
+        return;
     struct Telling
     {
         bool& flag;

@@ -1,6 +1,7 @@
 // The visual-styles interface ("UxTheme.dll"): the theme handle, the dialog-texture flags and
-// the parts and states of the button and progress classes. The library itself is not part of
-// this platform; a module loads it at run time and looks its entry points up by name.
+// the parts and states of the button and progress classes. A module loads the library at run
+// time and looks its entry points up by name; the platform has none until one is registered
+// (platform/user/ThemeLibrary.h offers its own).
 #pragma once
 
 #include "platform/win/wintypes.h"

@@ -164,6 +164,49 @@
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
 
+// DrawEdge: edges and which sides.
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define BDR_OUTER (BDR_RAISEDOUTER | BDR_SUNKENOUTER)
+#define BDR_INNER (BDR_RAISEDINNER | BDR_SUNKENINNER)
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_SOFT 0x1000
+#define BF_ADJUST 0x2000
+#define BF_FLAT 0x4000
+#define BF_MONO 0x8000
+
+// DrawFrameControl: kinds and states.
+#define DFC_CAPTION 1
+#define DFC_MENU 2
+#define DFC_SCROLL 3
+#define DFC_BUTTON 4
+#define DFCS_CAPTIONCLOSE 0x0000
+#define DFCS_MENUCHECK 0x0001
+#define DFCS_MENUBULLET 0x0002
+#define DFCS_SCROLLUP 0x0000
+#define DFCS_SCROLLDOWN 0x0001
+#define DFCS_SCROLLLEFT 0x0002
+#define DFCS_SCROLLRIGHT 0x0003
+#define DFCS_BUTTONCHECK 0x0000
+#define DFCS_BUTTONRADIO 0x0004
+#define DFCS_BUTTONPUSH 0x0010
+#define DFCS_INACTIVE 0x0100
+#define DFCS_PUSHED 0x0200
+#define DFCS_CHECKED 0x0400
+#define DFCS_FLAT 0x4000
+#define DFCS_MONO 0x8000
+
 // Mouse key flags (wParam of mouse messages).
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
@@ -196,18 +239,38 @@ typedef struct tagNMHDR
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
 #define BM_CLICK 0x00F5
+#define BM_GETSTATE 0x00F2
+#define BM_SETSTATE 0x00F3
+#define BM_SETSTYLE 0x00F4
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
+#define BST_INDETERMINATE 2
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+#define BS_3STATE 0x00000005
+#define BS_AUTO3STATE 0x00000006
+#define BS_LEFTTEXT 0x00000020
+#define BS_LEFT 0x00000100
+#define BS_RIGHT 0x00000200
+#define BS_CENTER 0x00000300
+#define BS_PUSHLIKE 0x00001000
+#define BS_FLAT 0x00008000
 
 // Static control styles.
 #define SS_LEFT 0x00000000
 #define SS_CENTER 0x00000001
 #define SS_RIGHT 0x00000002
 #define SS_ICON 0x00000003
+#define SS_BLACKRECT 0x00000004
+#define SS_GRAYRECT 0x00000005
+#define SS_WHITERECT 0x00000006
+#define SS_ETCHEDFRAME 0x00000012
 #define SS_SIMPLE 0x0000000B
 #define SS_LEFTNOWORDWRAP 0x0000000C
 #define SS_NOPREFIX 0x00000080
 #define SS_NOTIFY 0x00000100
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
 
 // Edit control styles, messages and notifications (the rich edit adds its own).
 #define EM_LIMITTEXT 0x00C5
@@ -246,6 +309,9 @@ typedef struct tagNMHDR
 #define PBM_SETRANGE32 (WM_USER + 6)
 #define PBM_GETRANGE (WM_USER + 7)
 #define PBM_GETPOS (WM_USER + 8)
+#define PBM_SETBARCOLOR (WM_USER + 9)
+#define PBM_SETBKCOLOR 0x2001 // CCM_SETBKCOLOR
+#define CLR_DEFAULT 0xFF000000L
 
 // Dialog box values.
 #define DLGC_WANTARROWS 0x0001
@@ -612,6 +678,13 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 #define IDC_APPSTARTING MAKEINTRESOURCEA(32650)
 #define IDC_HELP MAKEINTRESOURCEA(32651)
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#define IDI_ERROR IDI_HAND
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_INFORMATION IDI_ASTERISK
 
 // ---------------------------------------------------------------------------------------------
 // System metrics, parameters and colours.
@@ -954,6 +1027,7 @@ extern "C"
     BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                                const RECT* prcRect);
     BOOL WINAPI DestroyMenu(HMENU hMenu);
+    BOOL WINAPI HiliteMenuItem(HWND hWnd, HMENU hMenu, UINT uIDHiliteItem, UINT uHilite);
     BOOL WINAPI IsMenu(HMENU hMenu);
 
     // Clipboard. Data handles are global memory blocks (GlobalAlloc) owned by the clipboard
@@ -971,6 +1045,11 @@ extern "C"
     HWND WINAPI GetClipboardOwner(void);
     HWND WINAPI GetOpenClipboardWindow(void);
     DWORD WINAPI GetClipboardSequenceNumber(void);
+
+    // Drawn parts of windows and controls: edges, frame controls, focus rectangles.
+    BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
+    BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);
+    BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
 
     // Rectangles and points.
     BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
