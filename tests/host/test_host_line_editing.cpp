@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -59,6 +61,23 @@ public:
         m_waited = m_shown.find(text, m_waited) + text.size();
         return true;
     }
+    // Reads up to the prompt and waits until the line editor has put the terminal into its
+    // own (non-canonical) mode: it prints the prompt first, and keys typed before the switch
+    // would be read as a plain line, not edited.
+    bool WaitForPrompt()
+    {
+        if (!WaitFor("> "))
+            return false;
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        termios mode{};
+        while (tcgetattr(m_master, &mode) == 0 && (mode.c_lflag & ICANON) != 0)
+        {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     // Waits for the program to end; its exit status.
     int Exit()
     {
@@ -99,18 +118,18 @@ TEST(HostLineEditing, ALineIsEditedAndTheHistoryRecallsEarlierLines)
     TerminalPerson person;
     ASSERT_TRUE(person.Started());
     ASSERT_TRUE(person.WaitFor("type 'help' for the commands")) << person.Shown();
-    ASSERT_TRUE(person.WaitFor("> ")) << person.Shown();
+    ASSERT_TRUE(person.WaitForPrompt()) << person.Shown();
     // Left and Backspace edit the line before Enter sends it.
     person.Type("put FontSize 1x1\x1b[D\x7f\r");
     ASSERT_TRUE(person.WaitFor("FontSize set to 11")) << person.Shown();
-    ASSERT_TRUE(person.WaitFor("> ")) << person.Shown();
+    ASSERT_TRUE(person.WaitForPrompt()) << person.Shown();
     // Up recalls the line before; it is changed and sent again.
     person.Type("\x1b[A\x7f" "4\r");
     ASSERT_TRUE(person.WaitFor("FontSize set to 14")) << person.Shown();
-    ASSERT_TRUE(person.WaitFor("> ")) << person.Shown();
+    ASSERT_TRUE(person.WaitForPrompt()) << person.Shown();
     person.Type("get FontSize\r");
     ASSERT_TRUE(person.WaitFor("FontSize = 14")) << person.Shown();
-    ASSERT_TRUE(person.WaitFor("> ")) << person.Shown();
+    ASSERT_TRUE(person.WaitForPrompt()) << person.Shown();
     person.Type("\x04"); // Ctrl+D on an empty line ends the input
     ASSERT_TRUE(person.WaitFor("session ended")) << person.Shown();
     EXPECT_EQ(person.Exit(), 0);
@@ -119,10 +138,10 @@ TEST(HostLineEditing, ALineIsEditedAndTheHistoryRecallsEarlierLines)
     // put of the first session.
     TerminalPerson next;
     ASSERT_TRUE(next.WaitFor("type 'help' for the commands")) << next.Shown();
-    ASSERT_TRUE(next.WaitFor("> ")) << next.Shown();
+    ASSERT_TRUE(next.WaitForPrompt()) << next.Shown();
     next.Type("\x1b[A\x1b[A\r");
     ASSERT_TRUE(next.WaitFor("FontSize set to 14")) << next.Shown();
-    ASSERT_TRUE(next.WaitFor("> ")) << next.Shown();
+    ASSERT_TRUE(next.WaitForPrompt()) << next.Shown();
     next.Type("quit\r");
     ASSERT_TRUE(next.WaitFor("session ended")) << next.Shown();
     EXPECT_EQ(next.Exit(), 0);
