@@ -42,6 +42,24 @@ TEST_F(CStringTest, ConstructsFromBytesCharsAndCounts)
     CString s("abc");
     s.Empty();
     EXPECT_TRUE(s.IsEmpty());
+    // Assigned text may lie in the string itself, and a longer or shorter text replaces it.
+    const struct
+    {
+        const char* before;
+        int from; // where in the string the assigned text starts
+        const char* after;
+    } assignments[] = {{"whole", 0, "whole"}, {"tail of it", 5, "of it"}, {"x", 1, ""}};
+    for (const auto& a : assignments)
+    {
+        CString t(a.before);
+        t = t.GetString() + a.from;
+        EXPECT_EQ(S(t), a.after) << a.before;
+    }
+    CString grown("ab");
+    grown = "a much longer text than before";
+    EXPECT_EQ(S(grown), "a much longer text than before");
+    grown = "c";
+    EXPECT_EQ(S(grown), "c");
 }
 
 TEST_F(CStringTest, ConvertsUtf16ToTheAnsiCodePage)
