@@ -225,6 +225,7 @@ DWORD HttpTransfer::Start(const std::string& url, const std::string& verb, const
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBlock);
 
     const SessionSettings& settings = m_session->Settings();
     if (!IsUnlimited(settings.connectTimeout))

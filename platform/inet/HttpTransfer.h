@@ -82,7 +82,9 @@ public:
     bool FindHeader(const std::string& name, size_t index, std::string& value) const;
 
     // For the session.
-    static constexpr size_t kBufferLimit = 64 * 1024;
+    static constexpr size_t kBufferLimit = 1024 * 1024;
+    // What libcurl receives at a time.
+    static constexpr long kReceiveBlock = 256 * 1024;
     static constexpr size_t kDrainLimit = 1024 * 1024;
     static constexpr DWORD kDrainIdle = 500;
     bool CanLendConnection() const;

@@ -64,6 +64,9 @@ std::string ConvertedRtf(const std::string& rtf)
     if (rich.runs.empty())
         rich.AddRun(0, defaults);
     rich.defaultFormat = defaults;
+    // Nothing to take out: the document is written as it was read.
+    if (rich.text.find(kReplacement) == std::u16string::npos)
+        return richedit::WriteRtfDocument(rich);
     document.SetRich(std::move(rich));
     RemoveInvalidCharacters(document.Text(),
                             [&](LONG first, LONG end)
