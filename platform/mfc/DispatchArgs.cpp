@@ -4,6 +4,8 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/codepage.h"
 
+#include <cstring>
+
 std::string AfxTextFromBstr(const OLECHAR* bstr)
 {
     if (!bstr)
@@ -28,13 +30,18 @@ size_t CopyAsciiPrefix(const OLECHAR* from, size_t units, char* to)
     size_t i = 0;
     for (; i + kBlock <= units; i += kBlock)
     {
+        // Through local blocks: `to` may alias anything, which would keep the loops scalar.
+        OLECHAR wide[kBlock];
+        std::memcpy(wide, from + i, sizeof wide);
         OLECHAR any = 0;
         for (size_t k = 0; k < kBlock; ++k)
-            any |= from[i + k];
+            any |= wide[k];
         if (any >= 0x80)
             break;
+        char narrow[kBlock];
         for (size_t k = 0; k < kBlock; ++k)
-            to[i + k] = static_cast<char>(from[i + k]);
+            narrow[k] = static_cast<char>(wide[k]);
+        std::memcpy(to + i, narrow, sizeof narrow);
     }
     for (; i < units && from[i] < 0x80; ++i)
         to[i] = static_cast<char>(from[i]);
