@@ -131,6 +131,9 @@ DownloadOutcome DownloadDocument(CInternetSession& session, const CString& strUr
             return DownloadOutcome::NoConnection;
         if (!request->SendRequest() || !IsSuccess(*request))
             return DownloadOutcome::NotAnswered;
+        // Its answer is not read: closed now, a short one leaves its connection to the next
+        // request, a long one stops coming.
+        request->Close();
 
         std::unique_ptr<CStdioFile> answer(
             session.OpenURL(strUrl, 1, INTERNET_FLAG_TRANSFER_ASCII, nullptr, 0));
