@@ -94,8 +94,11 @@ struct Stage
                                  400, 300, host->GetWindow(), nullptr, nullptr, nullptr);
         CreateDirectoryA("C:\\bench", nullptr);
         std::ofstream(platform::MapPath("C:\\bench\\clean.rtf"), std::ios::binary) << Clean();
+        // The document is served from where it lies, as a web server serves a file: the
+        // server's own copying is not what is measured.
         server = std::make_unique<inet_test::TestHttpServer>(
-            [](const inet_test::ServedRequest&) { return inet_test::Document(Clean()); },
+            [body = std::make_shared<const std::string>(Clean())](const inet_test::ServedRequest&)
+            { return inet_test::Document(body); },
             std::chrono::hours(1));
     }
     platform::ScopedTestRoot root;

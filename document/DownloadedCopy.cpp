@@ -45,44 +45,54 @@ bool IsSuccess(CHttpFile& file)
     DWORD status = 0;
     return file.QueryInfoStatusCode(status) && status >= 200 && status < 300;
 }
+} // namespace
 
-// Copies the answer into the open text file; CR LF pairs arrive as line feeds, which the
-// text-mode file writes as CR LF again. FALSE when it grows beyond the limit.
-bool CopyAnswer(CStdioFile& from, CStdioFile& to)
+bool CopyAnswerAsText(CFile& from, CStdioFile& to)
 {
-    char buffer[16384];
+    // Large blocks, each written once; one byte in front for a CR held from the block before.
+    constexpr UINT kBlock = 1u << 20;
+    const std::unique_ptr<char[]> buffer(new char[kBlock + 1]);
+    char* const start = buffer.get() + 1;
     ULONGLONG total = 0;
     bool pendingCr = false;
-    std::string chunk;
-    while (UINT n = from.Read(buffer, sizeof buffer))
+    while (UINT n = from.Read(start, kBlock))
     {
         total += n;
         if (total > kMaxDownloadBytes)
             return false;
-        chunk.clear();
-        // A CR waits for the next byte; the bytes up to the next CR go as they are.
-        for (const char *p = buffer, *end = buffer + n; p != end;)
+        // Kept bytes move down in place: a CR waits for the next byte and goes unless it is a
+        // line feed; the bytes up to the next CR stay where they are.
+        const char* in = start;
+        const char* const end = start + n;
+        char* kept = start;
+        if (pendingCr && *in != '\n')
+            *--kept = '\r';
+        char* out = start;
+        pendingCr = false;
+        for (;;)
         {
-            if (pendingCr && *p != '\n')
-                chunk += '\r';
-            pendingCr = *p == '\r';
-            if (pendingCr)
-            {
-                ++p;
-                continue;
-            }
-            const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - p));
+            const void* cr = std::memchr(in, '\r', static_cast<size_t>(end - in));
             const char* stop = cr != nullptr ? static_cast<const char*>(cr) : end;
-            chunk.append(p, stop);
-            p = stop;
+            if (out != in)
+                std::memmove(out, in, static_cast<size_t>(stop - in));
+            out += stop - in;
+            in = stop;
+            if (in == end)
+                break;
+            if (++in == end)
+            {
+                pendingCr = true;
+                break;
+            }
+            if (*in != '\n')
+                *out++ = '\r';
         }
-        to.Write(chunk.data(), static_cast<UINT>(chunk.size()));
+        to.Write(kept, static_cast<UINT>(out - kept));
     }
     if (pendingCr)
         to.Write("\r", 1);
     return true;
 }
-} // namespace
 
 CString DownloadedCopyName(const CString& strObject)
 {
@@ -121,6 +131,9 @@ DownloadOutcome DownloadDocument(CInternetSession& session, const CString& strUr
             return DownloadOutcome::NoConnection;
         if (!request->SendRequest() || !IsSuccess(*request))
             return DownloadOutcome::NotAnswered;
+        // Its answer is not read: closed now, a short one leaves its connection to the next
+        // request, a long one stops coming.
+        request->Close();
 
         std::unique_ptr<CStdioFile> answer(
             session.OpenURL(strUrl, 1, INTERNET_FLAG_TRANSFER_ASCII, nullptr, 0));
@@ -137,7 +150,7 @@ DownloadOutcome DownloadDocument(CInternetSession& session, const CString& strUr
             return DownloadOutcome::CannotCreate;
         }
         created = true;
-        const bool whole = CopyAnswer(*answer, copy);
+        const bool whole = CopyAnswerAsText(*answer, copy);
         copy.Close();
         if (!whole)
         {

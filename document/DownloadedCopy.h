@@ -5,6 +5,7 @@
 
 #include "platform/mfc/CFileException.h"
 #include "platform/mfc/CInternetSession.h"
+#include "platform/mfc/CStdioFile.h"
 #include "platform/mfc/CString.h"
 
 // The most a downloaded document may hold; a longer answer is refused as a whole.
@@ -19,6 +20,11 @@ constexpr const char* kUnnamedDownload = "download.rtf";
 // character, one of <>:"|?*, a trailing dot or blank, or a device name (CON, PRN, AUX, NUL,
 // COM1-COM9, LPT1-LPT9, with or without an extension).
 CString DownloadedCopyName(const CString& strObject);
+
+// Copies an answer into a file open as text, as the download does, in large reads: a CR LF
+// pair goes in as one line feed (which the file writes as CR LF), any other CR as itself.
+// FALSE, the copy cut short, when the answer grows beyond kMaxDownloadBytes.
+bool CopyAnswerAsText(CFile& from, CStdioFile& to);
 
 enum class DownloadOutcome
 {

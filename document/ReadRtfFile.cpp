@@ -6,6 +6,7 @@
 #include "platform/win/fileapi.h"
 
 #include <algorithm>
+#include <cstring>
 
 BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
 {
@@ -31,18 +32,29 @@ BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
     delete[] m_pRawRtf;
     m_pRawRtf = nullptr;
     const ULONGLONG length = file.GetLength();
-    m_pRawRtf = new BYTE[length + 1]();
+    // Zero-filled as if before the reading: what the reading does not fill is zeroed after it
+    // (or when it fails), so the buffer is written once.
+    m_pRawRtf = new BYTE[length + 1];
     // Text-mode translation delivers fewer bytes than the file holds when it has CR LF pairs
     // or a 0x1A; one Read takes at most a UINT's worth.
     ULONGLONG read = 0;
-    while (read < length)
+    try
     {
-        const UINT piece = static_cast<UINT>(std::min<ULONGLONG>(length - read, 1u << 30));
-        const UINT got = file.Read(m_pRawRtf + read, piece);
-        if (got == 0)
-            break;
-        read += got;
+        while (read < length)
+        {
+            const UINT piece = static_cast<UINT>(std::min<ULONGLONG>(length - read, 1u << 30));
+            const UINT got = file.Read(m_pRawRtf + read, piece);
+            if (got == 0)
+                break;
+            read += got;
+        }
     }
+    catch (...)
+    {
+        std::memset(m_pRawRtf + read, 0, length + 1 - read);
+        throw;
+    }
+    std::memset(m_pRawRtf + read, 0, length + 1 - read);
     file.Close();
     strRtf = reinterpret_cast<const char*>(m_pRawRtf);
     LogInfo("ReadRtfFile - out and return TRUE");

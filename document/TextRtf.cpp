@@ -38,10 +38,11 @@ void CQuillaretCtrl::SetTextRtf(BSTR newValue)
         return;
     WaitCursor wait(*this);
     // The whole text, NUL characters included: the editor and the working copy get every byte.
-    std::string text = AfxTextFromBstr(newValue);
-    if (text.empty())
+    // (Every UTF-16 unit gives at least one byte: an empty text is an empty BSTR.) It is
+    // converted where the previous document's text lay.
+    if (newValue == nullptr || SysStringLen(newValue) == 0)
         return;
-    m_strRtf = CString(std::move(text));
+    AfxTextFromBstr(newValue, m_strRtf);
 
     if (IsValidRtfDoc(m_strRtf))
         CreateBackupDoc(m_strRtf);

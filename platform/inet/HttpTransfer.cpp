@@ -202,6 +202,7 @@ DWORD HttpTransfer::Start(const std::string& url, const std::string& verb, const
     m_offset = 0;
     m_highWater = kBufferLimit;
     m_discarded = 0;
+    m_received = 0;
     m_session->FreeConnectionFor(*this);
 
     if (!m_easy)
@@ -225,6 +226,7 @@ DWORD HttpTransfer::Start(const std::string& url, const std::string& verb, const
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBlock);
 
     const SessionSettings& settings = m_session->Settings();
     if (!IsUnlimited(settings.connectTimeout))
@@ -329,9 +331,22 @@ void HttpTransfer::Resume()
         curl_easy_pause(AsEasy(m_easy), CURLPAUSE_CONT);
 }
 
+bool HttpTransfer::LongerThanADrain() const
+{
+    std::string length;
+    if (!m_gotResponse || !FindHeader("Content-Length", 0, length))
+        return false;
+    char* end = nullptr;
+    const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
+    return end != length.c_str() && announced > m_received &&
+           announced - m_received > kDrainLimit;
+}
+
 void HttpTransfer::Drain(bool discard)
 {
-    if (!m_inMulti || m_done)
+    // A body known to be longer than a drain may read would keep its connection busy all
+    // the same: it is not read on.
+    if (!m_inMulti || m_done || LongerThanADrain())
         return;
     if (discard)
     {
@@ -416,6 +431,7 @@ size_t HttpTransfer::OnBody(const char* data, size_t size)
     if (m_discard)
     {
         m_discarded += size;
+        m_received += size;
         return size;
     }
     if (Buffered() >= m_highWater)
@@ -424,6 +440,7 @@ size_t HttpTransfer::OnBody(const char* data, size_t size)
         return CURL_WRITEFUNC_PAUSE;
     }
     m_buffer.append(data, size);
+    m_received += size;
     return size;
 }
 

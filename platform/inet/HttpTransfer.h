@@ -66,8 +66,9 @@ public:
     // the body has not ended.
     DWORD Available(size_t& bytes);
     // Ends the transfer. A kept-alive response that is still coming is read to its end when
-    // that is short (kDrainLimit within kDrainIdle of silence), so that its connection serves
-    // the next request; otherwise the connection is closed.
+    // that is short (kDrainLimit within kDrainIdle of silence; a Content-Length announcing
+    // more is not read on), so that its connection serves the next request; otherwise the
+    // connection is closed.
     void Close();
 
     bool Sent() const { return m_sent; }
@@ -82,12 +83,16 @@ public:
     bool FindHeader(const std::string& name, size_t index, std::string& value) const;
 
     // For the session.
-    static constexpr size_t kBufferLimit = 64 * 1024;
+    static constexpr size_t kBufferLimit = 1024 * 1024;
+    // What libcurl receives at a time.
+    static constexpr long kReceiveBlock = 256 * 1024;
     static constexpr size_t kDrainLimit = 1024 * 1024;
     static constexpr DWORD kDrainIdle = 500;
     bool CanLendConnection() const;
     std::string Origin() const;
     void Drain(bool discard);
+    // The final response announces more body still to come than a drain reads.
+    bool LongerThanADrain() const;
     void Finished(int curlCode);
     void Cancel(DWORD error);
     bool Connected() const { return m_connected; }
@@ -135,6 +140,7 @@ private:
     size_t m_offset = 0;
     size_t m_highWater = kBufferLimit;
     size_t m_discarded = 0;
+    size_t m_received = 0; // body bytes of the final response taken in (buffered or discarded)
     long long m_uploaded = 0;
     std::chrono::steady_clock::time_point m_lastActivity;
 };

@@ -105,8 +105,8 @@ CString::CString(LPCWSTR pch, int nLength)
 
 CString& CString::operator=(LPCSTR psz)
 {
-    // psz may point into this string.
-    m_data = std::string(psz ? psz : g_noString);
+    // In place, keeping the buffer (assign copes with psz pointing into this string).
+    m_data.assign(psz ? psz : g_noString);
     return *this;
 }
 

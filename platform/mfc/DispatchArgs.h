@@ -12,6 +12,10 @@
 // Code-page text (the ANSI code page) <-> BSTR, as the dispatch interface converts strings.
 WINAPI_EXPORT std::string AfxTextFromBstr(const OLECHAR* bstr);
 WINAPI_EXPORT BSTR AfxBstrFromText(const char* text);
+class CString;
+// The same conversion into `text`, whose buffer is reused: a long document set over the one
+// before is converted where that one lay, its ASCII copied straight in.
+WINAPI_EXPORT void AfxTextFromBstr(const OLECHAR* bstr, CString& text);
 
 // An argument as the handler receives it. The VARIANT has already been coerced to the declared
 // type; the holder keeps converted text alive for the duration of the call.

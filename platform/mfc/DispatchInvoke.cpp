@@ -10,15 +10,33 @@
 
 namespace
 {
+// The arguments as the member gets them. A string argument of the declared type is lent,
+// not copied: the caller owns DISPPARAMS for the whole call, and the member only reads it
+// (a document set as a 20 MB BSTR would otherwise be copied twice on the way in).
 struct Arguments
 {
     std::vector<VARIANT> values;
+    std::vector<bool> lent;
     ~Arguments()
     {
-        for (VARIANT& v : values)
-            VariantClear(&v);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!lent[i])
+                VariantClear(&values[i]);
     }
 };
+
+// The caller's string, when the argument is one (by value or by reference) of the declared
+// string type.
+const BSTR* LendableString(const VARIANT& source, VARTYPE declared)
+{
+    if (declared != VT_BSTR)
+        return nullptr;
+    if (source.vt == VT_BSTR)
+        return &source.bstrVal;
+    if (source.vt == (VT_BYREF | VT_BSTR) && source.pbstrVal != nullptr)
+        return source.pbstrVal;
+    return nullptr;
+}
 
 std::string SystemMessage(SCODE sc)
 {
@@ -125,12 +143,20 @@ HRESULT AfxDispatchInvoke(OleObjectRoot* self, const DispatchTable& table, DISPI
     // Arguments in declaration order (rgvarg holds them last first), coerced.
     Arguments args;
     args.values.resize(types.size());
+    args.lent.assign(types.size(), false);
     for (VARIANT& v : args.values)
         VariantInit(&v);
     for (size_t i = 0; i < types.size(); ++i)
     {
         UINT index = static_cast<UINT>(types.size() - 1 - i);
         const VARIANT& source = params->rgvarg[index];
+        if (const BSTR* text = LendableString(source, types[i]))
+        {
+            args.values[i].vt = VT_BSTR;
+            args.values[i].bstrVal = *text;
+            args.lent[i] = true;
+            continue;
+        }
         VARIANT direct;
         VariantInit(&direct);
         HRESULT hr = VariantCopyInd(&direct, &source);

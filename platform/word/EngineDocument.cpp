@@ -1,6 +1,8 @@
 // The document content of the Word substitute in a hidden rich edit window.
 #include "platform/word/EngineDocument.h"
 
+#include "platform/richedit/RichEditRtf.h"
+#include "platform/richedit/TextDocument.h"
 #include "platform/user/winuser.h"
 
 #include <cstring>
@@ -26,6 +28,55 @@ DWORD CALLBACK ReadIn(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
     s->offset += n;
     *pcb = static_cast<LONG>(n);
     return 0;
+}
+
+// Takes out the characters read as invalid (U+FFFD), last first so that positions hold:
+// remove(first, end) for each stretch of them. Returns how many there were.
+template <typename Remove> size_t RemoveInvalidCharacters(std::u16string_view text, Remove remove)
+{
+    size_t dropped = 0;
+    size_t end = text.size();
+    while (end > 0)
+    {
+        const size_t last = text.find_last_of(kReplacement, end - 1);
+        if (last == std::u16string_view::npos)
+            break;
+        size_t first = last;
+        while (first > 0 && text[first - 1] == kReplacement)
+            --first;
+        remove(static_cast<LONG>(first), static_cast<LONG>(last + 1));
+        dropped += last + 1 - first;
+        end = first;
+    }
+    return dropped;
+}
+
+// What Load and then SaveRtf write, made without the window: the same reading, the same
+// default format and characters left out, the same writing, and none of the window's layout,
+// which nothing sees when a document is only converted.
+std::string ConvertedRtf(const std::string& rtf)
+{
+    richedit::RichText rich;
+    richedit::ReadRtfDocument(rtf, rich);
+    richedit::TextDocument document;
+    // As the window takes a new content: in its default format, with one run at least.
+    const richedit::CharFormat defaults = document.DefaultFormat();
+    if (rich.runs.empty())
+        rich.AddRun(0, defaults);
+    rich.defaultFormat = defaults;
+    // Nothing to take out: the document is written as it was read.
+    if (rich.text.find(kReplacement) == std::u16string::npos)
+        return richedit::WriteRtfDocument(rich);
+    document.SetRich(std::move(rich));
+    RemoveInvalidCharacters(document.Text(),
+                            [&](LONG first, LONG end)
+                            {
+                                // As a replacement of the selection by no text.
+                                richedit::RichText none;
+                                none.AddRun(0, document.InsertionFormatAt(first));
+                                document.Replace(first, end, none);
+                            });
+    return richedit::WriteRtfDocument(document.Slice(0, document.Length()));
 }
 
 DWORD CALLBACK WriteOut(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
@@ -68,6 +119,7 @@ void EngineDocument::LoadWhenNeeded(std::string rtf, bool engineWritten)
 
 void EngineDocument::LoadPending()
 {
+    m_saved = std::string();
     if (!m_pending)
         return;
     const std::string rtf = std::move(*m_pending);
@@ -82,22 +134,9 @@ size_t EngineDocument::Load(const std::string& rtf)
     InSource source{&rtf};
     EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadIn};
     Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-    // Remove the characters read as invalid, last first so that positions hold.
     const std::u16string text = Text();
-    size_t dropped = 0;
-    size_t end = text.size();
-    while (end > 0)
-    {
-        const size_t last = text.find_last_of(kReplacement, end - 1);
-        if (last == std::u16string::npos)
-            break;
-        size_t first = last;
-        while (first > 0 && text[first - 1] == kReplacement)
-            --first;
-        Replace(CHARRANGE{static_cast<LONG>(first), static_cast<LONG>(last + 1)}, u"");
-        dropped += last + 1 - first;
-        end = first;
-    }
+    const size_t dropped = RemoveInvalidCharacters(
+        text, [&](LONG first, LONG end) { Replace(CHARRANGE{first, end}, u""); });
     CHARRANGE start{0, 0};
     Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
     Send(EM_EMPTYUNDOBUFFER, 0, 0);
@@ -105,17 +144,25 @@ size_t EngineDocument::Load(const std::string& rtf)
     return dropped;
 }
 
-std::string EngineDocument::SaveRtf()
+const std::string& EngineDocument::SaveRtf()
 {
-    if (m_pending && m_pendingEngineWritten)
+    if (m_pending)
+    {
+        // Nothing has needed the content yet: it is converted without the window and stays
+        // waiting, now as RTF the engine wrote, for a member that needs it.
+        if (!m_pendingEngineWritten)
+        {
+            *m_pending = ConvertedRtf(*m_pending);
+            m_pendingEngineWritten = true;
+        }
         return *m_pending;
-    LoadPending();
-    std::string out;
+    }
+    m_saved.clear();
     // What is written is about the size of what was read: room for it, not many regrowths.
-    out.reserve(m_loadedSize + m_loadedSize / 8);
-    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&out), 0, WriteOut};
+    m_saved.reserve(m_loadedSize + m_loadedSize / 8);
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&m_saved), 0, WriteOut};
     Send(EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-    return out;
+    return m_saved;
 }
 
 LONG EngineDocument::Length()

@@ -29,7 +29,9 @@ public:
     void LoadWhenNeeded(std::string rtf, bool engineWritten = false);
     // Whether RTF kept by LoadWhenNeeded waits to be read.
     bool Pending() const { return m_pending.has_value(); }
-    std::string SaveRtf();
+    // The document as RTF; valid until the next call on the document. A document kept by
+    // LoadWhenNeeded is converted as Load would read it, without reading it into the window.
+    const std::string& SaveRtf();
 
     // Characters, paragraph ends counting one.
     LONG Length();
@@ -49,6 +51,7 @@ private:
     std::optional<std::string> m_pending;
     bool m_pendingEngineWritten = false;
     size_t m_loadedSize = 0; // bytes of the RTF last read
+    std::string m_saved;     // what SaveRtf wrote from the window last
 
     HMODULE m_module = nullptr;
     HWND m_window = nullptr;

@@ -9,7 +9,7 @@ namespace platform::word
 {
 void SaveDocument(DocumentState& doc, const std::string& path)
 {
-    const std::string rtf = doc.content->SaveRtf();
+    const std::string& rtf = doc.content->SaveRtf();
     WriteDocumentFile(path, rtf);
     RememberEngineWritten(path, rtf);
     doc.fullName = path;

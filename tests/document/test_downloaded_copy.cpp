@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,93 @@ TEST_F(DownloadedCopyTest, TwoGetsTheFirstKeptAliveAndTheCopyReadsBackAsTheDocum
     ASSERT_EQ(DownloadOutcome::Downloaded, Download(server, "/other/report.rtf", path, session));
     EXPECT_EQ("{\\rtf1 second}", TextOf("C:\\work\\report.rtf"));
     EXPECT_EQ(std::vector<std::string>{"report.rtf"}, FolderFiles());
+}
+
+// A CR LF pair reaches the text-mode copy as a line feed, which it writes as CR LF; a lone CR
+// stays a CR, a lone line feed becomes CR LF. A long body arrives in many reads, so that its
+// pairs and lone CRs meet the ends of reads too.
+TEST_F(DownloadedCopyTest, LineEndsOfTheAnswerAsTheTextModeCopyWritesThem)
+{
+    std::string longServed, longWritten;
+    for (int i = 0; longServed.size() < (3u << 20) + 17; ++i)
+    {
+        const std::string word(static_cast<size_t>(i % 13 + 1), 'w');
+        longServed += word + "\r\n" + word + "\r" + word + "\n" + "\r\r\n";
+        longWritten += word + "\r\n" + word + "\r" + word + "\r\n" + "\r\r\n";
+    }
+    longServed += "\r";
+    longWritten += "\r";
+    const struct
+    {
+        const char* what;
+        std::string served;
+        std::string written;
+    } cases[] = {
+        {"line feed", "a\nb", "a\r\nb"},
+        {"CR LF", "a\r\nb", "a\r\nb"},
+        {"lone CR", "a\rb", "a\rb"},
+        {"CR CR LF", "a\r\r\nb", "a\r\r\nb"},
+        {"CR at the start", "\r\na\r", "\r\na\r"},
+        {"CR at the end", "a\r", "a\r"},
+        {"only CRs", "\r\r", "\r\r"},
+        {"long, of every kind", longServed, longWritten},
+    };
+    for (const auto& c : cases)
+    {
+        TestHttpServer server({{"/dir/lines.rtf", Document(c.served)}});
+        CInternetSession session;
+        CString path;
+        ASSERT_EQ(DownloadOutcome::Downloaded, Download(server, "/dir/lines.rtf", path, session))
+            << c.what;
+        const std::string raw = RawBytes(path);
+        EXPECT_EQ(raw.size(), c.written.size()) << c.what;
+        EXPECT_TRUE(raw == c.written) << c.what;
+    }
+}
+
+namespace
+{
+// An answer that hands out at most `piece` bytes a read, so that reads end where a test wants.
+class PiecewiseAnswer : public CFile
+{
+public:
+    PiecewiseAnswer(std::string bytes, size_t piece) : m_bytes(std::move(bytes)), m_piece(piece) {}
+    UINT Read(void* buffer, UINT count) override
+    {
+        const size_t n = std::min({static_cast<size_t>(count), m_piece, m_bytes.size() - m_at});
+        std::memcpy(buffer, m_bytes.data() + m_at, n);
+        m_at += n;
+        return static_cast<UINT>(n);
+    }
+
+private:
+    std::string m_bytes;
+    size_t m_piece;
+    size_t m_at = 0;
+};
+} // namespace
+
+// The same line ends whatever the reads: a CR that ends one read waits for the next byte.
+TEST_F(DownloadedCopyTest, LineEndsDoNotDependOnWhereReadsEnd)
+{
+    const std::string served = "a\r\nb\rc\n\r\r\nd\r";
+    const std::string written = "a\r\nb\rc\r\n\r\r\nd\r";
+    for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(64)})
+    {
+        PiecewiseAnswer answer(served, piece);
+        CStdioFile copy;
+        ASSERT_TRUE(copy.Open("C:\\work\\pieces.rtf",
+                              CFile::modeCreate | CFile::modeWrite | CFile::typeText));
+        EXPECT_TRUE(CopyAnswerAsText(answer, copy));
+        copy.Close();
+        EXPECT_EQ(RawBytes("C:\\work\\pieces.rtf"), written) << "reads of " << piece;
+    }
+    // Beyond the limit the copy stops and says so.
+    PiecewiseAnswer tooLong(std::string(kMaxDownloadBytes + 1, 'x'), size_t(1) << 20);
+    CStdioFile copy;
+    ASSERT_TRUE(copy.Open("C:\\work\\long.rtf",
+                          CFile::modeCreate | CFile::modeWrite | CFile::typeText));
+    EXPECT_FALSE(CopyAnswerAsText(tooLong, copy));
 }
 
 TEST_F(DownloadedCopyTest, AFailingServerLeavesThePreviousCopyAndNoPartialFile)

@@ -60,6 +60,13 @@ ServedReply Document(std::string body)
     return reply;
 }
 
+ServedReply Document(std::shared_ptr<const std::string> body)
+{
+    ServedReply reply = Document(std::string());
+    reply.sharedBody = std::move(body);
+    return reply;
+}
+
 ServedReply Status(int status, std::string reason)
 {
     ServedReply reply;
@@ -170,7 +177,7 @@ bool TestHttpServer::Receive(int fd, std::string& pending) const
     return false;
 }
 
-bool TestHttpServer::SendAll(int fd, const std::string& data) const
+bool TestHttpServer::SendAll(int fd, std::string_view data, int flags) const
 {
     size_t sent = 0;
     while (sent < data.size() && !Stopping())
@@ -178,7 +185,7 @@ bool TestHttpServer::SendAll(int fd, const std::string& data) const
         pollfd entry{fd, POLLOUT, 0};
         if (poll(&entry, 1, kSliceMs) <= 0)
             continue;
-        ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | flags);
         if (n <= 0)
             return false;
         sent += static_cast<size_t>(n);
@@ -244,16 +251,20 @@ void TestHttpServer::Serve(int fd, int connection)
             WaitForStop();
             return;
         }
+        const std::string& body = reply.sharedBody ? *reply.sharedBody : reply.body;
         std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
         for (const std::string& header : reply.headers)
             out += header + "\r\n";
-        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
         if (reply.close)
             out += "Connection: close\r\n";
         out += "\r\n";
         bool partial = reply.mode == Mode::CloseMidBody || reply.mode == Mode::StallMidBody;
-        out += partial ? reply.body.substr(0, reply.body.size() / 2) : reply.body;
-        if (!SendAll(fd, out))
+        // The body goes from where it lies, after the head; the head waits for it (MSG_MORE),
+        // so that both leave in full segments.
+        const std::string_view sent =
+            std::string_view(body).substr(0, partial ? body.size() / 2 : body.size());
+        if (!SendAll(fd, out, sent.empty() ? 0 : MSG_MORE) || !SendAll(fd, sent, 0))
             return;
         if (reply.mode == Mode::StallMidBody)
             WaitForStop();

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,11 +44,15 @@ struct ServedReply
     std::string reason = "OK";
     std::vector<std::string> headers; // "Name: value"; Content-Length is added
     std::string body;
+    // A body kept by the test and sent from where it lies, instead of `body`: what a server
+    // that serves a file does, with no copy per request.
+    std::shared_ptr<const std::string> sharedBody;
     Mode mode = Mode::Whole;
     bool close = false; // closes the connection after this reply
 };
 
 ServedReply Document(std::string body);
+ServedReply Document(std::shared_ptr<const std::string> body);
 ServedReply Status(int status, std::string reason);
 ServedReply Redirect(int status, std::string location);
 
@@ -76,7 +82,7 @@ private:
     void Serve(int fd, int connection);
     bool Stopping() const;
     bool Receive(int fd, std::string& pending) const;
-    bool SendAll(int fd, const std::string& data) const;
+    bool SendAll(int fd, std::string_view data, int flags) const;
     void WaitForStop() const;
 
     Handler m_handler;

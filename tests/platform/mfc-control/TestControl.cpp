@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 int CTestCtrl::s_live = 0;
+BSTR CTestCtrl::s_measured = nullptr;
 
 namespace
 {
@@ -47,6 +48,7 @@ BEGIN_DISPATCH_MAP(CTestCtrl)
     DispGetPut<&CTestCtrl::GetUserMode, nullptr>(DISPID_TEST_USERMODE, "UserMode", VT_BOOL),
     DispGetPut<&CTestCtrl::GetLastAmbient, nullptr>(DISPID_TEST_AMBIENT, "LastAmbient", VT_I4),
     DispGetPut<&CTestCtrl::GetPaints, nullptr>(DISPID_TEST_PAINTS, "Paints", VT_I4),
+    DispMethod<&CTestCtrl::Measure>(DISPID_TEST_MEASURE, "Measure", VT_I4, {{"text", VT_BSTR}}),
     DispStockFont(),
 END_DISPATCH_MAP()
 // clang-format on
@@ -159,6 +161,12 @@ LONG CTestCtrl::GetCount()
     return m_pings;
 }
 
+LONG CTestCtrl::Measure(BSTR text)
+{
+    s_measured = text;
+    return static_cast<LONG>(SysStringLen(text));
+}
+
 // ---- The property page -------------------------------------------------------------------------
 
 class CTestPropPage : public COlePropertyPage
@@ -253,4 +261,10 @@ extern "C" WINAPI_EXPORT HRESULT DllCanUnloadNow()
 extern "C" WINAPI_EXPORT int TestControlsAlive()
 {
     return CTestCtrl::s_live;
+}
+
+// The string the last Measure call got (for the tests of how arguments are passed).
+extern "C" WINAPI_EXPORT BSTR TestControlMeasuredText()
+{
+    return CTestCtrl::s_measured;
 }

@@ -30,6 +30,7 @@ enum TestDispid : DISPID
     DISPID_TEST_USERMODE = 10, // property, read-only: the ambient UserMode
     DISPID_TEST_AMBIENT = 11,  // property, read-only: the last ambient change's DISPID
     DISPID_TEST_PAINTS = 12,   // property, read-only: OnDraw calls
+    DISPID_TEST_MEASURE = 13,  // method (text string) -> long: its length; keeps the BSTR it got
     DISPID_EVENT_PINGED = 1, // event (count long)
 };
 
@@ -63,6 +64,7 @@ public:
     BOOL GetUserMode() { return AmbientUserMode(); }
     LONG GetLastAmbient() { return m_lastAmbient; }
     LONG GetPaints() { return m_paints; }
+    LONG Measure(BSTR text);
 
     LONG m_size = 5;
     CString m_caption;
@@ -74,8 +76,9 @@ public:
     LONG m_lastAmbient = 0;
     LONG m_paints = 0;
 
-    // Live test controls, for the tests' eyes.
+    // Live test controls, and the string Measure got last, for the tests' eyes.
     static int s_live;
+    static BSTR s_measured;
 };
 
 // The type library of the test module.

@@ -200,6 +200,42 @@ TEST_F(ControlTest, ArgumentsAreCoercedToTheDeclaredTypes)
     d->Release();
 }
 
+// A string of the declared type reaches the member as the caller's own BSTR (DISPPARAMS are
+// the caller's for the whole call), by value or by reference; the caller's string is whole
+// afterwards and is not freed. A string made by coercion is the dispatcher's, and freed by it.
+TEST_F(ControlTest, StringArgumentsAreLentNotCopied)
+{
+    IDispatch* d = NewControl();
+    auto measuredText = Proc<BSTR (*)()>("TestControlMeasuredText");
+    ASSERT_NE(measuredText, nullptr);
+    // Straight through IDispatch::Invoke: the fixture's helper passes copies.
+    OleVariant byValue = OleVariant::Text(u"문서의 본문");
+    DISPPARAMS params = {&byValue, nullptr, 1, 0};
+    OleVariant length;
+    ASSERT_EQ(d->Invoke(DISPID_TEST_MEASURE, IID_NULL, 0, DISPATCH_METHOD, &params, &length,
+                        nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(length.lVal, 6);
+    EXPECT_EQ(measuredText(), byValue.bstrVal);
+    EXPECT_EQ(byValue.AsText(), u"문서의 본문");
+
+    BSTR held = SysAllocString(u"by reference");
+    OleVariant byRef;
+    byRef.vt = VT_BYREF | VT_BSTR;
+    byRef.pbstrVal = &held;
+    ASSERT_EQ(Invoke(d, DISPID_TEST_MEASURE, DISPATCH_METHOD, {byRef}, &length), S_OK);
+    byRef.vt = VT_EMPTY; // it does not own `held`
+    EXPECT_EQ(length.lVal, 12);
+    EXPECT_EQ(measuredText(), held);
+    EXPECT_EQ(std::u16string(held, SysStringLen(held)), u"by reference");
+    SysFreeString(held);
+
+    ASSERT_EQ(Invoke(d, DISPID_TEST_MEASURE, DISPATCH_METHOD, {OleVariant::I4(12345)}, &length),
+              S_OK);
+    EXPECT_EQ(length.lVal, 5) << "a number is made a string for the member";
+    d->Release();
+}
+
 TEST_F(ControlTest, StandardErrorsOfInvoke)
 {
     IDispatch* d = NewControl();
@@ -334,14 +370,14 @@ TEST_F(ControlTest, TypeInformationReadsBackTheTable)
     ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
     EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
     EXPECT_TRUE(IsEqualGUID(attr->guid, IID_DTestCtrl));
-    EXPECT_EQ(attr->cFuncs, 3); // Add, Fail, Ping
+    EXPECT_EQ(attr->cFuncs, 4); // Add, Fail, Ping, Measure
     EXPECT_EQ(attr->cVars, 10); // Size, Caption, Color, Enabled, Count, Tabs, UserMode, ...
     EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FHIDDEN);
     info->ReleaseTypeAttr(attr);
 
     // Add: its DISPID, parameter names and types, and its result.
     bool sawAdd = false;
-    for (UINT i = 0; i < 3; ++i)
+    for (UINT i = 0; i < 4; ++i)
     {
         FUNCDESC* f = nullptr;
         ASSERT_EQ(info->GetFuncDesc(i, &f), S_OK);

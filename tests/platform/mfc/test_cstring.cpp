@@ -1,6 +1,7 @@
 // CString: construction and conversion, sub-strings, double-byte-safe searches and case
 // changes, trimming, formatting of any length, buffers, string resources.
 #include "platform/mfc/CString.h"
+#include "platform/mfc/DispatchArgs.h"
 
 #include "platform/win/PlatformSettings.h"
 #include "platform/win/TestSupport.h"
@@ -42,6 +43,24 @@ TEST_F(CStringTest, ConstructsFromBytesCharsAndCounts)
     CString s("abc");
     s.Empty();
     EXPECT_TRUE(s.IsEmpty());
+    // Assigned text may lie in the string itself, and a longer or shorter text replaces it.
+    const struct
+    {
+        const char* before;
+        int from; // where in the string the assigned text starts
+        const char* after;
+    } assignments[] = {{"whole", 0, "whole"}, {"tail of it", 5, "of it"}, {"x", 1, ""}};
+    for (const auto& a : assignments)
+    {
+        CString t(a.before);
+        t = t.GetString() + a.from;
+        EXPECT_EQ(S(t), a.after) << a.before;
+    }
+    CString grown("ab");
+    grown = "a much longer text than before";
+    EXPECT_EQ(S(grown), "a much longer text than before");
+    grown = "c";
+    EXPECT_EQ(S(grown), "c");
 }
 
 TEST_F(CStringTest, ConvertsUtf16ToTheAnsiCodePage)
@@ -53,6 +72,45 @@ TEST_F(CStringTest, ConvertsUtf16ToTheAnsiCodePage)
     CString s;
     s = u"\uAC00";
     EXPECT_EQ(S(s), kGa);
+}
+
+// A BSTR converted into a string that held text before: the same bytes as a conversion into
+// a new string, whatever was there, NUL characters included, at any length around the blocks
+// the ASCII is copied in.
+TEST_F(CStringTest, BstrsConvertIntoAStringThatHeldTextBefore)
+{
+    const std::u16string longAscii(1000, u'r');
+    const struct
+    {
+        const char* what;
+        std::u16string wide;
+    } cases[] = {
+        {"empty", u""},
+        {"short ASCII", u"{\\rtf1}"},
+        {"ASCII of 15, 16 and 17", u"0123456789abcde"},
+        {"ASCII of 16", u"0123456789abcdef"},
+        {"ASCII of 17", u"0123456789abcdefg"},
+        {"long ASCII", longAscii},
+        {"Korean only", u"\uD55C\uAE00"},
+        {"ASCII then Korean", longAscii + u"\uD55C" + longAscii},
+        {"Korean in the first block", u"ab\uAC00cdefghijklmnopqrstuvwxyz"},
+        {"Latin above ASCII in a block", u"caf\u00E9 \u00D7 \u00B0 and more letters"},
+        {"NUL characters", std::u16string(u"a\0b\0", 4) + longAscii},
+        {"a character 949 lacks, after ASCII", longAscii + u"\U0001F600z"},
+    };
+    const std::string before[] = {"", "x", std::string(5000, 'o')};
+    for (const auto& c : cases)
+        for (const std::string& old : before)
+        {
+            BSTR bstr = SysAllocStringLen(c.wide.data(), static_cast<UINT>(c.wide.size()));
+            CString text{std::string(old)};
+            AfxTextFromBstr(bstr, text);
+            EXPECT_EQ(S(text), AfxTextFromBstr(bstr)) << c.what << " over " << old.size();
+            SysFreeString(bstr);
+        }
+    CString text("left over");
+    AfxTextFromBstr(nullptr, text);
+    EXPECT_EQ(S(text), "");
 }
 
 TEST_F(CStringTest, AccessByIndexIsSafeOutOfRange)

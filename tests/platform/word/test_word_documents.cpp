@@ -297,6 +297,38 @@ TEST_F(WordDocuments, WhatTheEngineWritesReadsBackToTheSameBytes)
     EXPECT_GT(documents, 40u);
 }
 
+// A document saved before anything needed its content is converted without the engine's
+// window: it writes what the window would have written after reading it, invalid characters
+// left out the same way, and afterwards holds the same text.
+TEST_F(WordDocuments, ConvertingWithoutTheWindowWritesWhatTheWindowWould)
+{
+    std::vector<std::pair<std::string, std::string>> documents = {
+        {"CR LF line ends", "{\\rtf1\\ansi one\\par\r\ntwo\\par\r\n}"},
+        {"a tab and control bytes", "{\\rtf1\\ansi a\tb\x01 c\x1F\\par}"},
+        {"bytes of no character", "{\\rtf1\\ansi\\ansicpg949 x\x80y\xFFz {\\b b\x80}\\par}"},
+        {"only invalid text", "{\\rtf1\\ansi \x01\x02\\par}"},
+        {"a replacement character in the text", "{\\rtf1\\ansi a\\u65533?b\\par}"},
+        {"Korean in a font of charset 129",
+         "{\\rtf1\\ansi\\ansicpg949{\\fonttbl{\\f0\\fcharset129 Gulim;}}\\f0 "
+         "\\'c7\\'d1\\'b1\\'db\r\n\\par}"},
+        {"no text", "{\\rtf1\\ansi}"},
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(CORPUS_DIR))
+        if (entry.path().extension() == ".rtf")
+            documents.emplace_back(entry.path().filename().string(), Slurp(entry.path()));
+    for (const auto& [name, rtf] : documents)
+    {
+        platform::word::EngineDocument converted;
+        converted.LoadWhenNeeded(rtf);
+        const std::string withoutWindow = converted.SaveRtf();
+        platform::word::EngineDocument read;
+        read.LoadWhenNeeded(rtf);
+        read.Length(); // reads it into the window
+        EXPECT_EQ(withoutWindow, read.SaveRtf()) << name;
+        EXPECT_EQ(converted.Text(), read.Text()) << name;
+    }
+}
+
 // Through Word: a file the engine wrote, opened and saved unchanged, is the same bytes again;
 // a file rewritten by someone else in its place (of the same size) is read and repaired, and
 // so is a document changed after opening.
