@@ -40,6 +40,9 @@ struct PictureData
 
 // Reads the kind and the data of a \pict group (hex digits, or \binN bytes).
 PictureData ReadPictureData(std::string_view rtf);
+// The pixel size a PNG or JPEG picture's header gives, read from the start of its data only;
+// false when the header does not tell.
+bool ReadPictureHeaderSize(std::string_view rtf, LONG& width, LONG& height);
 // Decodes PNG or JPEG bytes; null with a reason when they cannot be.
 std::unique_ptr<Picture> DecodePicture(const PictureData& data, std::string& problem);
 

@@ -72,6 +72,8 @@ HBRUSH CreateStockBrush(COLORREF color);
 // no window; its resolution, size and drawing are the device's. The DC keeps the device alive
 // until DeleteDC; CreateCompatibleDC of it makes another DC on the same device.
 HDC CreateDeviceDc(std::shared_ptr<Device> device);
+// Draws the caret on a DC of a window being painted, when that window owns the shown caret.
+void DrawCaretAfterPaint(HWND hwnd, HDC dc);
 // Draws `width` x `height` pixels of premultiplied ARGB scaled into `dest` (logical
 // coordinates of the DC), within the DC's clip.
 BOOL DrawPixels(HDC dc, const RECT& dest, int width, int height, const uint32_t* pixels);
