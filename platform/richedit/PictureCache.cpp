@@ -19,17 +19,6 @@ PictureData ReadPictureData(std::string_view rtf, size_t most);
 
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool TooLarge(int64_t width, int64_t height)
 {
     return width > PictureCache::kMaxSide || height > PictureCache::kMaxSide ||
@@ -313,7 +302,7 @@ PictureData ReadPictureData(std::string_view rtf, size_t most)
         }
         else if (depth == 1)
         {
-            const int v = HexValue(c);
+            const int v = RtfHexValue(static_cast<BYTE>(c));
             if (v < 0)
                 continue;
             if (pending < 0)

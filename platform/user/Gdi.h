@@ -60,8 +60,10 @@ POINT DcOrigin(const Dc& dc);
 RECT DcClip(const Dc& dc);
 // Widths of each code unit of `text` in the DC's font.
 std::vector<int> Measure(const Dc& dc, std::u16string_view text);
-// Draws a text line at logical x, y (top of the cell) through the device.
-void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes);
+// Draws a text line at logical x, y (top of the cell) through the device: at the advances of
+// `dx` when given (one per unit), within `clip` (logical) as well as the DC's clip when given.
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+              const std::vector<int>* dx = nullptr, const RECT* clip = nullptr);
 } // namespace platform::gdi
 
 namespace platform

@@ -473,27 +473,20 @@ TEST_F(RichEditPaint, HighlightStrikeUnderlineAndLinksAreDrawn)
 TEST_F(RichEditPaint, TableCellsHaveBorders)
 {
     Show("\\trowd\\cellx1500\\cellx3000\\intbl one\\cell two\\cell\\row\\pard after");
-    RECT row = LineBand(0);
-    // Vertical border lines run the row's height: the cells' edges.
-    int columns = 0;
-    for (int x = row.left; x < row.right; ++x)
-    {
-        int dark = 0;
-        for (int y = row.top; y < row.bottom; ++y)
-            dark += raster->Pixel(x, y) == RGB(0, 0, 0);
-        columns += dark == row.bottom - row.top;
-    }
-    EXPECT_GE(columns, 3) << "left edge, the edge between the cells, right edge";
-    RECT after = LineBand(1);
-    int afterColumns = 0;
-    for (int x = after.left; x < after.right; ++x)
-    {
-        int dark = 0;
-        for (int y = after.top; y < after.bottom; ++y)
-            dark += raster->Pixel(x, y) == RGB(0, 0, 0);
-        afterColumns += dark == after.bottom - after.top;
-    }
-    EXPECT_EQ(afterColumns, 0) << "a paragraph after the table has no borders";
+    // Vertical border lines run the band's height: the cells' edges.
+    auto fullColumns = [this](RECT band) {
+        int columns = 0;
+        for (int x = band.left; x < band.right; ++x)
+        {
+            int dark = 0;
+            for (int y = band.top; y < band.bottom; ++y)
+                dark += raster->Pixel(x, y) == RGB(0, 0, 0);
+            columns += dark == band.bottom - band.top;
+        }
+        return columns;
+    };
+    EXPECT_GE(fullColumns(LineBand(0)), 3) << "left edge, the edge between the cells, right edge";
+    EXPECT_EQ(fullColumns(LineBand(1)), 0) << "a paragraph after the table has no borders";
 }
 
 TEST_F(RichEditPaint, APictureIsDrawnAtItsPlaceAndSizeWithItsColours)
