@@ -2,6 +2,8 @@
 // (colours, weights, sizes, the selection, the caret, the background, wrapping, alignment,
 // tables, links, Korean glyphs in every Korean face, pictures) and how bad input is drawn.
 // Pixels are checked by what they must contain, not against stored images.
+#include "PictureBytes.h"
+
 #include "platform/richedit/richedit.h"
 #include "platform/user/RasterDevice.h"
 #include "platform/user/winuser.h"
@@ -9,7 +11,6 @@
 #include "platform/win/codepage.h"
 #include "platform/win/libloader.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,49 +81,25 @@ std::string RtfFace(const std::string& utf8)
     return out;
 }
 
-// A PNG of w x h pixels in four quadrants: red, green, blue, yellow (left to right, top down).
-std::string QuadrantPng(int w, int h)
+// An image of w x h pixels in four quadrants: red, green, blue, yellow (left to right, top down).
+richedit::test::RgbImage Quadrants(int w, int h)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(s);
-    const double colors[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
-    for (int q = 0; q < 4; ++q)
-    {
-        cairo_set_source_rgb(cr, colors[q][0], colors[q][1], colors[q][2]);
-        cairo_rectangle(cr, (q % 2) * w / 2.0, (q / 2) * h / 2.0, w / 2.0, h / 2.0);
-        cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    std::string png;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_surface_destroy(s);
-    return png;
+    richedit::test::RgbImage image{w, h, {}};
+    const uint32_t colors[4] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.Set(x, y, colors[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)]);
+    return image;
 }
 
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes)
-    {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
+std::string QuadrantPng(int w, int h) { return richedit::test::Png(Quadrants(w, h)); }
 
 // A \pict group of the given blip kind, goal size in pixels (at 96 dpi) and data.
 std::string Pict(const char* kind, int widthPixels, int heightPixels, const std::string& data)
 {
     return std::string("{\\pict\\") + kind + "\\picw" + std::to_string(widthPixels) + "\\pich" +
            std::to_string(heightPixels) + "\\picwgoal" + std::to_string(widthPixels * 15) +
-           "\\pichgoal" + std::to_string(heightPixels * 15) + "\n" + Hex(data) + "}";
+           "\\pichgoal" + std::to_string(heightPixels * 15) + "\n" + richedit::test::Hex(data) + "}";
 }
 
 class RichEditPaint : public ::testing::Test
@@ -491,28 +468,50 @@ TEST_F(RichEditPaint, TableCellsHaveBorders)
 
 TEST_F(RichEditPaint, APictureIsDrawnAtItsPlaceAndSizeWithItsColours)
 {
-    Show("ab" + Pict("pngblip", 40, 30, QuadrantPng(8, 6)) + "cd");
-    const POINT start = At(2);
-    const POINT end = At(3);
-    EXPECT_EQ(end.x - start.x, 40) << "the picture is as wide as its goal";
-    RECT band = LineBand(0);
-    EXPECT_GE(band.bottom - band.top, 30) << "the line is as tall as the picture";
-    // The picture stands on the baseline: its bottom is the bottom of the line's ascent.
-    Ink picture = InkIn(RECT{start.x, band.top, end.x, band.bottom});
-    ASSERT_EQ(picture.box.right - picture.box.left, 40);
-    ASSERT_EQ(picture.box.bottom - picture.box.top, 30);
-    const int x = picture.box.left;
-    const int y = picture.box.top;
-    struct Quadrant
+    struct Case
     {
-        int dx, dy;
-        COLORREF color;
-    } quadrants[] = {{5, 5, RGB(255, 0, 0)},
-                     {35, 5, RGB(0, 255, 0)},
-                     {5, 25, RGB(0, 0, 255)},
-                     {35, 25, RGB(255, 255, 0)}};
-    for (const Quadrant& q : quadrants)
-        EXPECT_EQ(raster->Pixel(x + q.dx, y + q.dy), q.color) << q.dx << "," << q.dy;
+        const char* kind;
+        std::string data;
+        int tolerance; // JPEG is lossy
+    } cases[] = {
+        {"pngblip", richedit::test::Png(Quadrants(8, 6)), 0},
+        {"jpegblip", richedit::test::Jpeg(Quadrants(64, 48)), 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        raster->Clear(kWhite);
+        Show("ab" + Pict(c.kind, 40, 30, c.data) + "cd");
+        const POINT start = At(2);
+        const POINT end = At(3);
+        EXPECT_EQ(end.x - start.x, 40) << "the picture is as wide as its goal";
+        RECT band = LineBand(0);
+        EXPECT_GE(band.bottom - band.top, 30) << "the line is as tall as the picture";
+        Ink picture = InkIn(RECT{start.x, band.top, end.x, band.bottom});
+        ASSERT_EQ(picture.box.right - picture.box.left, 40);
+        ASSERT_EQ(picture.box.bottom - picture.box.top, 30);
+        // It stands on the baseline: the letters beside it end where it does, or below.
+        Ink letters = InkIn(RECT{band.left, band.top, start.x, band.bottom});
+        EXPECT_GE(letters.box.bottom, picture.box.bottom);
+        EXPECT_LE(letters.box.bottom, picture.box.bottom + 6) << "only descenders go lower";
+        const int x = picture.box.left;
+        const int y = picture.box.top;
+        struct Quadrant
+        {
+            int dx, dy;
+            COLORREF color;
+        } quadrants[] = {{5, 5, RGB(255, 0, 0)},
+                         {35, 5, RGB(0, 255, 0)},
+                         {5, 25, RGB(0, 0, 255)},
+                         {35, 25, RGB(255, 255, 0)}};
+        for (const Quadrant& q : quadrants)
+        {
+            const COLORREF p = raster->Pixel(x + q.dx, y + q.dy);
+            EXPECT_NEAR(GetRValue(p), GetRValue(q.color), c.tolerance) << q.dx << "," << q.dy;
+            EXPECT_NEAR(GetGValue(p), GetGValue(q.color), c.tolerance) << q.dx << "," << q.dy;
+            EXPECT_NEAR(GetBValue(p), GetBValue(q.color), c.tolerance) << q.dx << "," << q.dy;
+        }
+    }
 }
 
 TEST_F(RichEditPaint, APictureOfACorpusDocumentAppearsWithItsColours)
