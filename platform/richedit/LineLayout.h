@@ -169,9 +169,8 @@ private:
     // Shaped widths of text[0, n) in a format, a word at a time (through the word cache).
     void ShapedWidths(Widths& widths, const CharFormat& format, const char16_t* text, size_t n,
                       int* out);
-    // The width of the character at pos, x pixels from the layout's left edge (tabs go to
-    // the next stop; pictures are their size), and how high it stands (ascent, descent).
-    int UnitWidth(const TextDocument& document, LONG pos, int x);
+    // The width of the character at pos other than a tab (pictures are their size).
+    int UnitWidth(const TextDocument& document, LONG pos);
     // Lays out [start, end) (whole paragraphs) into out, the first line's top at top.
     void LayoutRange(const TextDocument& document, LONG start, LONG end, LONG top,
                      std::vector<LayoutLine>& out);

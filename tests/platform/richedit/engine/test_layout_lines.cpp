@@ -143,18 +143,18 @@ TEST(LayoutLines, IndentsAlignmentAndTabStopsFollowTheResolution)
         int left;     // of the first line
         int tabWidth; // of the tab after "a" (0: no tab)
     } cases[] = {
-        {96, {1440, 0, 0, 0, false}, u"ab", 96, 0},
-        {192, {1440, 0, 0, 0, false}, u"ab", 192, 0},
-        {96, {1440, 0, -720, 0, false}, u"ab", 48, 0},
+        {96, {1440, 0, 0, 0, false, {}}, u"ab", 96, 0},
+        {192, {1440, 0, 0, 0, false, {}}, u"ab", 192, 0},
+        {96, {1440, 0, -720, 0, false, {}}, u"ab", 48, 0},
         // 200 pixels wide, "ab" is 16: centred at 92, right at 184; a right indent of 720
         // twips (48 pixels) leaves 152.
-        {96, {0, 0, 0, 1, false}, u"ab", 92, 0},
-        {96, {0, 0, 0, 2, false}, u"ab", 184, 0},
-        {96, {0, 720, 0, 2, false}, u"ab", 136, 0},
+        {96, {0, 0, 0, 1, false, {}}, u"ab", 92, 0},
+        {96, {0, 0, 0, 2, false, {}}, u"ab", 184, 0},
+        {96, {0, 720, 0, 2, false, {}}, u"ab", 136, 0},
         // Tab stops every 720 twips: 48 pixels at 96 dpi, 96 at 192; from the indent.
-        {96, {0, 0, 0, 0, false}, u"a\tb", 0, 40},
-        {192, {0, 0, 0, 0, false}, u"a\tb", 0, 88},
-        {96, {300, 0, 0, 0, false}, u"a\tb", 20, 20},
+        {96, {0, 0, 0, 0, false, {}}, u"a\tb", 0, 40},
+        {192, {0, 0, 0, 0, false, {}}, u"a\tb", 0, 88},
+        {96, {300, 0, 0, 0, false, {}}, u"a\tb", 20, 20},
     };
     for (const Case& c : cases)
     {
@@ -186,6 +186,30 @@ TEST(LayoutLines, IndentsAlignmentAndTabStopsFollowTheResolution)
                 EXPECT_EQ(widths[1], c.tabWidth);
             }
         }
+    }
+}
+
+TEST(LayoutLines, TheCellsOfATableRowStartAtTheirEdges)
+{
+    TextDocument doc;
+    doc.Replace(0, 0, u"one\ttwo\tthree\rafter\tx", CharFormat());
+    ParaFormat row;
+    row.inTable = true;
+    row.cellEdgesTwips = {1500, 3000, 4500}; // 100, 200 and 300 pixels
+    doc.SetParagraphFormat(0, row);
+    doc.SetParagraphFormat(14, ParaFormat());
+    for (int shapes = 0; shapes < 2; ++shapes)
+    {
+        ShapingMeasurer shaping;
+        FixedMeasurer fixed;
+        TextMeasurer& measurer = shapes ? static_cast<TextMeasurer&>(shaping) : fixed;
+        LineLayout layout(measurer);
+        layout.SetWidth(400);
+        layout.Build(doc);
+        EXPECT_EQ(layout.XOf(doc, 4), 100) << "the second cell";
+        EXPECT_EQ(layout.XOf(doc, 8), 200) << "the third cell";
+        // A paragraph after the row keeps the default stops.
+        EXPECT_EQ(layout.XOf(doc, 20), 48);
     }
 }
 

@@ -462,7 +462,12 @@ TEST_F(RichEditPaint, TableCellsHaveBorders)
         }
         return columns;
     };
-    EXPECT_GE(fullColumns(LineBand(0)), 3) << "left edge, the edge between the cells, right edge";
+    RECT row = LineBand(0);
+    EXPECT_GE(fullColumns(row), 3) << "left edge, the edge between the cells, right edge";
+    // The cells end at their edges: 1500 and 3000 twips, 100 and 200 pixels.
+    for (int edge : {100, 200})
+        EXPECT_GE(fullColumns(RECT{row.left + edge - 2, row.top, row.left + edge + 1, row.bottom}), 1)
+            << edge;
     EXPECT_EQ(fullColumns(LineBand(1)), 0) << "a paragraph after the table has no borders";
 }
 
