@@ -661,6 +661,31 @@ void LineLayout::LineWidths(const TextDocument& document, LONG index, std::vecto
         }
         x += w;
     }
+    // A justified line that wraps fills its width: the room left goes to its blanks (those
+    // before its last word), a pixel more to the first ones where it does not divide evenly.
+    para.wrapWidth = m_width > 0 ? m_width : 0;
+    if (para.alignment != 3 || line.end != LineEnd::Wrapped || para.wrapWidth <= 0)
+        return;
+    size_t last = widths.size();
+    while (last > 0 && document.CharAt(line.start + static_cast<LONG>(last) - 1) == u' ')
+        --last;
+    int used = 0;
+    size_t blanks = 0;
+    for (size_t i = 0; i < last; ++i)
+    {
+        used += widths[i];
+        blanks += document.CharAt(line.start + static_cast<LONG>(i)) == u' ' ? 1 : 0;
+    }
+    const int room = para.Limit() - used;
+    if (blanks == 0 || room <= 0)
+        return;
+    size_t seen = 0;
+    for (size_t i = 0; i < last; ++i)
+        if (document.CharAt(line.start + static_cast<LONG>(i)) == u' ')
+        {
+            widths[i] += room / static_cast<int>(blanks) + (seen < static_cast<size_t>(room) % blanks ? 1 : 0);
+            ++seen;
+        }
 }
 
 int LineLayout::Measure(const TextDocument& document, LONG start, LONG end)

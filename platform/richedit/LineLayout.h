@@ -103,7 +103,8 @@ public:
     // The character position in line index nearest to x pixels from the layout's left edge.
     LONG CharFromX(const TextDocument& document, LONG index, int x);
     // The advance in pixels of each character of line index, as the layout measured them (a
-    // tab to its stop, a picture at its size, the line end 0): what painting draws with.
+    // tab to its stop or cell edge, a picture at its size, the line end 0, the blanks of a
+    // justified line widened to fill it): what painting, the caret and hit-testing use.
     void LineWidths(const TextDocument& document, LONG index, std::vector<int>& widths);
 
     // Pixels of a picture (its goal size scaled, at the measurer's resolution); {0, 0} when the

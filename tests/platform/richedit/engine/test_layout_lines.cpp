@@ -189,6 +189,33 @@ TEST(LayoutLines, IndentsAlignmentAndTabStopsFollowTheResolution)
     }
 }
 
+TEST(LayoutLines, AJustifiedLineFillsItsWidthAtItsBlanks)
+{
+    // 8 pixels a character, 100 pixels a line: "aa bb cc dd" (88) fits and wraps before "ee".
+    TextDocument doc;
+    doc.Replace(0, 0, u"aa bb cc dd ee\rshort line", CharFormat());
+    ParaFormat justified;
+    justified.alignment = 3;
+    doc.SetParagraphFormat(0, justified);
+    FixedMeasurer measurer;
+    LineLayout layout(measurer);
+    layout.SetWidth(100);
+    layout.Build(doc);
+    ASSERT_EQ(layout.Line(0).length, 12);
+    std::vector<int> widths;
+    layout.LineWidths(doc, 0, widths);
+    // 88 of the last word's end, 12 pixels of room over three blanks; the hanging blank keeps
+    // its own width.
+    EXPECT_EQ(widths, (std::vector<int>{8, 8, 12, 8, 8, 12, 8, 8, 12, 8, 8, 8}));
+    EXPECT_EQ(layout.XOf(doc, 9), 100 - 16) << "the last word ends at the right edge";
+    EXPECT_EQ(layout.CharFromX(doc, 0, 33), 4) << "b at 28, the next b at 36";
+    // The paragraph's last line and a paragraph of another alignment are not stretched.
+    layout.LineWidths(doc, 1, widths);
+    EXPECT_EQ(widths, (std::vector<int>{8, 8, 0}));
+    layout.LineWidths(doc, 2, widths);
+    EXPECT_EQ(widths[5], 8);
+}
+
 TEST(LayoutLines, TheCellsOfATableRowStartAtTheirEdges)
 {
     TextDocument doc;
