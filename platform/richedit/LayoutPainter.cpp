@@ -133,10 +133,15 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
             const char16_t first = document.CharAt(pos);
             if (first == kObject)
             {
-                const SIZE size = layout.ObjectSize(*document.ObjectAt(pos));
+                // An object without a size of its own (an embedded object without its
+                // extent) is a frame the width of its character.
+                const EmbeddedObject* object = document.ObjectAt(pos);
+                const SIZE size = object ? layout.ObjectSize(*object) : SIZE{0, 0};
                 if (size.cx > 0)
                     DrawObject(dc, document, pos, RECT{x, baseline - size.cy, x + width, baseline},
                                paint.pictures);
+                else
+                    Frame(dc, RECT{x, y + 1, x + width, baseline}, RGB(128, 128, 128));
             }
             else if (first == kTab)
             {

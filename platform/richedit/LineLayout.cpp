@@ -15,6 +15,8 @@ constexpr LONG kTabStopTwips = 720;
 // Words longer than this are shaped in pieces of this many units, so that a line without a
 // blank costs what its length costs and the word cache holds no giant entry.
 constexpr size_t kLongestWord = 256;
+// The largest side of an object on the screen or a page, in pixels.
+constexpr int64_t kMaxObjectPixels = 32767;
 // Words kept per font before the cache of that font starts afresh.
 constexpr size_t kMaxCachedWords = 20000;
 
@@ -168,13 +170,15 @@ void LineLayout::ShapedWidths(Widths& widths, const CharFormat& format, const ch
 SIZE LineLayout::ObjectSize(const EmbeddedObject& object) const
 {
     // Without a goal size, a bitmap's pixels at 96 dots per inch.
-    const LONG widthTwips = object.widthTwips > 0 ? object.widthTwips : object.pictureWidth * 15;
-    const LONG heightTwips = object.heightTwips > 0 ? object.heightTwips : object.pictureHeight * 15;
+    const int64_t widthTwips = object.widthTwips > 0 ? object.widthTwips : int64_t{object.pictureWidth} * 15;
+    const int64_t heightTwips =
+        object.heightTwips > 0 ? object.heightTwips : int64_t{object.pictureHeight} * 15;
     if (widthTwips <= 0 || heightTwips <= 0)
         return SIZE{0, 0};
-    const auto scaled = [](LONG twips, int scale, int dpi) {
-        const int64_t pixels = int64_t{twips} * std::max(1, scale) / 100 * dpi / 1440;
-        return static_cast<LONG>(std::clamp<int64_t>(pixels, 1, 1 << 20));
+    // However large a picture says it is, it takes at most kMaxObjectPixels a side.
+    const auto scaled = [](int64_t twips, int scale, int dpi) {
+        const int64_t pixels = twips * std::max(1, scale) / 100 * dpi / 1440;
+        return static_cast<LONG>(std::clamp<int64_t>(pixels, 1, kMaxObjectPixels));
     };
     return SIZE{scaled(widthTwips, object.scaleX, m_measurer.DpiX()),
                 scaled(heightTwips, object.scaleY, m_measurer.DpiY())};
