@@ -288,6 +288,23 @@ TEST(LayoutLines, APictureIsAsWideAndTallAsItsScaledGoal)
         EXPECT_EQ(layout.Line(0).ascent, 120) << "the picture stands on the baseline";
         EXPECT_GE(layout.Line(0).height, 120);
     }
+    // Without a goal, a bitmap's own pixels; however many it says it has, a bounded size.
+    FixedMeasurer fixed;
+    LineLayout layout(fixed);
+    struct Case
+    {
+        LONG pixels;
+        LONG shown;
+    } cases[] = {{64, 64}, {100000, 32767}, {0, 0}};
+    for (const Case& c : cases)
+    {
+        EmbeddedObject bitmap;
+        bitmap.pictureWidth = c.pixels;
+        bitmap.pictureHeight = c.pixels;
+        const SIZE size = layout.ObjectSize(bitmap);
+        EXPECT_EQ(size.cx, c.shown) << c.pixels;
+        EXPECT_EQ(size.cy, c.shown) << c.pixels;
+    }
 }
 } // namespace
 } // namespace richedit::test
