@@ -17,8 +17,8 @@ constexpr LONG kTabStopTwips = 720;
 constexpr size_t kLongestWord = 256;
 // The largest side of an object on the screen or a page, in pixels.
 constexpr int64_t kMaxObjectPixels = 32767;
-// Words kept per font before the cache of that font starts afresh.
-constexpr size_t kMaxCachedWords = 20000;
+// Words kept (of all fonts) before the word caches start afresh.
+constexpr size_t kMaxCachedWords = 50000;
 
 // From p on, adds to x the widths of the characters other than control characters that are
 // measured and keep x within limit (below kUnmeasured); returns where it stopped. pages are the
@@ -154,8 +154,14 @@ void LineLayout::ShapedWidths(Widths& widths, const CharFormat& format, const ch
         auto found = widths.words.find(m_key);
         if (found == widths.words.end())
         {
-            if (widths.words.size() >= kMaxCachedWords)
-                widths.words.clear();
+            // The words of every font together are bounded: past the bound all start afresh.
+            if (m_cachedWords >= kMaxCachedWords)
+            {
+                for (auto& [key, font] : m_widths)
+                    font.words.clear();
+                m_cachedWords = 0;
+            }
+            ++m_cachedWords;
             std::vector<int> measured(j - i, 0);
             m_measurer.MeasureRun(m_key, format, measured.data());
             for (int& w : measured)

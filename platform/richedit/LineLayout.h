@@ -76,11 +76,14 @@ public:
             recent = Recent();
         m_byIndex.clear();
         m_widths.clear();
+        m_cachedWords = 0;
     }
 
     // Fonts whose widths are cached; a whole-document layout starts afresh past a bound, so
     // an editor that loads document after document does not keep every font it ever saw.
     size_t CachedFonts() const { return m_widths.size(); }
+    // Words whose shaped widths are kept (for a measurer that shapes), bounded the same way.
+    size_t CachedWords() const { return m_cachedWords; }
     static constexpr size_t kMaxCachedFonts = 512;
 
     LONG LineCount() const { return static_cast<LONG>(m_lines.size()); }
@@ -187,6 +190,7 @@ private:
     uint64_t m_generation = ~uint64_t{0};
     std::unordered_map<std::u16string, Widths> m_widths;
     std::u16string m_key; // reused for lookups, so measuring allocates nothing
+    size_t m_cachedWords = 0; // in the word caches of all fonts
     struct Recent
     {
         std::u16string face;

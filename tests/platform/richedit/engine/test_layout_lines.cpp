@@ -93,6 +93,30 @@ TEST(LayoutLines, WordsMeasuredAsWholesWrapAsCharactersKeptOneByOne)
     }
 }
 
+TEST(LayoutLines, TheWordsKeptAreBoundedAndTheLinesStayTheSame)
+{
+    std::u16string text;
+    for (int i = 0; i < 70000; ++i)
+    {
+        for (char c : "w" + std::to_string(i))
+            text += static_cast<char16_t>(c);
+        text += u' ';
+    }
+    TextDocument doc;
+    doc.Replace(0, 0, text, CharFormat());
+    FixedMeasurer fixed;
+    ShapingMeasurer shaping;
+    LineLayout one(fixed);
+    LineLayout whole(shaping);
+    one.SetWidth(300);
+    whole.SetWidth(300);
+    one.Build(doc);
+    whole.Build(doc);
+    EXPECT_LE(whole.CachedWords(), 50000u);
+    EXPECT_GT(whole.CachedWords(), 0u);
+    EXPECT_EQ(LinesOf(whole), LinesOf(one));
+}
+
 TEST(LayoutLines, KerningIsMeasuredOverTheWholeWordAndTheCaretFollowsIt)
 {
     TextDocument doc;
