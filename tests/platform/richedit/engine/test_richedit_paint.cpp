@@ -557,6 +557,17 @@ TEST_F(RichEditPaint, BadPicturesAreFramedAndLoggedWithoutHarm)
     const unsigned char side[4] = {0x00, 0x01, 0x86, 0xA0}; // 100000
     huge.replace(16, 4, reinterpret_cast<const char*>(side), 4);
     huge.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+    // A JPEG whose frame header says 60000 x 60000, and one that ends inside its scan.
+    std::string hugeJpeg = richedit::test::Jpeg(Quadrants(16, 16));
+    const size_t frame = hugeJpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    hugeJpeg.replace(frame + 5, 4, "\xEA\x60\xEA\x60");
+    richedit::test::RgbImage noise{128, 128, {}};
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            noise.Set(x, y, static_cast<uint32_t>((x * 2654435761u) ^ (y * 40503u)) & 0xFFFFFFu);
+    const std::string jpeg = richedit::test::Jpeg(noise); // its scan is most of it
+    const std::string cutJpeg = jpeg.substr(0, jpeg.size() * 3 / 4);
     std::string corrupt = png;
     for (size_t i = 40; i < corrupt.size() - 12; ++i)
         corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
@@ -566,12 +577,15 @@ TEST_F(RichEditPaint, BadPicturesAreFramedAndLoggedWithoutHarm)
         const char* kind;
         std::string data;
         const char* logged; // a word of the log line
+        bool drawn = false; // drawn as far as the data goes, rather than framed
     } cases[] = {
         {"corrupt PNG", "pngblip", corrupt, "PNG"},
         {"truncated PNG", "pngblip", png.substr(0, png.size() / 2), "PNG"},
         {"0 x 0 PNG", "pngblip", zero, "0 x 0"},
         {"100000 x 100000 PNG", "pngblip", huge, "100000 x 100000"},
-        {"truncated JPEG", "jpegblip", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), "JPEG"},
+        {"JPEG of its header only", "jpegblip", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), "JPEG"},
+        {"60000 x 60000 JPEG", "jpegblip", hugeJpeg, "60000 x 60000"},
+        {"JPEG that ends inside its scan", "jpegblip", cutJpeg, "damaged", true},
         {"not a JPEG", "jpegblip", "plain words", "JPEG"},
         {"metafile", "wmetafile8", "0100090000", "not drawn"},
     };
@@ -585,7 +599,8 @@ TEST_F(RichEditPaint, BadPicturesAreFramedAndLoggedWithoutHarm)
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "one line, however often painted";
-        // A frame stands where the picture would, and the text around it is drawn.
+        // A frame (or the picture as far as it goes) stands where the picture would, and the
+        // text around it is drawn.
         const POINT start = At(1);
         const POINT end = At(2);
         EXPECT_EQ(end.x - start.x, 40);
@@ -593,7 +608,10 @@ TEST_F(RichEditPaint, BadPicturesAreFramedAndLoggedWithoutHarm)
         Ink frame = InkIn(RECT{start.x, band.top, end.x, band.bottom});
         EXPECT_EQ(frame.box.right - frame.box.left, 40);
         EXPECT_EQ(frame.box.bottom - frame.box.top, 30);
-        EXPECT_LT(frame.pixels, 40 * 30 / 2) << "a frame, not a filled picture";
+        if (c.drawn)
+            EXPECT_EQ(frame.pixels, 40 * 30) << "what the data holds, the rest filled";
+        else
+            EXPECT_LT(frame.pixels, 40 * 30 / 2) << "a frame, not a filled picture";
         EXPECT_GT(InkIn(RECT{band.left, band.top, start.x, band.bottom}).pixels, 0);
         EXPECT_EQ(Send(WM_GETTEXTLENGTH), 5) << "the document keeps its characters (and CR LF)";
     }
