@@ -2,6 +2,12 @@
 // its font and colours at the widths the layout measured, standing on its line's baseline,
 // with highlight, selection, links, table cell borders and pictures. The window's WM_PAINT
 // draws the lines in view with it; a printed page draws the lines of its own layout.
+//
+// Where the documentation leaves the look open: the selection fills the whole height of its
+// lines in the highlight colour, its text in the highlight text colour; a link is underlined
+// in COLOR_HOTLIGHT; each table cell is framed by a one-pixel black line up to its edge (the
+// row's \cellx, or the tab stop its text reaches); a picture that cannot be drawn, or an
+// object without a size, is a grey frame (a picture's with a cross) where it stands.
 #pragma once
 
 #include "platform/richedit/DeviceTextMeasurer.h"

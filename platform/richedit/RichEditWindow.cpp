@@ -1,5 +1,7 @@
 // The "RichEdit50W" window class: a window procedure around the rich edit engine, registered
-// when "MSFTEDIT.DLL" is loaded. Measuring and painting go through the window's device.
+// when "MSFTEDIT.DLL" is loaded. The window measures on a memory DC of the screen's device and
+// paints the lines in view with the layout painter on the same device, so lines wrap where
+// they are drawn; its caret stands at the insertion point while it has the focus.
 #include "platform/richedit/RichEditWindow.h"
 
 #include "platform/richedit/DeviceTextMeasurer.h"
