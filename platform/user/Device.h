@@ -51,6 +51,7 @@ struct ShapeDraw
     COLORREF pen = 0;
     bool hollow = false; // no fill (NULL_BRUSH)
     bool noPen = false;  // no outline (NULL_PEN)
+    int penWidth = 1;    // pixels of the outline or the line
     RECT clip{};         // where drawing may reach (empty: no clipping)
 };
 

@@ -5,6 +5,7 @@
 #include "platform/user/WindowSystem.h"
 #include "platform/user/userErrors.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace platform::gdi;
@@ -35,6 +36,7 @@ void Draw(const Dc& dc, platform::ShapeDraw::Kind kind, RECT r, HGDIOBJ brush, H
     d.hollow = !b || b->brushStyle == BS_NULL;
     d.pen = p ? p->color : 0;
     d.noPen = !p || p->penStyle == PS_NULL;
+    d.penWidth = p ? std::max(1, p->penWidth) : 1;
     d.clip = DcClip(dc);
     DcDevice(dc).DrawShape(d);
 }

@@ -519,14 +519,18 @@ void SurfaceDevice::DrawShape(const ShapeDraw& draw)
     const RECT& r = draw.rect;
     double w = r.right - r.left;
     double h = r.bottom - r.top;
+    // An outline stands inside the rectangle, as wide as the pen.
+    const double pen = std::max(1, draw.penWidth);
     auto frame = [&](COLORREF color) {
         if (w <= 0 || h <= 0)
             return;
         SetColor(cr, color);
-        cairo_rectangle(cr, r.left, r.top, w, 1);
-        cairo_rectangle(cr, r.left, r.bottom - 1, w, 1);
-        cairo_rectangle(cr, r.left, r.top, 1, h);
-        cairo_rectangle(cr, r.right - 1, r.top, 1, h);
+        const double across = std::min(pen, w);
+        const double down = std::min(pen, h);
+        cairo_rectangle(cr, r.left, r.top, w, down);
+        cairo_rectangle(cr, r.left, r.bottom - down, w, down);
+        cairo_rectangle(cr, r.left, r.top, across, h);
+        cairo_rectangle(cr, r.right - across, r.top, across, h);
         cairo_fill(cr);
     };
     switch (draw.kind)
@@ -556,9 +560,11 @@ void SurfaceDevice::DrawShape(const ShapeDraw& draw)
         if (!draw.noPen)
         {
             SetColor(cr, draw.pen);
-            cairo_set_line_width(cr, 1);
-            cairo_move_to(cr, r.left + 0.5, r.top + 0.5);
-            cairo_line_to(cr, r.right + 0.5, r.bottom + 0.5);
+            cairo_set_line_width(cr, pen);
+            // A line of an odd width is centred on the pixels, of an even one between them.
+            const double half = static_cast<int>(pen) % 2 ? 0.5 : 0.0;
+            cairo_move_to(cr, r.left + half, r.top + half);
+            cairo_line_to(cr, r.right + half, r.bottom + half);
             cairo_stroke(cr);
         }
         break;

@@ -285,6 +285,39 @@ TEST_F(Raster, ShapesAndOpaqueTextBackgrounds)
     DeleteObject(font);
 }
 
+TEST_F(Raster, PensDrawAsWideAsTheyAre)
+{
+    struct Case
+    {
+        int width;
+        int rows; // of a horizontal line
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}, {6, 6}};
+    int y = 20;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        HPEN pen = CreatePen(PS_SOLID, c.width, RGB(0, 0, 255));
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, 20, y, nullptr);
+        LineTo(dc, 120, y);
+        int rows = 0;
+        for (int dy = -8; dy <= 8; ++dy)
+            rows += raster->Pixel(70, y + dy) == RGB(0, 0, 255);
+        EXPECT_EQ(rows, c.rows);
+        // A rectangle's frame is as wide, inside the rectangle.
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, 200, y - 8, 260, y + 8);
+        int frame = 0;
+        for (int dx = 0; dx < 10; ++dx)
+            frame += raster->Pixel(200 + dx, y) == RGB(0, 0, 255);
+        EXPECT_EQ(frame, c.rows);
+        EXPECT_EQ(raster->Pixel(199, y), kWhite);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        y += 30;
+    }
+}
+
 TEST_F(Raster, AWindowIsFilledWithItsClassBackground)
 {
     WNDCLASSA wc{};
