@@ -54,6 +54,9 @@ struct ParaFormat
     LONG firstIndentTwips = 0; // \fi, relative to the left indent
     int alignment = 0;         // 0 left, 1 centre, 2 right, 3 justified (\ql \qc \qr \qj)
     bool inTable = false;      // \intbl
+    // A table row's cells: the right edge of each (\cellx), from the row's left; the cells'
+    // texts are separated by tabs.
+    std::vector<LONG> cellEdgesTwips;
 
     bool operator==(const ParaFormat&) const = default;
 };
@@ -69,6 +72,10 @@ struct EmbeddedObject
     std::string rtf;      // the whole group as it stood in the source, so the writer can put it back
     LONG widthTwips = 0;  // \picwgoal or \objw when given
     LONG heightTwips = 0; // \pichgoal or \objh when given
+    int scaleX = 100;     // \picscalex, percent
+    int scaleY = 100;     // \picscaley, percent
+    LONG pictureWidth = 0;  // \picw: pixels of a bitmap (hundredths of a millimetre of a metafile)
+    LONG pictureHeight = 0; // \pich
 };
 
 struct RichText

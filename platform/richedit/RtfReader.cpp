@@ -2,6 +2,8 @@
 // words through the control-word table and decoding text through code-page lookup tables.
 #include "platform/richedit/RtfReader.h"
 
+#include "platform/richedit/PictureCache.h"
+
 #include "platform/richedit/RtfCharsets.h"
 #include "platform/richedit/FormatTable.h"
 #include "platform/richedit/LargeBuffer.h"
@@ -71,10 +73,21 @@ struct RunKeyHash
     }
 };
 
+// The paragraph properties a group carries; a row's cell edges are the reader's, not the
+// group's, so that the state every group copies stays plain data.
+struct GroupPara
+{
+    LONG leftIndentTwips = 0;
+    LONG rightIndentTwips = 0;
+    LONG firstIndentTwips = 0;
+    int alignment = 0;
+    bool inTable = false;
+};
+
 struct GroupState
 {
     const RtfCodePage* codePage = nullptr;
-    ParaFormat para;
+    GroupPara para;
     // font -1: the \deff font; color -1: automatic; linkField: the hyperlink field whose
     // result this text is.
     RunKey key{-1, kDefaultHalfPoints, -1, 0, -1};
@@ -207,7 +220,7 @@ private:
     CharFormat MakeFormat(const RunKey& key) const;
 
     void EndParagraph();
-    void RecordParagraph(const ParaFormat& format);
+    void RecordParagraph(const GroupPara& format);
     void RowEnd();
 
     void StartFont(int number);
@@ -285,6 +298,7 @@ private:
     int m_firstSize = 0;
     LONG m_paragraphStart = 0;
     LONG m_cellTab = -1; // position of the tab the last \cell wrote
+    std::vector<LONG> m_rowEdges; // the \cellx edges of the row being read
 };
 
 RtfReadResult Reader::Run()
@@ -310,7 +324,7 @@ RtfReadResult Reader::Run()
     m_documentGroup = first < m_end && *first == '{';
 
     bool closed = false;
-    ParaFormat lastPara;
+    GroupPara lastPara;
     while (m_p < m_end)
     {
         BYTE c = *m_p;
@@ -552,6 +566,11 @@ void Reader::Value(RtfWord id, int value)
             s.codePage = PageOfFont(value);
         }
         break;
+    case RtfWord::CellEdge:
+        // A row has at most 63 cells; the edges beyond are not kept.
+        if (m_rowEdges.size() < 63)
+            m_rowEdges.push_back(std::clamp<LONG>(value, 0, kMaxIndentTwips));
+        break;
     case RtfWord::FontSize:
         s.key.sizeHalfPoints = value >= 1 && value <= kMaxHalfPoints ? value : kDefaultHalfPoints;
         break;
@@ -641,7 +660,7 @@ void Reader::Flag(RtfWord id)
         s.key.bold = s.key.italic = s.key.underline = s.key.strike = s.hidden = false;
         break;
     case RtfWord::Pard:
-        s.para = ParaFormat{};
+        s.para = GroupPara{};
         break;
     case RtfWord::AlignLeft:
         s.para.alignment = 0;
@@ -657,6 +676,9 @@ void Reader::Flag(RtfWord id)
         break;
     case RtfWord::InTable:
         s.para.inTable = true;
+        break;
+    case RtfWord::RowDefaults:
+        m_rowEdges.clear();
         break;
     case RtfWord::UnderlineNone:
         s.key.underline = false;
@@ -864,6 +886,14 @@ bool Reader::SkipToGroupEnd(EmbeddedObject* object)
                     object->widthTwips = size;
                 else if (token.name == "pichgoal" || token.name == "objh")
                     object->heightTwips = size;
+                else if (token.name == "picscalex")
+                    object->scaleX = std::clamp<int>(token.param, 1, 10000);
+                else if (token.name == "picscaley")
+                    object->scaleY = std::clamp<int>(token.param, 1, 10000);
+                else if (token.name == "picw")
+                    object->pictureWidth = size;
+                else if (token.name == "pich")
+                    object->pictureHeight = size;
             }
         }
     }
@@ -905,6 +935,17 @@ void Reader::CaptureObject(EmbeddedObject::Kind kind)
     }
     else
         PopGroup();
+    // A picture that does not say its size in pixels has it in its data's header.
+    if (kind == EmbeddedObject::Kind::Picture && (object.pictureWidth <= 0 || object.pictureHeight <= 0))
+    {
+        LONG width = 0;
+        LONG height = 0;
+        if (ReadPictureHeaderSize(object.rtf, width, height))
+        {
+            object.pictureWidth = width;
+            object.pictureHeight = height;
+        }
+    }
     const size_t before = m_out.text.size();
     EmitUnit(kObject);
     if (m_out.text.size() > before && m_out.text.back() == kObject)
@@ -1309,10 +1350,19 @@ void Reader::EndParagraph()
         RecordParagraph(S().para);
 }
 
-void Reader::RecordParagraph(const ParaFormat& format)
+void Reader::RecordParagraph(const GroupPara& given)
 {
+    ParaFormat format;
+    format.leftIndentTwips = given.leftIndentTwips;
+    format.rightIndentTwips = given.rightIndentTwips;
+    format.firstIndentTwips = given.firstIndentTwips;
+    format.alignment = given.alignment;
+    format.inTable = given.inTable;
+    // A row's paragraph takes the row's cell edges.
+    if (given.inTable && !m_rowEdges.empty())
+        format.cellEdgesTwips = m_rowEdges;
     if (m_out.paragraphs.empty() || !(m_out.paragraphs.back().format == format))
-        m_out.paragraphs.push_back({m_paragraphStart, format});
+        m_out.paragraphs.push_back({m_paragraphStart, std::move(format)});
     m_paragraphStart = static_cast<LONG>(m_out.text.size());
 }
 

@@ -2,6 +2,8 @@
 // attributes, text output and measurement, and shapes, drawn through the current device.
 #include "platform/user/Gdi.h"
 
+#include "platform/user/SurfaceDevice.h"
+
 #include "platform/user/WindowSystem.h"
 #include "platform/user/userErrors.h"
 
@@ -54,7 +56,25 @@ HGDIOBJ NewObject(const Object& o)
     return h;
 }
 
-HDC NewDc(HWND hwnd, bool memory, bool windowDc)
+// The bitmap a memory DC starts with: one pixel that nothing is drawn on, as the system's
+// one-pixel monochrome bitmap.
+HGDIOBJ StockBitmap()
+{
+    Tables& t = T();
+    static const int kKey = -1; // no GetStockObject index
+    auto it = t.stock.find(kKey);
+    if (it != t.stock.end() && FindObject(it->second))
+        return it->second;
+    Object o;
+    o.type = OBJ_BITMAP;
+    o.stock = true;
+    o.bitmapSize = SIZE{1, 1};
+    HGDIOBJ h = NewObject(o);
+    t.stock[kKey] = h;
+    return h;
+}
+
+HDC NewDc(HWND hwnd, bool memory, bool windowDc, std::shared_ptr<platform::Device> device = nullptr)
 {
     Tables& t = T();
     auto h = reinterpret_cast<HDC>(t.next);
@@ -63,9 +83,12 @@ HDC NewDc(HWND hwnd, bool memory, bool windowDc)
     dc->hwnd = hwnd;
     dc->memory = memory;
     dc->windowDc = windowDc;
+    dc->device = std::move(device);
     dc->state.font = GetStockObject(SYSTEM_FONT);
     dc->state.brush = GetStockObject(WHITE_BRUSH);
     dc->state.pen = GetStockObject(BLACK_PEN);
+    if (memory)
+        dc->state.bitmap = StockBitmap();
     t.dcs[h] = std::move(dc);
     return h;
 }
@@ -95,6 +118,27 @@ Dc* FindDc(HDC h)
     auto& dcs = T().dcs;
     auto it = dcs.find(h);
     return it == dcs.end() ? nullptr : it->second.get();
+}
+
+// The pixels of the bitmap selected into a memory DC, if it has any.
+Device* BitmapPixels(const Dc& dc)
+{
+    if (!dc.memory || !dc.state.bitmap)
+        return nullptr;
+    const Object* bitmap = FindObject(dc.state.bitmap);
+    return bitmap ? bitmap->pixels.get() : nullptr;
+}
+
+Device& DcDevice(const Dc& dc)
+{
+    if (Device* pixels = BitmapPixels(dc))
+        return *pixels;
+    return dc.device ? *dc.device : platform::CurrentDevice();
+}
+
+bool DrawsNowhere(const Dc& dc)
+{
+    return dc.memory && !dc.device && !BitmapPixels(dc) && DcDevice(dc).HasPixels();
 }
 
 LOGFONTA DcFont(const Dc& dc)
@@ -150,12 +194,15 @@ std::vector<int> Measure(const Dc& dc, std::u16string_view text)
 {
     std::vector<int> widths(text.size(), 0);
     if (!text.empty())
-        platform::CurrentDevice().MeasureText(DcFont(dc), text, widths.data());
+        DcDevice(dc).MeasureText(DcFont(dc), text, widths.data());
     return widths;
 }
 
-void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes)
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+              const std::vector<int>* dx, const RECT* clip)
 {
+    if (DrawsNowhere(dc))
+        return;
     POINT o = DcOrigin(dc);
     TextDraw d;
     d.hwnd = dc.hwnd;
@@ -168,7 +215,20 @@ void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::s
     d.background = dc.state.bkColor;
     d.opaque = dc.state.bkMode == OPAQUE;
     d.clip = DcClip(dc);
-    platform::CurrentDevice().DrawText(d);
+    if (dx)
+        d.dx = *dx;
+    if (clip)
+    {
+        RECT c = *clip;
+        OffsetRect(&c, o.x, o.y);
+        if (IsRectEmpty(&d.clip))
+            d.clip = c;
+        else if (!IntersectRect(&d.clip, &d.clip, &c))
+            return;
+        if (IsRectEmpty(&d.clip))
+            return;
+    }
+    DcDevice(dc).DrawText(d);
 }
 } // namespace platform::gdi
 
@@ -181,6 +241,13 @@ HBRUSH CreateStockBrush(COLORREF color)
     o.stock = true;
     o.color = color;
     return static_cast<HBRUSH>(gdi::NewObject(o));
+}
+
+HDC CreateDeviceDc(std::shared_ptr<Device> device)
+{
+    if (!device)
+        return nullptr;
+    return gdi::NewDc(nullptr, true, false, std::move(device));
 }
 } // namespace platform
 
@@ -213,16 +280,17 @@ template <class T> T Read(HDC hdc, T DcState::*field, T failure)
 
 // Places a line of text by the DC's text alignment and draws it; moves the current position
 // when the alignment says TA_UPDATECP.
-void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes)
+void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+                  const INT* dx = nullptr, const RECT* clip = nullptr)
 {
     if (text.empty())
         return;
-    std::vector<int> widths = Measure(dc, text);
+    std::vector<int> widths = dx ? std::vector<int>(dx, dx + text.size()) : Measure(dc, text);
     int width = 0;
     for (int w : widths)
         width += w;
     TEXTMETRICA tm;
-    platform::CurrentDevice().GetTextMetrics(DcFont(dc), &tm);
+    DcDevice(dc).GetTextMetrics(DcFont(dc), &tm);
     UINT align = dc.state.textAlign;
     bool updateCp = (align & TA_UPDATECP) != 0;
     if (updateCp)
@@ -240,7 +308,7 @@ void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::str
         top = y - tm.tmAscent;
     else if (align & TA_BOTTOM)
         top = y - tm.tmHeight;
-    DrawLine(dc, left, top, text, bytes);
+    DrawLine(dc, left, top, text, bytes, dx ? &widths : nullptr, clip);
     if (updateCp)
         dc.state.current.x = x + width;
 }
@@ -286,9 +354,11 @@ extern "C"
         return 1;
     }
 
-    WINAPI_EXPORT HDC WINAPI CreateCompatibleDC(HDC)
+    WINAPI_EXPORT HDC WINAPI CreateCompatibleDC(HDC hdc)
     {
-        return NewDc(nullptr, true, false);
+        // A memory DC is compatible with the device of the DC given (the screen without one).
+        Dc* source = FindDc(hdc);
+        return NewDc(nullptr, true, false, source ? source->device : nullptr);
     }
 
     WINAPI_EXPORT BOOL WINAPI DeleteDC(HDC hdc)
@@ -330,9 +400,10 @@ extern "C"
 
     WINAPI_EXPORT int WINAPI GetDeviceCaps(HDC hdc, int index)
     {
-        if (!FindDc(hdc))
+        Dc* dc = FindDc(hdc);
+        if (!dc)
             return 0;
-        return platform::CurrentDevice().Caps(index);
+        return DcDevice(*dc).Caps(index);
     }
 
     WINAPI_EXPORT HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf)
@@ -434,7 +505,31 @@ extern "C"
         }
         HGDIOBJ previous = *slot;
         *slot = h;
+        if (o->type == OBJ_BITMAP)
+        {
+            // Only a memory DC takes a bitmap; it draws on the bitmap's pixels from now on.
+            if (!dc->memory)
+            {
+                *slot = previous;
+                return nullptr;
+            }
+        }
         return previous;
+    }
+
+    WINAPI_EXPORT HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || cx <= 0 || cy <= 0 || cx > 16384 || cy > 16384)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        Object o;
+        o.type = OBJ_BITMAP;
+        o.bitmapSize = SIZE{cx, cy};
+        o.pixels = platform::CreateBitmapDevice(DcDevice(*dc), cx, cy);
+        return static_cast<HBITMAP>(NewObject(o));
     }
 
     WINAPI_EXPORT BOOL WINAPI DeleteObject(HGDIOBJ ho)
@@ -674,7 +769,7 @@ extern "C"
         Dc* dc = FindDc(hdc);
         if (!dc || !lptm)
             return FALSE;
-        platform::CurrentDevice().GetTextMetrics(DcFont(*dc), lptm);
+        DcDevice(*dc).GetTextMetrics(DcFont(*dc), lptm);
         return TRUE;
     }
 
@@ -689,9 +784,39 @@ extern "C"
         for (int w : widths)
             cx += w;
         TEXTMETRICA tm;
-        platform::CurrentDevice().GetTextMetrics(DcFont(*dc), &tm);
+        DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
         psizl->cx = cx;
         psizl->cy = tm.tmHeight;
+        return TRUE;
+    }
+
+    // The run is measured as a whole (shaped); lpnDx gets the extent of each prefix, lpnFit how
+    // many units fit in nMaxExtent.
+    WINAPI_EXPORT BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString,
+                                                    int nMaxExtent, LPINT lpnFit, LPINT lpnDx,
+                                                    LPSIZE lpSize)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || !lpSize || cchString < 0 || (cchString > 0 && !lpszString))
+            return FALSE;
+        std::vector<int> widths = Measure(
+            *dc, std::u16string_view(lpszString ? lpszString : u"", static_cast<size_t>(cchString)));
+        LONG cx = 0;
+        int fit = 0;
+        for (size_t i = 0; i < widths.size(); ++i)
+        {
+            cx += widths[i];
+            if (lpnDx)
+                lpnDx[i] = cx;
+            if (cx <= nMaxExtent)
+                fit = static_cast<int>(i) + 1;
+        }
+        if (lpnFit)
+            *lpnFit = fit;
+        TEXTMETRICA tm;
+        DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
+        lpSize->cx = cx;
+        lpSize->cy = tm.tmHeight;
         return TRUE;
     }
 
@@ -721,27 +846,46 @@ extern "C"
     }
 
     WINAPI_EXPORT BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
-                                          LPCWSTR lpString, UINT c, const INT*)
+                                          LPCWSTR lpString, UINT c, const INT* lpDx)
     {
         Dc* dc = FindDc(hdc);
         if (!dc || (c > 0 && !lpString))
             return FALSE;
         FillOpaque(hdc, *dc, options, lprect);
         std::u16string_view text(lpString ? lpString : u"", c);
-        PlaceAndDraw(*dc, x, y, text, platform::FromUtf16(text));
+        PlaceAndDraw(*dc, x, y, text, platform::FromUtf16(text), lpDx,
+                     (options & ETO_CLIPPED) ? lprect : nullptr);
         return TRUE;
     }
 
     WINAPI_EXPORT BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
-                                          LPCSTR lpString, UINT c, const INT*)
+                                          LPCSTR lpString, UINT c, const INT* lpDx)
     {
         Dc* dc = FindDc(hdc);
         if (!dc || (c > 0 && !lpString))
             return FALSE;
         FillOpaque(hdc, *dc, options, lprect);
         std::u16string w = c > 0 ? Wide(lpString, static_cast<int>(c)) : std::u16string();
-        // The journal keeps the bytes as given beside their UTF-16 form.
-        PlaceAndDraw(*dc, x, y, w, std::string(lpString ? lpString : "", c));
+        // The journal keeps the bytes as given beside their UTF-16 form. lpDx has one advance
+        // per byte: a double-byte character's two are added on its one UTF-16 unit.
+        std::vector<INT> unitDx;
+        if (lpDx && c > 0)
+        {
+            unitDx.assign(w.size(), 0);
+            std::string_view bytes(lpString, c);
+            size_t unit = 0;
+            for (size_t i = 0; i < bytes.size() && unit < w.size(); ++i)
+            {
+                unitDx[unit] += lpDx[i];
+                bool lead = IsDBCSLeadByte(static_cast<BYTE>(bytes[i])) && i + 1 < bytes.size();
+                if (lead)
+                    unitDx[unit] += lpDx[++i];
+                ++unit;
+            }
+        }
+        PlaceAndDraw(*dc, x, y, w, std::string(lpString ? lpString : "", c),
+                     unitDx.empty() ? nullptr : unitDx.data(),
+                     (options & ETO_CLIPPED) ? lprect : nullptr);
         return TRUE;
     }
 

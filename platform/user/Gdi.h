@@ -4,6 +4,7 @@
 
 #include "platform/user/Device.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct Object
     UINT brushStyle = BS_SOLID;
     int penStyle = PS_SOLID;
     int penWidth = 1;
+    // A bitmap: its size and the device of its pixels (none where the screen keeps none).
+    SIZE bitmapSize{0, 0};
+    std::shared_ptr<Device> pixels;
 };
 
 struct DcState
@@ -41,12 +45,20 @@ struct Dc
     HWND hwnd = nullptr;
     bool memory = false;
     bool windowDc = false; // GetWindowDC: origin at the window's corner
+    // The device drawn on; null: the screen's (whichever device the process has installed).
+    std::shared_ptr<Device> device;
     DcState state;
     std::vector<DcState> saved;
 };
 
 Object* FindObject(HGDIOBJ h);
 Dc* FindDc(HDC h);
+// The device a DC draws on and measures with (a memory DC: that of the bitmap selected into
+// it, when the bitmap has pixels).
+Device& DcDevice(const Dc& dc);
+// True for a memory DC that has no bitmap of pixels to draw on while the device keeps pixels:
+// what it is asked to draw goes nowhere (the headless model records it still).
+bool DrawsNowhere(const Dc& dc);
 // The font selected into a DC, as a LOGFONTA.
 LOGFONTA DcFont(const Dc& dc);
 // Logical (client) to screen offset of a DC.
@@ -55,12 +67,23 @@ POINT DcOrigin(const Dc& dc);
 RECT DcClip(const Dc& dc);
 // Widths of each code unit of `text` in the DC's font.
 std::vector<int> Measure(const Dc& dc, std::u16string_view text);
-// Draws a text line at logical x, y (top of the cell) through the device.
-void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes);
+// Draws a text line at logical x, y (top of the cell) through the device: at the advances of
+// `dx` when given (one per unit), within `clip` (logical) as well as the DC's clip when given.
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+              const std::vector<int>* dx = nullptr, const RECT* clip = nullptr);
 } // namespace platform::gdi
 
 namespace platform
 {
 // A brush the system keeps (GetSysColorBrush): DeleteObject leaves it alone.
 HBRUSH CreateStockBrush(COLORREF color);
+// A device context on a device of its own (a printed page, a surface): like a memory DC, with
+// no window; its resolution, size and drawing are the device's. The DC keeps the device alive
+// until DeleteDC; CreateCompatibleDC of it makes another DC on the same device.
+WINAPI_EXPORT HDC CreateDeviceDc(std::shared_ptr<Device> device);
+// Draws the caret on a DC of a window being painted, when that window owns the shown caret.
+void DrawCaretAfterPaint(HWND hwnd, HDC dc);
+// Draws `width` x `height` pixels of premultiplied ARGB scaled into `dest` (logical
+// coordinates of the DC), within the DC's clip.
+WINAPI_EXPORT BOOL DrawPixels(HDC dc, const RECT& dest, int width, int height, const uint32_t* pixels);
 } // namespace platform

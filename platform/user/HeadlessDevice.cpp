@@ -137,25 +137,24 @@ void HeadlessDevice::MeasureText(const LOGFONTA& font, std::u16string_view text,
     }
 }
 
-int HeadlessDevice::Caps(int index)
+int DeviceCaps(int index, int dpiX, int dpiY, SIZE size)
 {
-    int cx = ScreenWidth();
-    int cy = ScreenHeight();
     switch (index)
     {
     case LOGPIXELSX:
+        return dpiX;
     case LOGPIXELSY:
-        return 96;
+        return dpiY;
     case HORZRES:
     case PHYSICALWIDTH:
-        return cx;
+        return size.cx;
     case VERTRES:
     case PHYSICALHEIGHT:
-        return cy;
+        return size.cy;
     case HORZSIZE:
-        return static_cast<int>(std::lround(cx * 25.4 / 96));
+        return static_cast<int>(std::lround(size.cx * 25.4 / dpiX));
     case VERTSIZE:
-        return static_cast<int>(std::lround(cy * 25.4 / 96));
+        return static_cast<int>(std::lround(size.cy * 25.4 / dpiY));
     case BITSPIXEL:
         return 32;
     case PLANES:
@@ -167,26 +166,43 @@ int HeadlessDevice::Caps(int index)
     }
 }
 
+int HeadlessDevice::Caps(int index)
+{
+    return DeviceCaps(index, 96, 96, SIZE{ScreenWidth(), ScreenHeight()});
+}
+
 // A long-running host paints without end: the journal keeps the newest records only.
 const size_t kJournalLimit = 100000;
 
-void HeadlessDevice::DrawText(const TextDraw& draw)
+void HeadlessDevice::Record(DrawRecord record)
 {
     if (m_journal.size() >= kJournalLimit)
         m_journal.erase(m_journal.begin(), m_journal.begin() + kJournalLimit / 2);
+    m_journal.push_back(std::move(record));
+}
+
+void HeadlessDevice::DrawText(const TextDraw& draw)
+{
     DrawRecord r;
     r.kind = DrawRecord::Kind::Text;
     r.text = draw;
-    m_journal.push_back(std::move(r));
+    Record(std::move(r));
 }
 
 void HeadlessDevice::DrawShape(const ShapeDraw& draw)
 {
-    if (m_journal.size() >= kJournalLimit)
-        m_journal.erase(m_journal.begin(), m_journal.begin() + kJournalLimit / 2);
     DrawRecord r;
     r.kind = DrawRecord::Kind::Shape;
     r.shape = draw;
-    m_journal.push_back(std::move(r));
+    Record(std::move(r));
+}
+
+void HeadlessDevice::DrawImage(const ImageDraw& draw)
+{
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::Image;
+    r.image = draw;
+    r.image.pixels = nullptr; // they belong to the caller
+    Record(std::move(r));
 }
 } // namespace platform

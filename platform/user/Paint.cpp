@@ -5,6 +5,7 @@
 #include "platform/user/WindowSystem.h"
 #include "platform/user/userErrors.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace platform::gdi;
@@ -13,6 +14,8 @@ namespace
 {
 void Draw(const Dc& dc, platform::ShapeDraw::Kind kind, RECT r, HGDIOBJ brush, HGDIOBJ pen)
 {
+    if (DrawsNowhere(dc))
+        return;
     POINT o = DcOrigin(dc);
     platform::ShapeDraw d;
     d.hwnd = dc.hwnd;
@@ -33,7 +36,9 @@ void Draw(const Dc& dc, platform::ShapeDraw::Kind kind, RECT r, HGDIOBJ brush, H
     d.hollow = !b || b->brushStyle == BS_NULL;
     d.pen = p ? p->color : 0;
     d.noPen = !p || p->penStyle == PS_NULL;
-    platform::CurrentDevice().DrawShape(d);
+    d.penWidth = p ? std::max(1, p->penWidth) : 1;
+    d.clip = DcClip(dc);
+    DcDevice(dc).DrawShape(d);
 }
 
 HGDIOBJ BrushArgument(HBRUSH hbr)
@@ -45,6 +50,29 @@ HGDIOBJ BrushArgument(HBRUSH hbr)
     return hbr;
 }
 } // namespace
+
+namespace platform
+{
+BOOL DrawPixels(HDC hdc, const RECT& dest, int width, int height, const uint32_t* pixels)
+{
+    Dc* dc = FindDc(hdc);
+    if (!dc || !pixels || width <= 0 || height <= 0)
+        return FALSE;
+    if (DrawsNowhere(*dc))
+        return TRUE;
+    POINT o = DcOrigin(*dc);
+    ImageDraw d;
+    d.hwnd = dc->hwnd;
+    d.dest = dest;
+    OffsetRect(&d.dest, o.x, o.y);
+    d.width = width;
+    d.height = height;
+    d.pixels = pixels;
+    d.clip = DcClip(*dc);
+    DcDevice(*dc).DrawImage(d);
+    return TRUE;
+}
+} // namespace platform
 
 extern "C"
 {
@@ -80,6 +108,12 @@ extern "C"
     {
         if (!lpPaint)
             return FALSE;
+        if (Dc* dc = FindDc(lpPaint->hdc))
+        {
+            // The caret stands over what was painted, outside the paint's clip as well.
+            dc->state.clipped = false;
+            platform::DrawCaretAfterPaint(hWnd, lpPaint->hdc);
+        }
         ReleaseDC(hWnd, lpPaint->hdc);
         return TRUE;
     }
@@ -157,9 +191,25 @@ extern "C"
         return TRUE;
     }
 
-    WINAPI_EXPORT BOOL WINAPI BitBlt(HDC hdc, int, int, int, int, HDC hdcSrc, int, int, DWORD)
+    WINAPI_EXPORT BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1,
+                                     int y1, DWORD rop)
     {
-        // The headless device keeps no pixels, so a copy between DCs has nothing to move.
-        return FindDc(hdc) && FindDc(hdcSrc) ? TRUE : FALSE;
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return FALSE;
+        if (rop == BLACKNESS || rop == WHITENESS)
+            return PatBlt(hdc, x, y, cx, cy, rop);
+        Dc* source = FindDc(hdcSrc);
+        if (!source)
+            return FALSE;
+        // Every other raster operation copies (SRCCOPY): the devices keep no raster operations.
+        // The headless device keeps no pixels, so a copy there has nothing to move.
+        if (DrawsNowhere(*dc) || DrawsNowhere(*source))
+            return TRUE;
+        POINT to = DcOrigin(*dc);
+        POINT from = DcOrigin(*source);
+        RECT dest{x + to.x, y + to.y, x + to.x + cx, y + to.y + cy};
+        DcDevice(*dc).Blit(dest, DcDevice(*source), POINT{x1 + from.x, y1 + from.y}, DcClip(*dc));
+        return TRUE;
     }
 }

@@ -295,6 +295,8 @@ extern "C"
     BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
     BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
     BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
+    BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, int nMaxExtent,
+                                      LPINT lpnFit, LPINT lpnDx, LPSIZE lpSize);
     int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR lpName);
     int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
     int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
@@ -312,6 +314,7 @@ extern "C"
     BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
     BOOL WINAPI LineTo(HDC hdc, int x, int y);
     BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+    HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
     BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
                        DWORD rop);
 }

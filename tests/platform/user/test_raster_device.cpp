@@ -285,6 +285,39 @@ TEST_F(Raster, ShapesAndOpaqueTextBackgrounds)
     DeleteObject(font);
 }
 
+TEST_F(Raster, PensDrawAsWideAsTheyAre)
+{
+    struct Case
+    {
+        int width;
+        int rows; // of a horizontal line
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}, {6, 6}};
+    int y = 20;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        HPEN pen = CreatePen(PS_SOLID, c.width, RGB(0, 0, 255));
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, 20, y, nullptr);
+        LineTo(dc, 120, y);
+        int rows = 0;
+        for (int dy = -8; dy <= 8; ++dy)
+            rows += raster->Pixel(70, y + dy) == RGB(0, 0, 255);
+        EXPECT_EQ(rows, c.rows);
+        // A rectangle's frame is as wide, inside the rectangle.
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, 200, y - 8, 260, y + 8);
+        int frame = 0;
+        for (int dx = 0; dx < 10; ++dx)
+            frame += raster->Pixel(200 + dx, y) == RGB(0, 0, 255);
+        EXPECT_EQ(frame, c.rows);
+        EXPECT_EQ(raster->Pixel(199, y), kWhite);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        y += 30;
+    }
+}
+
 TEST_F(Raster, AWindowIsFilledWithItsClassBackground)
 {
     WNDCLASSA wc{};
@@ -333,6 +366,48 @@ TEST_F(Raster, ExtremeSizesAndUnknownFacesDrawWithoutHarm)
     EXPECT_GT(InkIn(RECT{0, 0, 400, 768}).pixels, 1000) << "a very large letter is drawn";
     EXPECT_FALSE(raster->WritePng(root.Path() + "/none.png", RECT{-50, -50, -10, -10}));
     EXPECT_FALSE(raster->WritePng(root.Path() + "/no/such/folder.png", RECT{}));
+}
+
+TEST_F(Raster, AMemoryDcDrawsOnItsBitmapAndBitBltShowsIt)
+{
+    HDC memory = CreateCompatibleDC(dc);
+    // Without a bitmap of its own a memory DC has nothing to draw on: the screen stays white.
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT all{0, 0, 40, 30};
+    FillRect(memory, &all, red);
+    EXPECT_EQ(raster->Pixel(5, 5), kWhite);
+
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 40, 30);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT left{0, 0, 20, 30};
+    FillRect(memory, &left, red);
+    SetBkMode(memory, TRANSPARENT);
+    LOGFONTA lf = Font("Arial", 14);
+    HFONT font = CreateFontIndirectA(&lf);
+    SelectObject(memory, font);
+    TextOutW(memory, 22, 5, reinterpret_cast<LPCWSTR>(u"H"), 1);
+    EXPECT_EQ(InkIn(RECT{0, 0, 100, 100}).pixels, 0) << "drawing on the bitmap leaves the screen";
+
+    EXPECT_TRUE(BitBlt(dc, 100, 50, 40, 30, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(raster->Pixel(105, 60), RGB(255, 0, 0)) << "the bitmap's red half";
+    EXPECT_EQ(raster->Pixel(99, 60), kWhite) << "nothing left of the copy";
+    Ink letter = InkIn(RECT{120, 50, 140, 80});
+    EXPECT_GT(letter.pixels, 10) << "the letter drawn on the bitmap";
+    // A part of the bitmap, from inside it.
+    EXPECT_TRUE(BitBlt(dc, 200, 50, 10, 10, memory, 15, 0, SRCCOPY));
+    EXPECT_EQ(raster->Pixel(202, 55), RGB(255, 0, 0));
+    EXPECT_EQ(raster->Pixel(208, 55), kWhite);
+    // A bitmap selected into a DC is not deleted; a window DC takes none.
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_EQ(SelectObject(dc, bitmap), nullptr);
+    SelectObject(memory, old);
+    SelectObject(memory, GetStockObject(SYSTEM_FONT));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    DeleteObject(font);
+    DeleteObject(red);
+    DeleteDC(memory);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 0, 10), nullptr);
 }
 
 TEST(RasterDevices, TheHeadlessDeviceStaysTheDefault)
