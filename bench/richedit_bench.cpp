@@ -24,7 +24,7 @@ namespace
 {
 // The headless device's model: single-byte characters h/2 wide, double-width ones h, for a
 // font h pixels high (twips / 15 at 96 dots per inch).
-class ModelMeasurer : public richedit::TextMeasurer
+class ModelMeasurer : public richedit::CharMeasurer
 {
 public:
     int CharWidth(char16_t ch, const richedit::CharFormat& f) override

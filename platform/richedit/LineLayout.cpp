@@ -10,8 +10,13 @@ namespace richedit
 {
 namespace
 {
-// Default tab stops every half inch: 720 twips, 48 pixels at 96 dots per inch.
-constexpr int kTabStop = 48;
+// Default tab stops every half inch.
+constexpr LONG kTabStopTwips = 720;
+// Words longer than this are shaped in pieces of this many units, so that a line without a
+// blank costs what its length costs and the word cache holds no giant entry.
+constexpr size_t kLongestWord = 256;
+// Words kept per font before the cache of that font starts afresh.
+constexpr size_t kMaxCachedWords = 20000;
 
 // From p on, adds to x the widths of the characters other than control characters that are
 // measured and keep x within limit (below kUnmeasured); returns where it stopped. pages are the
@@ -100,7 +105,11 @@ LineLayout::Widths& LineLayout::Lookup(const CharFormat& format)
     if (it != m_widths.end())
         return it->second;
     Widths& widths = m_widths[m_key];
-    widths.lineHeight = m_measurer.LineHeight(format);
+    const FontExtents extents = m_measurer.Extents(format);
+    widths.ascent = std::max(0, extents.ascent);
+    widths.descent = std::max(0, extents.descent);
+    if (widths.ascent + widths.descent <= 0)
+        widths.ascent = 1;
     return widths;
 }
 
@@ -108,17 +117,152 @@ int LineLayout::CharWidth(Widths& widths, char16_t ch, const CharFormat& format)
 {
     int& w = widths.At(ch);
     if (w == kUnmeasured)
-        w = std::clamp(m_measurer.CharWidth(ch, format), 0, kUnmeasured - 1);
+    {
+        int measured = 0;
+        m_measurer.MeasureRun(std::u16string_view(&ch, 1), format, &measured);
+        // An object's width is its own (ObjectSize), never kept as the character's.
+        if (ch == kObject)
+            return std::clamp(measured, 0, kUnmeasured - 1);
+        w = std::clamp(measured, 0, kUnmeasured - 1);
+    }
     return w;
+}
+
+void LineLayout::ShapedWidths(Widths& widths, const CharFormat& format, const char16_t* text,
+                              size_t n, int* out)
+{
+    size_t i = 0;
+    while (i < n)
+    {
+        const char16_t c = text[i];
+        if (c <= 0x20 || c == kObject)
+        {
+            // Blanks, control characters and objects one at a time: they end words.
+            out[i] = c < 0x20 ? 0 : CharWidth(widths, c, format);
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && j - i < kLongestWord && text[j] > 0x20 && text[j] != kObject)
+            ++j;
+        // A piece cut at the bound does not split a surrogate pair.
+        if (j < n && j - i == kLongestWord && text[j] >= 0xDC00 && text[j] <= 0xDFFF && j - i > 1)
+            --j;
+        m_key.assign(text + i, j - i);
+        auto found = widths.words.find(m_key);
+        if (found == widths.words.end())
+        {
+            if (widths.words.size() >= kMaxCachedWords)
+                widths.words.clear();
+            std::vector<int> measured(j - i, 0);
+            m_measurer.MeasureRun(m_key, format, measured.data());
+            for (int& w : measured)
+                w = std::clamp(w, 0, kUnmeasured - 1);
+            found = widths.words.emplace(m_key, std::move(measured)).first;
+        }
+        std::copy(found->second.begin(), found->second.end(), out + i);
+        i = j;
+    }
+}
+
+SIZE LineLayout::ObjectSize(const EmbeddedObject& object) const
+{
+    // Without a goal size, a bitmap's pixels at 96 dots per inch.
+    const LONG widthTwips = object.widthTwips > 0 ? object.widthTwips : object.pictureWidth * 15;
+    const LONG heightTwips = object.heightTwips > 0 ? object.heightTwips : object.pictureHeight * 15;
+    if (widthTwips <= 0 || heightTwips <= 0)
+        return SIZE{0, 0};
+    const auto scaled = [](LONG twips, int scale, int dpi) {
+        const int64_t pixels = int64_t{twips} * std::max(1, scale) / 100 * dpi / 1440;
+        return static_cast<LONG>(std::clamp<int64_t>(pixels, 1, 1 << 20));
+    };
+    return SIZE{scaled(widthTwips, object.scaleX, m_measurer.DpiX()),
+                scaled(heightTwips, object.scaleY, m_measurer.DpiY())};
+}
+
+int LineLayout::TabStop() const { return std::max(1, TwipsToX(kTabStopTwips)); }
+
+int LineLayout::TwipsToX(LONG twips) const
+{
+    return static_cast<int>(int64_t{twips} * m_measurer.DpiX() / 1440);
+}
+
+int LineLayout::TwipsToY(LONG twips) const
+{
+    return static_cast<int>(int64_t{twips} * m_measurer.DpiY() / 1440);
+}
+
+namespace
+{
+// The placing of the lines of one paragraph: its indents, the width its lines wrap at and its
+// alignment, and the line being filled (its indent and how high it stands).
+struct ParagraphLines
+{
+    int wrapWidth = 0; // 0: no wrapping
+    int leftIndent = 0;
+    int firstIndent = 0; // of the first line, from the layout's edge
+    int rightIndent = 0;
+    int alignment = 0;
+    bool first = true;
+    int ascent = 0;
+    int descent = 0;
+
+    int Indent() const { return first ? firstIndent : leftIndent; }
+    // Where the current line wraps: at least one pixel, so a narrow window still advances.
+    int Limit() const
+    {
+        return wrapWidth > 0 ? std::max(1, wrapWidth - Indent() - rightIndent) : 0;
+    }
+    // The line's left edge for a line of `width` pixels.
+    int Left(int width) const
+    {
+        const int indent = Indent();
+        const int room = Limit() - width;
+        if (wrapWidth <= 0 || room <= 0)
+            return indent;
+        if (alignment == 1)
+            return indent + room / 2;
+        if (alignment == 2)
+            return indent + room;
+        return indent;
+    }
+    void Stand(int a, int d)
+    {
+        ascent = std::max(ascent, a);
+        descent = std::max(descent, d);
+    }
+};
+} // namespace
+
+int LineLayout::UnitWidth(const TextDocument& document, LONG pos, int x)
+{
+    const char16_t ch = document.CharAt(pos);
+    if (ch == kTab)
+        return TabStop() - x % TabStop();
+    if (IsHardEnd(ch))
+        return 0;
+    if (ch == kObject)
+        if (const EmbeddedObject* object = document.ObjectAt(pos))
+        {
+            const SIZE size = ObjectSize(*object);
+            if (size.cx > 0)
+                return size.cx;
+        }
+    const FormatIndex format = document.FormatIndexAt(pos);
+    return CharWidth(WidthsOf(document, format), ch, document.Format(format));
 }
 
 void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end, LONG top,
                              std::vector<LayoutLine>& out)
 {
+    if (m_measurer.ShapesRuns())
+    {
+        LayoutShaped(document, start, end, top, out);
+        return;
+    }
     const LONG length = document.Length();
     const bool wrap = m_width > 0;
-    // Fitting widths stay below kUnmeasured, so no unmeasured character ever fits.
-    const int limit = wrap ? std::min(m_width, kUnmeasured - 1) : kUnmeasured - 1;
+    const int tabStop = TabStop();
     // The paragraphs as one array: text[pos - start] is the character at pos.
     const char16_t* const text = document.Range(start, end).data();
     const size_t runCount = document.RunCount();
@@ -128,14 +272,34 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
     Widths* widths = &WidthsOf(document, document.RunFormat(run));
     FormatIndex format = document.RunFormat(run); // its CharFormat only to measure a character
 
+    ParagraphLines para;
+    para.wrapWidth = wrap ? m_width : 0;
+    auto startParagraph = [&](LONG at) {
+        const ParaFormat f = document.ParagraphFormatAt(at);
+        para.leftIndent = std::max(0, TwipsToX(f.leftIndentTwips));
+        para.firstIndent = std::max(0, TwipsToX(f.leftIndentTwips + f.firstIndentTwips));
+        para.rightIndent = std::max(0, TwipsToX(f.rightIndentTwips));
+        para.alignment = f.alignment;
+        para.first = true;
+    };
+    startParagraph(start);
+    // Fitting widths stay below kUnmeasured, so no unmeasured character ever fits.
+    int limit = wrap ? std::min(para.Limit(), kUnmeasured - 1) : kUnmeasured - 1;
+
     LONG lineStart = start;
     int x = 0;
     LONG lastBreak = -1; // a line may end before this position (after a space)
     int xAtBreak = 0;
-    int height = widths->lineHeight;
-    auto endLine = [&](LONG lineEnd, LineEnd kind) {
-        out.push_back({lineStart, lineEnd - lineStart, top, height, kind});
+    para.ascent = widths->ascent;
+    para.descent = widths->descent;
+    auto endLine = [&](LONG lineEnd, LineEnd kind, int width) {
+        const int height = para.ascent + para.descent;
+        out.push_back({lineStart, lineEnd - lineStart, top, height, para.ascent, para.Left(width), kind});
         top += height;
+        para.first = false;
+        para.ascent = widths->ascent;
+        para.descent = widths->descent;
+        lastBreak = -1;
     };
     for (LONG pos = start; pos < end;)
     {
@@ -148,7 +312,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             }
             format = document.RunFormat(run);
             widths = &WidthsOf(document, format);
-            height = std::max(height, widths->lineHeight);
+            para.Stand(widths->ascent, widths->descent);
         }
         // The characters of one run: one widths table.
         for (const LONG stop = std::min(end, nextRunStart); pos < stop; ++pos)
@@ -166,16 +330,25 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             const char16_t ch = text[pos - start];
             if (ch < 0x20 && IsHardEnd(ch))
             {
-                endLine(pos + 1, ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break);
+                endLine(pos + 1, ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break, x);
+                if (ch == kParagraphEnd)
+                    startParagraph(pos + 1);
+                limit = wrap ? std::min(para.Limit(), kUnmeasured - 1) : kUnmeasured - 1;
                 lineStart = pos + 1;
                 x = 0;
-                height = widths->lineHeight;
-                lastBreak = -1;
                 continue;
             }
             int w;
+            int standing = 0; // a picture's height
             if (ch == kTab)
-                w = kTabStop - x % kTabStop;
+                w = tabStop - (para.Indent() + x) % tabStop;
+            else if (ch == kObject)
+            {
+                const EmbeddedObject* object = document.ObjectAt(pos);
+                const SIZE size = object ? ObjectSize(*object) : SIZE{0, 0};
+                w = size.cx > 0 ? size.cx : CharWidth(*widths, ch, document.Format(format));
+                standing = size.cy;
+            }
             else
             {
                 w = widths->Read(ch);
@@ -183,15 +356,19 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
                     w = CharWidth(*widths, ch, document.Format(format));
             }
             // Spaces hang past the edge; anything else that does not fit starts a new line.
-            if (wrap && x + w > m_width && ch != u' ' && pos > lineStart)
+            if (wrap && x + w > limit && ch != u' ' && pos > lineStart)
             {
                 const LONG breakAt = lastBreak > lineStart ? lastBreak : pos;
-                endLine(breakAt, LineEnd::Wrapped);
+                const int before = breakAt == pos ? x : xAtBreak;
+                endLine(breakAt, LineEnd::Wrapped, before);
+                // What stays on the new line counts again for its height.
+                para.Stand(widths->ascent, widths->descent);
+                limit = std::min(para.Limit(), kUnmeasured - 1);
                 x = breakAt == pos ? 0 : x - xAtBreak;
                 lineStart = breakAt;
-                height = widths->lineHeight;
-                lastBreak = -1;
             }
+            if (standing > 0)
+                para.Stand(standing, 0);
             x += w;
             if (ch == u' ' || ch == kTab)
             {
@@ -201,9 +378,134 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
         }
     }
     if (end >= length)
-        endLine(end, LineEnd::Document);
+        endLine(end, LineEnd::Document, x);
     else if (lineStart < end)
-        endLine(end, LineEnd::Wrapped); // ranges end at hard ends, so this does not happen
+        endLine(end, LineEnd::Wrapped, x); // ranges end at hard ends, so this does not happen
+}
+
+void LineLayout::LayoutShaped(const TextDocument& document, LONG start, LONG end, LONG top,
+                              std::vector<LayoutLine>& out)
+{
+    const LONG length = document.Length();
+    const bool wrap = m_width > 0;
+    const int tabStop = TabStop();
+    const char16_t* const text = document.Range(start, end).data();
+    std::vector<int> widths;
+    std::vector<const Widths*> fonts; // per character of the paragraph
+    ParagraphLines para;
+    para.wrapWidth = wrap ? m_width : 0;
+    const Widths* lastFont = &WidthsOf(document, document.FormatIndexAt(start));
+
+    for (LONG paraStart = start; paraStart < end || (paraStart == end && end >= length && out.empty());)
+    {
+        LONG paraEnd = paraStart;
+        while (paraEnd < end && text[paraEnd - start] != kParagraphEnd)
+            ++paraEnd;
+        if (paraEnd < end)
+            ++paraEnd; // through the paragraph end
+        const ParaFormat f = document.ParagraphFormatAt(paraStart);
+        para.leftIndent = std::max(0, TwipsToX(f.leftIndentTwips));
+        para.firstIndent = std::max(0, TwipsToX(f.leftIndentTwips + f.firstIndentTwips));
+        para.rightIndent = std::max(0, TwipsToX(f.rightIndentTwips));
+        para.alignment = f.alignment;
+        para.first = true;
+
+        // The widths of the paragraph's characters, run by run and word by word (tabs later,
+        // where the line puts them).
+        const size_t n = static_cast<size_t>(paraEnd - paraStart);
+        widths.assign(n, 0);
+        fonts.assign(n, lastFont);
+        for (LONG pos = paraStart; pos < paraEnd;)
+        {
+            const size_t run = document.RunIndexAt(pos);
+            const LONG runEnd = std::min<LONG>(
+                paraEnd, run + 1 < document.RunCount() ? document.RunStart(run + 1) : paraEnd);
+            const FormatIndex index = document.RunFormat(run);
+            Widths& font = WidthsOf(document, index);
+            const size_t at = static_cast<size_t>(pos - paraStart);
+            ShapedWidths(font, document.Format(index), text + (pos - start),
+                         static_cast<size_t>(runEnd - pos), widths.data() + at);
+            std::fill(fonts.begin() + static_cast<ptrdiff_t>(at),
+                      fonts.begin() + static_cast<ptrdiff_t>(runEnd - paraStart), &font);
+            lastFont = &font;
+            pos = runEnd;
+        }
+
+        LONG lineStart = paraStart;
+        int x = 0;
+        LONG lastBreak = -1;
+        int xAtBreak = 0;
+        para.ascent = fonts.empty() ? lastFont->ascent : fonts[0]->ascent;
+        para.descent = fonts.empty() ? lastFont->descent : fonts[0]->descent;
+        auto endLine = [&](LONG lineEnd, LineEnd kind, int width, const Widths* next) {
+            const int height = para.ascent + para.descent;
+            out.push_back({lineStart, lineEnd - lineStart, top, height, para.ascent, para.Left(width), kind});
+            top += height;
+            para.first = false;
+            para.ascent = next->ascent;
+            para.descent = next->descent;
+            lastBreak = -1;
+        };
+        for (LONG pos = paraStart; pos < paraEnd; ++pos)
+        {
+            const size_t i = static_cast<size_t>(pos - paraStart);
+            const char16_t ch = text[pos - start];
+            const Widths* font = fonts[i];
+            if (IsHardEnd(ch))
+            {
+                para.Stand(font->ascent, font->descent);
+                endLine(pos + 1, ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break, x, font);
+                lineStart = pos + 1;
+                x = 0;
+                continue;
+            }
+            int w = widths[i];
+            int standing = 0;
+            if (ch == kTab)
+                w = tabStop - (para.Indent() + x) % tabStop;
+            else if (ch == kObject)
+                if (const EmbeddedObject* object = document.ObjectAt(pos))
+                {
+                    const SIZE size = ObjectSize(*object);
+                    if (size.cx > 0)
+                    {
+                        w = size.cx;
+                        standing = size.cy;
+                    }
+                }
+            if (wrap && x + w > para.Limit() && ch != u' ' && pos > lineStart && w > 0)
+            {
+                const LONG breakAt = lastBreak > lineStart ? lastBreak : pos;
+                const int before = breakAt == pos ? x : xAtBreak;
+                endLine(breakAt, LineEnd::Wrapped, before, fonts[static_cast<size_t>(breakAt - paraStart)]);
+                // What moved to the new line counts for its height.
+                for (LONG q = breakAt; q < pos; ++q)
+                    para.Stand(fonts[static_cast<size_t>(q - paraStart)]->ascent,
+                               fonts[static_cast<size_t>(q - paraStart)]->descent);
+                x = breakAt == pos ? 0 : x - xAtBreak;
+                lineStart = breakAt;
+            }
+            para.Stand(font->ascent, font->descent);
+            if (standing > 0)
+                para.Stand(standing, 0);
+            x += w;
+            if (ch == u' ' || ch == kTab)
+            {
+                lastBreak = pos + 1;
+                xAtBreak = x;
+            }
+        }
+        if (paraEnd >= length && (lineStart < paraEnd || paraEnd == paraStart ||
+                                   IsHardEnd(text[paraEnd - 1 - start])))
+        {
+            endLine(paraEnd, LineEnd::Document, x, lastFont);
+        }
+        else if (lineStart < paraEnd)
+            endLine(paraEnd, LineEnd::Wrapped, x, lastFont); // ranges end at hard ends
+        if (paraEnd == paraStart)
+            break;
+        paraStart = paraEnd;
+    }
 }
 
 void LineLayout::DocumentChanged(const TextDocument& document, const DocumentChange& change)
@@ -287,33 +589,92 @@ LONG LineLayout::LineFromY(int y) const
     return std::min<LONG>(static_cast<LONG>(after - 1), LineCount() - 1);
 }
 
-int LineLayout::Measure(const TextDocument& document, LONG start, LONG end)
+void LineLayout::LineWidths(const TextDocument& document, LONG index, std::vector<int>& widths)
 {
-    int x = 0;
-    end = std::min(end, document.Length());
-    for (LONG pos = start; pos < end; ++pos)
+    widths.clear();
+    if (LineCount() == 0)
+        return;
+    const LayoutLine line = Line(std::clamp<LONG>(index, 0, LineCount() - 1));
+    widths.assign(static_cast<size_t>(line.length), 0);
+    if (m_measurer.ShapesRuns())
+    {
+        // The words as the layout measured them, run by run; a word the line starts inside
+        // (one cut by characters) is measured from its beginning, as the layout did.
+        for (LONG pos = line.start; pos < line.start + line.length;)
+        {
+            const size_t run = document.RunIndexAt(pos);
+            const LONG runStart = document.RunStart(run);
+            const LONG runEnd = std::min<LONG>(line.start + line.length,
+                                               run + 1 < document.RunCount() ? document.RunStart(run + 1)
+                                                                             : line.start + line.length);
+            LONG from = pos;
+            if (pos == line.start)
+                while (from > runStart && document.CharAt(from - 1) > 0x20 &&
+                       document.CharAt(from - 1) != kObject)
+                    --from;
+            const FormatIndex format = document.RunFormat(run);
+            std::vector<int> piece(static_cast<size_t>(runEnd - from), 0);
+            ShapedWidths(WidthsOf(document, format), document.Format(format),
+                         document.Range(from, runEnd).data(), piece.size(), piece.data());
+            std::copy(piece.begin() + (pos - from), piece.end(), widths.begin() + (pos - line.start));
+            pos = runEnd;
+        }
+    }
+    // Tabs go to stops counted from the line's indent, as the layout counted them.
+    const ParaFormat paragraph = document.ParagraphFormatAt(line.start);
+    const bool firstLine = line.start == 0 || document.CharAt(line.start - 1) == kParagraphEnd;
+    const int indent = std::max(0, TwipsToX(paragraph.leftIndentTwips +
+                                            (firstLine ? paragraph.firstIndentTwips : 0)));
+    int x = indent;
+    for (LONG pos = line.start; pos < line.start + line.length; ++pos)
     {
         const char16_t ch = document.CharAt(pos);
+        int& w = widths[static_cast<size_t>(pos - line.start)];
         if (IsHardEnd(ch))
-            break;
-        const FormatIndex format = document.FormatIndexAt(pos);
-        x += ch == kTab ? kTabStop - x % kTabStop
-                        : CharWidth(WidthsOf(document, format), ch, document.Format(format));
+            w = 0;
+        else if (ch == kTab || ch == kObject || !m_measurer.ShapesRuns())
+        {
+            const int shaped = w;
+            w = UnitWidth(document, pos, x);
+            if (ch == kObject && m_measurer.ShapesRuns() && w == 0)
+                w = shaped;
+        }
+        x += w;
     }
+}
+
+int LineLayout::Measure(const TextDocument& document, LONG start, LONG end)
+{
+    const LONG index = LineFromChar(start);
+    const LayoutLine line = Line(index);
+    std::vector<int> widths;
+    LineWidths(document, index, widths);
+    int x = 0;
+    end = std::min(end, line.start + line.TextLength());
+    for (LONG pos = std::max(start, line.start); pos < end; ++pos)
+        x += widths[static_cast<size_t>(pos - line.start)];
     return x;
+}
+
+int LineLayout::XOf(const TextDocument& document, LONG pos)
+{
+    if (LineCount() == 0)
+        return 0;
+    const LayoutLine line = Line(LineFromChar(pos));
+    return line.left + Measure(document, line.start, pos);
 }
 
 LONG LineLayout::CharFromX(const TextDocument& document, LONG index, int x)
 {
-    const LayoutLine line = Line(std::clamp<LONG>(index, 0, LineCount() - 1));
-    int left = 0;
+    const LONG lineIndex = std::clamp<LONG>(index, 0, LineCount() - 1);
+    const LayoutLine line = Line(lineIndex);
+    std::vector<int> widths;
+    LineWidths(document, lineIndex, widths);
+    int left = line.left;
     const LONG end = line.start + line.TextLength();
     for (LONG pos = line.start; pos < end; ++pos)
     {
-        const char16_t ch = document.CharAt(pos);
-        const FormatIndex format = document.FormatIndexAt(pos);
-        const int w = ch == kTab ? kTabStop - left % kTabStop
-                                 : CharWidth(WidthsOf(document, format), ch, document.Format(format));
+        const int w = widths[static_cast<size_t>(pos - line.start)];
         if (x < left + (w + 1) / 2)
             return pos;
         left += w;

@@ -1,7 +1,13 @@
 // Lines of the rich edit engine's document: paragraphs broken at manual line breaks and wrapped
-// at word boundaries to the width of the formatting rectangle. Lines keep their first character
-// and their top in a StepVector, so line questions cost O(log n); as an observer of the document
-// the layout lays out again only the paragraphs an edit touched and shifts the lines after them.
+// at word boundaries to the width of the formatting rectangle less the paragraph's indents, and
+// placed by its alignment. Lines keep their first character and their top in a StepVector, so
+// line questions cost O(log n); as an observer of the document the layout lays out again only
+// the paragraphs an edit touched and shifts the lines after them.
+//
+// Widths come from the measurer: kept one per character and font when the measurer's widths do
+// not depend on their neighbours, else measured a word at a time (shaped, kerned) and kept per
+// word and font. A line's height is the largest ascent plus the largest descent of what it
+// holds; its runs stand on one baseline. A picture stands on the baseline at its size.
 #pragma once
 
 #include "platform/richedit/StepVector.h"
@@ -34,6 +40,8 @@ struct LayoutLine
     LONG length = 0; // characters, the line-end character included
     LONG top = 0;    // pixels from the top of the document
     int height = 0;  // pixels
+    int ascent = 0;  // pixels from the top to the baseline
+    int left = 0;    // pixels from the layout's left edge to the first character (indent, alignment)
     LineEnd end = LineEnd::Document;
 
     // Characters without the line-end character.
@@ -90,11 +98,23 @@ public:
     // Width in pixels of characters [start, end) of a line, from its start; used for caret
     // and hit positions.
     int Measure(const TextDocument& document, LONG start, LONG end);
-    // The character position in line index nearest to x pixels from its left edge.
+    // Pixels from the layout's left edge to the character at pos, in its line.
+    int XOf(const TextDocument& document, LONG pos);
+    // The character position in line index nearest to x pixels from the layout's left edge.
     LONG CharFromX(const TextDocument& document, LONG index, int x);
+    // The advance in pixels of each character of line index, as the layout measured them (a
+    // tab to its stop, a picture at its size, the line end 0): what painting draws with.
+    void LineWidths(const TextDocument& document, LONG index, std::vector<int>& widths);
 
-private:
-public:
+    // Pixels of a picture (its goal size scaled, at the measurer's resolution); {0, 0} when the
+    // object has no size of its own and is measured as a character.
+    SIZE ObjectSize(const EmbeddedObject& object) const;
+    // Pixels from one default tab stop to the next.
+    int TabStop() const;
+    // Pixels of a length in twips across and down.
+    int TwipsToX(LONG twips) const;
+    int TwipsToY(LONG twips) const;
+
     // The width of a character not measured yet; measured widths are below it.
     static constexpr int kUnmeasured = std::numeric_limits<int>::max() / 2;
 
@@ -120,6 +140,8 @@ private:
             return page[ch & 0xFF];
         }
         int Read(char16_t ch) const { return view[ch >> 8][ch & 0xFF]; }
+        // Shaped widths of words, for measurers whose widths depend on their neighbours.
+        std::unordered_map<std::u16string, std::vector<int>> words;
         static const int* Unmeasured()
         {
             static const std::array<int, 256> page = [] {
@@ -129,7 +151,8 @@ private:
             }();
             return page.data();
         }
-        int lineHeight = -1;
+        int ascent = 0;
+        int descent = 0;
     };
     Widths& WidthsFor(const CharFormat& format);
     // The widths of the document's format index (cached per index).
@@ -143,9 +166,18 @@ private:
     Widths& MakeWidthsOf(const TextDocument& document, FormatIndex index);
     Widths& Lookup(const CharFormat& format);
     int CharWidth(Widths& widths, char16_t ch, const CharFormat& format);
+    // Shaped widths of text[0, n) in a format, a word at a time (through the word cache).
+    void ShapedWidths(Widths& widths, const CharFormat& format, const char16_t* text, size_t n,
+                      int* out);
+    // The width of the character at pos, x pixels from the layout's left edge (tabs go to
+    // the next stop; pictures are their size), and how high it stands (ascent, descent).
+    int UnitWidth(const TextDocument& document, LONG pos, int x);
     // Lays out [start, end) (whole paragraphs) into out, the first line's top at top.
     void LayoutRange(const TextDocument& document, LONG start, LONG end, LONG top,
                      std::vector<LayoutLine>& out);
+    // The same for a measurer that shapes: widths of each paragraph measured word by word.
+    void LayoutShaped(const TextDocument& document, LONG start, LONG end, LONG top,
+                      std::vector<LayoutLine>& out);
 
     TextMeasurer& m_measurer;
     int m_width = 0;

@@ -127,7 +127,7 @@ void RichEditCore::Relayout()
     if (m_targetLineWidth == 1)
         width = 0;
     else if (m_targetLineWidth > 1)
-        width = m_targetLineWidth / 15; // twips at 96 dots per inch
+        width = m_layout.TwipsToX(m_targetLineWidth);
     else if (style & ES_MULTILINE)
         width = std::max<LONG>(0, ClampToLong(int64_t{m_rect.right} - m_rect.left));
     if (width != m_layout.Width())
@@ -801,9 +801,8 @@ POINT RichEditCore::PointFromChar(LONG pos)
 {
     pos = std::clamp<LONG>(pos, 0, m_doc.Length());
     const LONG line = m_layout.LineFromChar(pos);
-    const LayoutLine& l = m_layout.Line(line);
     POINT pt;
-    pt.x = ClampToLong(int64_t{m_rect.left} + m_layout.Measure(m_doc, l.start, pos));
+    pt.x = ClampToLong(int64_t{m_rect.left} + m_layout.XOf(m_doc, pos));
     pt.y = ClampToLong(int64_t{m_rect.top} + m_layout.LineTop(line) - m_layout.LineTop(m_firstVisible));
     return pt;
 }

@@ -297,7 +297,7 @@ void RichEditEngine::OnKeyDown(int key)
     auto lineEndPos = [&](const LayoutLine& l) { return l.start + l.TextLength(); };
     auto verticalMove = [&](LONG targetLine) {
         targetLine = std::clamp<LONG>(targetLine, 0, m_core.Layout().LineCount() - 1);
-        const int x = m_core.Layout().Measure(m_core.Document(), current.start, m_core.Caret());
+        const int x = m_core.Layout().XOf(m_core.Document(), m_core.Caret());
         return m_core.Layout().CharFromX(m_core.Document(), targetLine, x);
     };
     if (ctrl)

@@ -2,6 +2,9 @@
 // when "MSFTEDIT.DLL" is loaded. Measuring and painting go through the window's device.
 #include "platform/richedit/RichEditWindow.h"
 
+#include "platform/richedit/DeviceTextMeasurer.h"
+#include "platform/richedit/LayoutPainter.h"
+#include "platform/richedit/PictureCache.h"
 #include "platform/richedit/RichEditEngine.h"
 #include "platform/richedit/richedit.h"
 #include "platform/user/wingdi.h"
@@ -19,72 +22,6 @@ namespace richedit
 {
 namespace
 {
-// Measures with fonts made from the character formats, on a memory device.
-class DeviceTextMeasurer : public TextMeasurer
-{
-public:
-    DeviceTextMeasurer() : m_dc(CreateCompatibleDC(nullptr)) {}
-    ~DeviceTextMeasurer() override
-    {
-        if (m_dc)
-            DeleteDC(m_dc);
-        for (auto& [key, font] : m_fonts)
-            ::DeleteObject(font);
-    }
-
-    int CharWidth(char16_t ch, const CharFormat& format) override
-    {
-        SIZE size{};
-        Select(format);
-        if (!m_dc || !GetTextExtentPoint32W(m_dc, &ch, 1, &size))
-            return 0;
-        return size.cx;
-    }
-
-    int LineHeight(const CharFormat& format) override
-    {
-        TEXTMETRICA metrics{};
-        Select(format);
-        if (!m_dc || !GetTextMetricsA(m_dc, &metrics))
-            return std::max<LONG>(1, format.sizeTwips / 15);
-        return std::max<LONG>(1, metrics.tmHeight);
-    }
-
-    HFONT FontFor(const CharFormat& format)
-    {
-        std::u16string key = format.face;
-        key += static_cast<char16_t>(format.sizeTwips & 0xFFFF);
-        key += static_cast<char16_t>((format.bold ? 1 : 0) | (format.italic ? 2 : 0) |
-                                     (format.underline ? 4 : 0) | (format.strike ? 8 : 0));
-        key += static_cast<char16_t>(format.charset);
-        auto it = m_fonts.find(key);
-        if (it != m_fonts.end())
-            return it->second;
-        LOGFONTA lf{};
-        lf.lfHeight = -std::max<LONG>(1, format.sizeTwips / 15); // twips to pixels at 96 dpi
-        lf.lfWeight = format.bold ? FW_BOLD : 400;
-        lf.lfItalic = format.italic ? 1 : 0;
-        lf.lfUnderline = format.underline ? 1 : 0;
-        lf.lfStrikeOut = format.strike ? 1 : 0;
-        lf.lfCharSet = format.charset;
-        const std::string face = platform::FromUtf16(format.face, CP_ACP);
-        std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-        HFONT font = CreateFontIndirectA(&lf);
-        m_fonts.emplace(key, font);
-        return font;
-    }
-
-private:
-    void Select(const CharFormat& format)
-    {
-        if (m_dc)
-            SelectObject(m_dc, FontFor(format));
-    }
-
-    HDC m_dc;
-    std::map<std::u16string, HFONT> m_fonts;
-};
-
 UINT RtfFormat()
 {
     static const UINT format = RegisterClipboardFormatA(CF_RTF);
@@ -218,10 +155,12 @@ struct WindowState
     DeviceTextMeasurer measurer;
     WindowHost host;
     RichEditEngine engine;
+    PictureCache pictures;
     HFONT font = nullptr; // the last WM_SETFONT
 };
 
-// WM_SETFONT: the font becomes the default character format (pixels to twips at 96 dpi).
+// WM_SETFONT: the font becomes the default character format (its pixels become twips at the
+// resolution of the device measured on).
 void SetFont(WindowState& state, HFONT font)
 {
     LOGFONTA lf{};
@@ -231,7 +170,8 @@ void SetFont(WindowState& state, HFONT font)
     CHARFORMAT2A cf{};
     cf.cbSize = sizeof cf;
     cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_CHARSET;
-    cf.yHeight = (lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight) * 15;
+    cf.yHeight = static_cast<LONG>(int64_t{lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight} * 1440 /
+                                   state.measurer.DpiY());
     if (cf.yHeight == 0)
         cf.yHeight = 200;
     cf.dwEffects = (lf.lfWeight >= FW_BOLD ? CFE_BOLD : 0) | (lf.lfItalic ? CFE_ITALIC : 0) |
@@ -254,10 +194,7 @@ void Paint(HWND hwnd, WindowState& state)
     if (!dc)
         return;
     RichEditEngine& engine = state.engine;
-    LineLayout& layout = engine.Layout();
-    const TextDocument& doc = engine.Document();
     const RECT rect = engine.FormatRect();
-    const CHARRANGE sel = engine.SelectionShown() ? engine.Selection() : CHARRANGE{0, 0};
 
     RECT client{};
     GetClientRect(hwnd, &client);
@@ -265,46 +202,21 @@ void Paint(HWND hwnd, WindowState& state)
     FillRect(dc, &client, background);
     ::DeleteObject(background);
 
-    int y = rect.top;
-    for (LONG i = engine.FirstVisibleLine(); i < layout.LineCount() && y < rect.bottom; ++i)
-    {
-        const LayoutLine line = layout.Line(i);
-        LONG pos = line.start;
-        const LONG end = line.start + line.TextLength();
-        int x = rect.left;
-        // One TextOut per piece of the line in one run and one selection state.
-        while (pos < end)
-        {
-            const size_t run = doc.RunIndexAt(pos);
-            LONG pieceEnd = std::min<LONG>(end, run + 1 < doc.RunCount() ? doc.RunStart(run + 1) : end);
-            const bool selected = pos >= sel.cpMin && pos < sel.cpMax;
-            if (selected)
-                pieceEnd = std::min(pieceEnd, sel.cpMax);
-            else if (sel.cpMin > pos)
-                pieceEnd = std::min(pieceEnd, sel.cpMin);
-            const CharFormat& format = doc.Format(doc.RunFormat(run));
-            SelectObject(dc, state.measurer.FontFor(format));
-            if (selected)
-            {
-                SetBkMode(dc, OPAQUE);
-                SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            }
-            else
-            {
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, format.autoColor ? RGB(0, 0, 0) : format.color);
-            }
-            std::u16string piece(doc.Range(pos, pieceEnd));
-            for (auto& ch : piece)
-                if (ch == kTab || ch == kObject)
-                    ch = u' ';
-            TextOutW(dc, x, y, piece.c_str(), static_cast<int>(piece.size()));
-            x += layout.Measure(doc, pos, pieceEnd);
-            pos = pieceEnd;
-        }
-        y += line.height;
-    }
+    // The lines in view, from the first visible one down to the bottom of the formatting
+    // rectangle, and nothing outside it.
+    SaveDC(dc);
+    IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    LinePaint paint;
+    paint.dc = dc;
+    paint.origin = POINT{rect.left, rect.top};
+    paint.first = engine.FirstVisibleLine();
+    paint.end = engine.Layout().LineCount();
+    paint.clip = rect;
+    paint.selection = engine.SelectionShown() ? engine.Selection() : CHARRANGE{0, 0};
+    UseSystemColors(paint);
+    paint.pictures = &state.pictures;
+    PaintLines(engine.Document(), engine.Layout(), state.measurer, paint);
+    RestoreDC(dc, -1);
     EndPaint(hwnd, &ps);
 }
 

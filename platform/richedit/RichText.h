@@ -69,6 +69,10 @@ struct EmbeddedObject
     std::string rtf;      // the whole group as it stood in the source, so the writer can put it back
     LONG widthTwips = 0;  // \picwgoal or \objw when given
     LONG heightTwips = 0; // \pichgoal or \objh when given
+    int scaleX = 100;     // \picscalex, percent
+    int scaleY = 100;     // \picscaley, percent
+    LONG pictureWidth = 0;  // \picw: pixels of a bitmap (hundredths of a millimetre of a metafile)
+    LONG pictureHeight = 0; // \pich
 };
 
 struct RichText

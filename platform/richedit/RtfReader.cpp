@@ -864,6 +864,14 @@ bool Reader::SkipToGroupEnd(EmbeddedObject* object)
                     object->widthTwips = size;
                 else if (token.name == "pichgoal" || token.name == "objh")
                     object->heightTwips = size;
+                else if (token.name == "picscalex")
+                    object->scaleX = std::clamp<int>(token.param, 1, 10000);
+                else if (token.name == "picscaley")
+                    object->scaleY = std::clamp<int>(token.param, 1, 10000);
+                else if (token.name == "picw")
+                    object->pictureWidth = size;
+                else if (token.name == "pich")
+                    object->pictureHeight = size;
             }
         }
     }

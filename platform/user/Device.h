@@ -1,13 +1,16 @@
 // The drawing device behind every device context: text metrics, measurement and the drawing
-// primitives. The headless device (HeadlessDevice.h) is the default; a raster device can be
-// installed with SetDevice and nothing above this interface changes.
+// primitives. The headless device (HeadlessDevice.h) is the default screen; a raster device can be
+// installed with SetDevice and nothing above this interface changes. A device context may also
+// draw on a device of its own (a page, a surface: SurfaceDevice.h), with its own resolution.
 #pragma once
 
 #include "platform/user/wingdi.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -27,6 +30,9 @@ struct TextDraw
     COLORREF background = 0;
     bool opaque = false; // background filled behind the text
     RECT clip{};         // where drawing may reach (empty: no clipping)
+    // The advance of each UTF-16 unit, as ExtTextOut's lpDx: each cluster is drawn where the
+    // advances before it put it (a cluster's width on its first unit). Empty: the font's own.
+    std::vector<int> dx;
 };
 
 struct ShapeDraw
@@ -45,6 +51,19 @@ struct ShapeDraw
     COLORREF pen = 0;
     bool hollow = false; // no fill (NULL_BRUSH)
     bool noPen = false;  // no outline (NULL_PEN)
+    RECT clip{};         // where drawing may reach (empty: no clipping)
+};
+
+// A picture drawn scaled into a rectangle: `width` x `height` pixels of premultiplied ARGB, 32
+// bits each, rows of `width` pixels one after the other.
+struct ImageDraw
+{
+    HWND hwnd = nullptr;
+    RECT dest{};
+    int width = 0;
+    int height = 0;
+    const uint32_t* pixels = nullptr;
+    RECT clip{}; // where drawing may reach (empty: no clipping)
 };
 
 class Device
@@ -57,8 +76,13 @@ public:
     virtual void MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths) = 0;
     // GetDeviceCaps values (LOGPIXELSY, HORZRES, ...).
     virtual int Caps(int index) = 0;
+    // True when the widths MeasureText gives a unit depend on the units beside it (shaping,
+    // kerning); false for a model that measures each unit alone.
+    virtual bool ShapesText() const { return false; }
     virtual void DrawText(const TextDraw& draw) = 0;
     virtual void DrawShape(const ShapeDraw& draw) = 0;
+    // A device without pixels (a measuring model) may leave pictures out.
+    virtual void DrawImage(const ImageDraw&) {}
 };
 
 // The TEXTMETRIC fields that come from the font asked for rather than from its rendering

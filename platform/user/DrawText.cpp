@@ -152,7 +152,7 @@ int DrawTextCore(HDC hdc, std::u16string_view input, LPRECT rc, UINT format)
         return 0;
     }
     TEXTMETRICA tm;
-    platform::CurrentDevice().GetTextMetrics(DcFont(*dc), &tm);
+    DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
     int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
     int tabChars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
     Layout layout{*dc, format, tabChars * tm.tmAveCharWidth};

@@ -54,7 +54,7 @@ HGDIOBJ NewObject(const Object& o)
     return h;
 }
 
-HDC NewDc(HWND hwnd, bool memory, bool windowDc)
+HDC NewDc(HWND hwnd, bool memory, bool windowDc, std::shared_ptr<platform::Device> device = nullptr)
 {
     Tables& t = T();
     auto h = reinterpret_cast<HDC>(t.next);
@@ -63,6 +63,7 @@ HDC NewDc(HWND hwnd, bool memory, bool windowDc)
     dc->hwnd = hwnd;
     dc->memory = memory;
     dc->windowDc = windowDc;
+    dc->device = std::move(device);
     dc->state.font = GetStockObject(SYSTEM_FONT);
     dc->state.brush = GetStockObject(WHITE_BRUSH);
     dc->state.pen = GetStockObject(BLACK_PEN);
@@ -95,6 +96,11 @@ Dc* FindDc(HDC h)
     auto& dcs = T().dcs;
     auto it = dcs.find(h);
     return it == dcs.end() ? nullptr : it->second.get();
+}
+
+Device& DcDevice(const Dc& dc)
+{
+    return dc.device ? *dc.device : platform::CurrentDevice();
 }
 
 LOGFONTA DcFont(const Dc& dc)
@@ -150,7 +156,7 @@ std::vector<int> Measure(const Dc& dc, std::u16string_view text)
 {
     std::vector<int> widths(text.size(), 0);
     if (!text.empty())
-        platform::CurrentDevice().MeasureText(DcFont(dc), text, widths.data());
+        DcDevice(dc).MeasureText(DcFont(dc), text, widths.data());
     return widths;
 }
 
@@ -168,7 +174,7 @@ void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::s
     d.background = dc.state.bkColor;
     d.opaque = dc.state.bkMode == OPAQUE;
     d.clip = DcClip(dc);
-    platform::CurrentDevice().DrawText(d);
+    DcDevice(dc).DrawText(d);
 }
 } // namespace platform::gdi
 
@@ -181,6 +187,13 @@ HBRUSH CreateStockBrush(COLORREF color)
     o.stock = true;
     o.color = color;
     return static_cast<HBRUSH>(gdi::NewObject(o));
+}
+
+HDC CreateDeviceDc(std::shared_ptr<Device> device)
+{
+    if (!device)
+        return nullptr;
+    return gdi::NewDc(nullptr, true, false, std::move(device));
 }
 } // namespace platform
 
@@ -213,16 +226,17 @@ template <class T> T Read(HDC hdc, T DcState::*field, T failure)
 
 // Places a line of text by the DC's text alignment and draws it; moves the current position
 // when the alignment says TA_UPDATECP.
-void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes)
+void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+                  const INT* dx = nullptr, const RECT* clip = nullptr)
 {
     if (text.empty())
         return;
-    std::vector<int> widths = Measure(dc, text);
+    std::vector<int> widths = dx ? std::vector<int>(dx, dx + text.size()) : Measure(dc, text);
     int width = 0;
     for (int w : widths)
         width += w;
     TEXTMETRICA tm;
-    platform::CurrentDevice().GetTextMetrics(DcFont(dc), &tm);
+    DcDevice(dc).GetTextMetrics(DcFont(dc), &tm);
     UINT align = dc.state.textAlign;
     bool updateCp = (align & TA_UPDATECP) != 0;
     if (updateCp)
@@ -240,7 +254,38 @@ void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::str
         top = y - tm.tmAscent;
     else if (align & TA_BOTTOM)
         top = y - tm.tmHeight;
-    DrawLine(dc, left, top, text, bytes);
+    if (dx || clip)
+    {
+        // The same as DrawLine, with the advances given and the clip narrowed.
+        POINT o = DcOrigin(dc);
+        platform::TextDraw d;
+        d.hwnd = dc.hwnd;
+        d.x = left + o.x;
+        d.y = top + o.y;
+        d.text = std::u16string(text);
+        d.bytes = bytes;
+        d.font = DcFont(dc);
+        d.color = dc.state.textColor;
+        d.background = dc.state.bkColor;
+        d.opaque = dc.state.bkMode == OPAQUE;
+        d.clip = DcClip(dc);
+        if (dx)
+            d.dx = widths;
+        if (clip)
+        {
+            RECT c = *clip;
+            OffsetRect(&c, o.x, o.y);
+            if (IsRectEmpty(&d.clip))
+                d.clip = c;
+            else if (!IntersectRect(&d.clip, &d.clip, &c))
+                return;
+            if (IsRectEmpty(&d.clip))
+                return;
+        }
+        DcDevice(dc).DrawText(d);
+    }
+    else
+        DrawLine(dc, left, top, text, bytes);
     if (updateCp)
         dc.state.current.x = x + width;
 }
@@ -286,9 +331,11 @@ extern "C"
         return 1;
     }
 
-    WINAPI_EXPORT HDC WINAPI CreateCompatibleDC(HDC)
+    WINAPI_EXPORT HDC WINAPI CreateCompatibleDC(HDC hdc)
     {
-        return NewDc(nullptr, true, false);
+        // A memory DC is compatible with the device of the DC given (the screen without one).
+        Dc* source = FindDc(hdc);
+        return NewDc(nullptr, true, false, source ? source->device : nullptr);
     }
 
     WINAPI_EXPORT BOOL WINAPI DeleteDC(HDC hdc)
@@ -330,9 +377,10 @@ extern "C"
 
     WINAPI_EXPORT int WINAPI GetDeviceCaps(HDC hdc, int index)
     {
-        if (!FindDc(hdc))
+        Dc* dc = FindDc(hdc);
+        if (!dc)
             return 0;
-        return platform::CurrentDevice().Caps(index);
+        return DcDevice(*dc).Caps(index);
     }
 
     WINAPI_EXPORT HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf)
@@ -674,7 +722,7 @@ extern "C"
         Dc* dc = FindDc(hdc);
         if (!dc || !lptm)
             return FALSE;
-        platform::CurrentDevice().GetTextMetrics(DcFont(*dc), lptm);
+        DcDevice(*dc).GetTextMetrics(DcFont(*dc), lptm);
         return TRUE;
     }
 
@@ -689,9 +737,39 @@ extern "C"
         for (int w : widths)
             cx += w;
         TEXTMETRICA tm;
-        platform::CurrentDevice().GetTextMetrics(DcFont(*dc), &tm);
+        DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
         psizl->cx = cx;
         psizl->cy = tm.tmHeight;
+        return TRUE;
+    }
+
+    // The run is measured as a whole (shaped); lpnDx gets the extent of each prefix, lpnFit how
+    // many units fit in nMaxExtent.
+    WINAPI_EXPORT BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString,
+                                                    int nMaxExtent, LPINT lpnFit, LPINT lpnDx,
+                                                    LPSIZE lpSize)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || !lpSize || cchString < 0 || (cchString > 0 && !lpszString))
+            return FALSE;
+        std::vector<int> widths = Measure(
+            *dc, std::u16string_view(lpszString ? lpszString : u"", static_cast<size_t>(cchString)));
+        LONG cx = 0;
+        int fit = 0;
+        for (size_t i = 0; i < widths.size(); ++i)
+        {
+            cx += widths[i];
+            if (lpnDx)
+                lpnDx[i] = cx;
+            if (cx <= nMaxExtent)
+                fit = static_cast<int>(i) + 1;
+        }
+        if (lpnFit)
+            *lpnFit = fit;
+        TEXTMETRICA tm;
+        DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
+        lpSize->cx = cx;
+        lpSize->cy = tm.tmHeight;
         return TRUE;
     }
 
@@ -721,27 +799,46 @@ extern "C"
     }
 
     WINAPI_EXPORT BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
-                                          LPCWSTR lpString, UINT c, const INT*)
+                                          LPCWSTR lpString, UINT c, const INT* lpDx)
     {
         Dc* dc = FindDc(hdc);
         if (!dc || (c > 0 && !lpString))
             return FALSE;
         FillOpaque(hdc, *dc, options, lprect);
         std::u16string_view text(lpString ? lpString : u"", c);
-        PlaceAndDraw(*dc, x, y, text, platform::FromUtf16(text));
+        PlaceAndDraw(*dc, x, y, text, platform::FromUtf16(text), lpDx,
+                     (options & ETO_CLIPPED) ? lprect : nullptr);
         return TRUE;
     }
 
     WINAPI_EXPORT BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
-                                          LPCSTR lpString, UINT c, const INT*)
+                                          LPCSTR lpString, UINT c, const INT* lpDx)
     {
         Dc* dc = FindDc(hdc);
         if (!dc || (c > 0 && !lpString))
             return FALSE;
         FillOpaque(hdc, *dc, options, lprect);
         std::u16string w = c > 0 ? Wide(lpString, static_cast<int>(c)) : std::u16string();
-        // The journal keeps the bytes as given beside their UTF-16 form.
-        PlaceAndDraw(*dc, x, y, w, std::string(lpString ? lpString : "", c));
+        // The journal keeps the bytes as given beside their UTF-16 form. lpDx has one advance
+        // per byte: a double-byte character's two are added on its one UTF-16 unit.
+        std::vector<INT> unitDx;
+        if (lpDx && c > 0)
+        {
+            unitDx.assign(w.size(), 0);
+            std::string_view bytes(lpString, c);
+            size_t unit = 0;
+            for (size_t i = 0; i < bytes.size() && unit < w.size(); ++i)
+            {
+                unitDx[unit] += lpDx[i];
+                bool lead = IsDBCSLeadByte(static_cast<BYTE>(bytes[i])) && i + 1 < bytes.size();
+                if (lead)
+                    unitDx[unit] += lpDx[++i];
+                ++unit;
+            }
+        }
+        PlaceAndDraw(*dc, x, y, w, std::string(lpString ? lpString : "", c),
+                     unitDx.empty() ? nullptr : unitDx.data(),
+                     (options & ETO_CLIPPED) ? lprect : nullptr);
         return TRUE;
     }
 

@@ -4,6 +4,7 @@
 
 #include "platform/user/Device.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,16 @@ struct Dc
     HWND hwnd = nullptr;
     bool memory = false;
     bool windowDc = false; // GetWindowDC: origin at the window's corner
+    // The device drawn on; null: the screen's (whichever device the process has installed).
+    std::shared_ptr<Device> device;
     DcState state;
     std::vector<DcState> saved;
 };
 
 Object* FindObject(HGDIOBJ h);
 Dc* FindDc(HDC h);
+// The device a DC draws on and measures with.
+Device& DcDevice(const Dc& dc);
 // The font selected into a DC, as a LOGFONTA.
 LOGFONTA DcFont(const Dc& dc);
 // Logical (client) to screen offset of a DC.
@@ -63,4 +68,11 @@ namespace platform
 {
 // A brush the system keeps (GetSysColorBrush): DeleteObject leaves it alone.
 HBRUSH CreateStockBrush(COLORREF color);
+// A device context on a device of its own (a printed page, a surface): like a memory DC, with
+// no window; its resolution, size and drawing are the device's. The DC keeps the device alive
+// until DeleteDC; CreateCompatibleDC of it makes another DC on the same device.
+HDC CreateDeviceDc(std::shared_ptr<Device> device);
+// Draws `width` x `height` pixels of premultiplied ARGB scaled into `dest` (logical
+// coordinates of the DC), within the DC's clip.
+BOOL DrawPixels(HDC dc, const RECT& dest, int width, int height, const uint32_t* pixels);
 } // namespace platform

@@ -170,23 +170,35 @@ int HeadlessDevice::Caps(int index)
 // A long-running host paints without end: the journal keeps the newest records only.
 const size_t kJournalLimit = 100000;
 
-void HeadlessDevice::DrawText(const TextDraw& draw)
+void HeadlessDevice::Record(DrawRecord record)
 {
     if (m_journal.size() >= kJournalLimit)
         m_journal.erase(m_journal.begin(), m_journal.begin() + kJournalLimit / 2);
+    m_journal.push_back(std::move(record));
+}
+
+void HeadlessDevice::DrawText(const TextDraw& draw)
+{
     DrawRecord r;
     r.kind = DrawRecord::Kind::Text;
     r.text = draw;
-    m_journal.push_back(std::move(r));
+    Record(std::move(r));
 }
 
 void HeadlessDevice::DrawShape(const ShapeDraw& draw)
 {
-    if (m_journal.size() >= kJournalLimit)
-        m_journal.erase(m_journal.begin(), m_journal.begin() + kJournalLimit / 2);
     DrawRecord r;
     r.kind = DrawRecord::Kind::Shape;
     r.shape = draw;
-    m_journal.push_back(std::move(r));
+    Record(std::move(r));
+}
+
+void HeadlessDevice::DrawImage(const ImageDraw& draw)
+{
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::Image;
+    r.image = draw;
+    r.image.pixels = nullptr; // they belong to the caller
+    Record(std::move(r));
 }
 } // namespace platform

@@ -23,17 +23,20 @@
 
 namespace platform
 {
-// One entry of the journal: a text or a shape.
+// One entry of the journal: a text, a shape or a picture (its place and size; the pixels are
+// not kept).
 struct DrawRecord
 {
     enum class Kind
     {
         Text,
         Shape,
+        Image,
     };
     Kind kind = Kind::Text;
     TextDraw text;
     ShapeDraw shape;
+    ImageDraw image;
 };
 
 class HeadlessDevice : public Device
@@ -44,6 +47,7 @@ public:
     int Caps(int index) override;
     void DrawText(const TextDraw& draw) override;
     void DrawShape(const ShapeDraw& draw) override;
+    void DrawImage(const ImageDraw& draw) override;
 
     const std::vector<DrawRecord>& Journal() const { return m_journal; }
     void ClearJournal() { m_journal.clear(); }
@@ -55,6 +59,7 @@ public:
     static bool IsWide(char16_t unit);
 
 private:
+    void Record(DrawRecord record);
     std::vector<DrawRecord> m_journal;
 };
 

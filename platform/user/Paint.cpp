@@ -33,7 +33,8 @@ void Draw(const Dc& dc, platform::ShapeDraw::Kind kind, RECT r, HGDIOBJ brush, H
     d.hollow = !b || b->brushStyle == BS_NULL;
     d.pen = p ? p->color : 0;
     d.noPen = !p || p->penStyle == PS_NULL;
-    platform::CurrentDevice().DrawShape(d);
+    d.clip = DcClip(dc);
+    DcDevice(dc).DrawShape(d);
 }
 
 HGDIOBJ BrushArgument(HBRUSH hbr)
@@ -45,6 +46,27 @@ HGDIOBJ BrushArgument(HBRUSH hbr)
     return hbr;
 }
 } // namespace
+
+namespace platform
+{
+BOOL DrawPixels(HDC hdc, const RECT& dest, int width, int height, const uint32_t* pixels)
+{
+    Dc* dc = FindDc(hdc);
+    if (!dc || !pixels || width <= 0 || height <= 0)
+        return FALSE;
+    POINT o = DcOrigin(*dc);
+    ImageDraw d;
+    d.hwnd = dc->hwnd;
+    d.dest = dest;
+    OffsetRect(&d.dest, o.x, o.y);
+    d.width = width;
+    d.height = height;
+    d.pixels = pixels;
+    d.clip = DcClip(*dc);
+    DcDevice(*dc).DrawImage(d);
+    return TRUE;
+}
+} // namespace platform
 
 extern "C"
 {

@@ -295,6 +295,8 @@ extern "C"
     BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
     BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
     BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
+    BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, int nMaxExtent,
+                                      LPINT lpnFit, LPINT lpnDx, LPSIZE lpSize);
     int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR lpName);
     int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
     int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);

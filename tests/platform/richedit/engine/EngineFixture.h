@@ -14,7 +14,7 @@
 namespace richedit::test
 {
 // Every ASCII character is 8 pixels wide, every other one 16; lines are 16 pixels high.
-class FixedMeasurer : public TextMeasurer
+class FixedMeasurer : public CharMeasurer
 {
 public:
     int CharWidth(char16_t ch, const CharFormat&) override { return ch < 0x80 ? 8 : 16; }

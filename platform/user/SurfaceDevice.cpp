@@ -1,0 +1,598 @@
+// A device over a cairo surface: text through pango and fontconfig, shapes and pictures with cairo.
+#include "platform/user/SurfaceDevice.h"
+
+#include "platform/user/CairoColor.h"
+#include "platform/user/fonts_conf.h"
+#include "platform/user/winuser.h"
+#include "platform/win/codepage.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace platform
+{
+namespace
+{
+const int kMaxPixelHeight = 4096;
+
+// The face name of a LOGFONTA in UTF-8: the bytes are in the code page of the font's charset
+// (Korean for HANGEUL_CHARSET, the ANSI code page otherwise).
+std::string FaceUtf8(const LOGFONTA& font)
+{
+    size_t n = 0;
+    while (n < sizeof(font.lfFaceName) && font.lfFaceName[n])
+        ++n;
+    std::string_view face(font.lfFaceName, n);
+    UINT cp = font.lfCharSet == HANGEUL_CHARSET ? 949 : CP_ACP;
+    std::u16string wide;
+    if (!TryToUtf16(face, cp, wide, InvalidInput::Replace))
+        return std::string();
+    std::string out;
+    TryFromUtf16(wide, CP_UTF8, out, InvalidInput::Replace);
+    // A comma would make pango read a list of families.
+    std::replace(out.begin(), out.end(), ',', ' ');
+    return out;
+}
+
+// The text as pango gets it, in UTF-8, with the UTF-16 unit each byte came from. A tab becomes
+// a space and other control characters a zero-width space, so that measuring and drawing agree.
+struct Utf8Text
+{
+    std::string bytes;
+    std::vector<size_t> unitOf; // per byte
+};
+
+void Append(Utf8Text& t, char32_t c, size_t unit)
+{
+    char buf[4];
+    int n;
+    if (c < 0x80)
+    {
+        buf[0] = static_cast<char>(c);
+        n = 1;
+    }
+    else if (c < 0x800)
+    {
+        buf[0] = static_cast<char>(0xC0 | (c >> 6));
+        buf[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    }
+    else if (c < 0x10000)
+    {
+        buf[0] = static_cast<char>(0xE0 | (c >> 12));
+        buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        buf[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
+    }
+    else
+    {
+        buf[0] = static_cast<char>(0xF0 | (c >> 18));
+        buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        buf[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    t.bytes.append(buf, static_cast<size_t>(n));
+    t.unitOf.insert(t.unitOf.end(), static_cast<size_t>(n), unit);
+}
+
+Utf8Text ToPangoText(std::u16string_view text)
+{
+    Utf8Text t;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+        {
+            Append(t, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00), i);
+            ++i;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD; // a lone half of a pair
+        else if (c == u'\t')
+            c = u' ';
+        else if (c < 0x20 || c == 0x7F)
+            c = 0x200B;
+        Append(t, c, i);
+    }
+    return t;
+}
+} // namespace
+
+// The fonts of the process: the configuration is parsed and the fonts listed once, on the
+// first raster device, and kept for the process's life (every raster device shares them).
+struct Fonts
+{
+    FcConfig* config = nullptr;
+    PangoFontMap* fontMap = nullptr;
+    PangoContext* context = nullptr;
+};
+
+const Fonts* ProcessFonts()
+{
+    static const Fonts* fonts = [] () -> const Fonts* {
+        FcConfig* config = FcConfigCreate();
+        if (!config)
+            return nullptr;
+        if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontsConf),
+                                            FcTrue) ||
+            !FcConfigBuildFonts(config))
+        {
+            FcConfigDestroy(config);
+            return nullptr;
+        }
+        auto* f = new Fonts;
+        f->config = config;
+        f->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->fontMap), config);
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(f->fontMap), 96.0);
+        f->context = pango_font_map_create_context(f->fontMap);
+        // Whole-pixel advances, so that the widths measured are the ones drawn.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(f->context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_language(f->context, pango_language_from_string("ko"));
+        return f;
+    }();
+    return fonts;
+}
+
+struct SurfaceDevice::Impl
+{
+    PangoContext* context = nullptr;
+    int dpiX = 96;
+    int dpiY = 96;
+    double unitsPerPixel = 1.0;
+    // The metrics of the fonts asked for lately, by the LOGFONT's bytes: every line drawn asks.
+    std::map<std::string, TEXTMETRICA> metrics;
+
+    // The pango description of a font at an em height in pixels.
+    PangoFontDescription* Describe(const LOGFONTA& font, double em)
+    {
+        PangoFontDescription* d = pango_font_description_new();
+        std::string face = FaceUtf8(font);
+        pango_font_description_set_family(d, face.empty() ? "sans-serif" : face.c_str());
+        int weight = font.lfWeight ? static_cast<int>(font.lfWeight) : FW_NORMAL;
+        pango_font_description_set_weight(d, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
+        pango_font_description_set_style(d, font.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
+        return d;
+    }
+
+    // Ascent and descent in pango units of a font at an em height.
+    void Extents(PangoFontDescription* d, int* ascent, int* descent)
+    {
+        PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+        *ascent = pango_font_metrics_get_ascent(m);
+        *descent = pango_font_metrics_get_descent(m);
+        pango_font_metrics_unref(m);
+    }
+
+    // The em height that the LOGFONT asks for, in pixels.
+    double EmHeight(const LOGFONTA& font)
+    {
+        const double most = double(kMaxPixelHeight) * dpiY / 96;
+        int h = static_cast<int>(font.lfHeight);
+        if (h < 0)
+            return std::clamp(-static_cast<double>(h), 1.0, most);
+        double cell = h == 0 ? 16.0 * dpiY / 96 : std::min(double(h), most);
+        // A cell height: scale the em so that ascent plus descent fill it.
+        const double reference = 100.0;
+        PangoFontDescription* d = Describe(font, reference);
+        int a = 0, ds = 0;
+        Extents(d, &a, &ds);
+        pango_font_description_free(d);
+        double refCell = double(a + ds) / PANGO_SCALE;
+        if (refCell <= 0)
+            return cell;
+        return std::clamp(cell * reference / refCell, 1.0, most);
+    }
+
+    PangoFontDescription* DescribeFont(const LOGFONTA& font) { return Describe(font, EmHeight(font)); }
+
+    PangoLayout* Layout(const LOGFONTA& font, const std::string& utf8)
+    {
+        PangoLayout* layout = pango_layout_new(context);
+        PangoFontDescription* d = DescribeFont(font);
+        pango_layout_set_font_description(layout, d);
+        pango_font_description_free(d);
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        if (font.lfUnderline || font.lfStrikeOut)
+        {
+            PangoAttrList* attrs = pango_attr_list_new();
+            if (font.lfUnderline)
+                pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            if (font.lfStrikeOut)
+                pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+            pango_layout_set_attributes(layout, attrs);
+            pango_attr_list_unref(attrs);
+        }
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+        return layout;
+    }
+
+    // Width in pixels of a run, as MeasureText adds it up.
+    int RunWidth(const LOGFONTA& font, std::u16string_view text)
+    {
+        std::vector<int> widths(text.size());
+        Measure(font, text, widths.data());
+        int sum = 0;
+        for (int w : widths)
+            sum += w;
+        return sum;
+    }
+
+    void Measure(const LOGFONTA& font, std::u16string_view text, int* widths)
+    {
+        std::fill(widths, widths + text.size(), 0);
+        if (text.empty())
+            return;
+        Utf8Text t = ToPangoText(text);
+        PangoLayout* layout = Layout(font, t.bytes);
+        // Each cluster's advance goes to the first unit of the cluster; the pixel widths are the
+        // steps between the rounded running sums, so that they add up to the run's width.
+        struct Cluster
+        {
+            int index;
+            int width;
+        };
+        std::vector<Cluster> clusters;
+        PangoLayoutIter* it = pango_layout_get_iter(layout);
+        do
+        {
+            PangoRectangle logical;
+            pango_layout_iter_get_cluster_extents(it, nullptr, &logical);
+            clusters.push_back({pango_layout_iter_get_index(it), logical.width});
+        } while (pango_layout_iter_next_cluster(it));
+        pango_layout_iter_free(it);
+        g_object_unref(layout);
+        std::sort(clusters.begin(), clusters.end(),
+                  [](const Cluster& a, const Cluster& b) { return a.index < b.index; });
+        long long sum = 0;
+        int done = 0;
+        for (const Cluster& c : clusters)
+        {
+            if (c.index < 0 || static_cast<size_t>(c.index) >= t.unitOf.size())
+                continue;
+            sum += c.width;
+            int upTo = static_cast<int>(std::lround(double(sum) / PANGO_SCALE));
+            widths[t.unitOf[static_cast<size_t>(c.index)]] += upTo - done;
+            done = upTo;
+        }
+    }
+};
+
+
+// A plain surface given by its owner.
+class GivenSurfaceDevice : public SurfaceDevice
+{
+public:
+    GivenSurfaceDevice(cairo_surface_t* surface, int dpiX, int dpiY, SIZE size, double unitsPerPixel)
+        : SurfaceDevice(dpiX, dpiY, unitsPerPixel), m_surface(cairo_surface_reference(surface)),
+          m_size(size)
+    {
+    }
+    ~GivenSurfaceDevice() override { cairo_surface_destroy(m_surface); }
+    bool Usable() const { return HasFonts(); }
+
+protected:
+    cairo_surface_t* Target() override { return m_surface; }
+    SIZE PixelSize() override { return m_size; }
+
+private:
+    cairo_surface_t* m_surface;
+    SIZE m_size;
+};
+
+SurfaceDevice::SurfaceDevice(int dpiX, int dpiY, double unitsPerPixel) : m_impl(std::make_unique<Impl>())
+{
+    const Fonts* fonts = ProcessFonts();
+    m_impl->context = fonts ? fonts->context : nullptr;
+    m_impl->dpiX = dpiX;
+    m_impl->dpiY = dpiY;
+    m_impl->unitsPerPixel = unitsPerPixel;
+}
+
+SurfaceDevice::~SurfaceDevice() = default;
+
+bool SurfaceDevice::HasFonts() const { return m_impl->context != nullptr; }
+
+int SurfaceDevice::DpiX() const { return m_impl->dpiX; }
+int SurfaceDevice::DpiY() const { return m_impl->dpiY; }
+
+std::unique_ptr<SurfaceDevice> SurfaceDevice::Create(cairo_surface_t* surface, int dpiX, int dpiY,
+                                                     int width, int height, double unitsPerPixel)
+{
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || dpiX <= 0 ||
+        dpiY <= 0 || dpiX > 10000 || dpiY > 10000 || width <= 0 || height <= 0 ||
+        !(unitsPerPixel > 0))
+        return nullptr;
+    auto device = std::make_unique<GivenSurfaceDevice>(surface, dpiX, dpiY, SIZE{width, height},
+                                                       unitsPerPixel);
+    if (!device->Usable())
+        return nullptr;
+    return device;
+}
+
+cairo_t* SurfaceDevice::Begin(const RECT& clip)
+{
+    cairo_t* cr = cairo_create(Target());
+    cairo_scale(cr, m_impl->unitsPerPixel, m_impl->unitsPerPixel);
+    if (!IsRectEmpty(&clip))
+    {
+        cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+        cairo_clip(cr);
+    }
+    return cr;
+}
+
+void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
+{
+    // The face name's bytes after its end do not tell fonts apart.
+    LOGFONTA key = font;
+    size_t faceLength = strnlen(key.lfFaceName, sizeof(key.lfFaceName));
+    std::memset(key.lfFaceName + faceLength, 0, sizeof(key.lfFaceName) - faceLength);
+    std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
+    auto found = m_impl->metrics.find(bytes);
+    if (found != m_impl->metrics.end())
+    {
+        *tm = found->second;
+        return;
+    }
+    *tm = TEXTMETRICA{};
+    double em = m_impl->EmHeight(font);
+    PangoFontDescription* d = m_impl->Describe(font, em);
+    PangoFontMetrics* m = pango_context_get_metrics(m_impl->context, d, nullptr);
+    pango_font_description_free(d);
+    int ascent = (pango_font_metrics_get_ascent(m) + PANGO_SCALE - 1) / PANGO_SCALE;
+    int descent = (pango_font_metrics_get_descent(m) + PANGO_SCALE - 1) / PANGO_SCALE;
+    int average = pango_font_metrics_get_approximate_char_width(m) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    tm->tmAscent = std::max(1, ascent);
+    tm->tmDescent = std::max(0, descent);
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = std::max(0, tm->tmHeight - static_cast<int>(std::lround(em)));
+    tm->tmAveCharWidth = std::max(1, average);
+    tm->tmMaxCharWidth = std::max({tm->tmAveCharWidth, m_impl->RunWidth(font, u"W"),
+                                   m_impl->RunWidth(font, u"\uD55C")});
+    FillFontTextMetrics(font, tm);
+    tm->tmDigitizedAspectX = m_impl->dpiX;
+    tm->tmDigitizedAspectY = m_impl->dpiY;
+    if (m_impl->metrics.size() >= 256)
+        m_impl->metrics.clear();
+    m_impl->metrics.emplace(std::move(bytes), *tm);
+}
+
+void SurfaceDevice::MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths)
+{
+    m_impl->Measure(font, text, widths);
+}
+
+std::string SurfaceDevice::FaceDrawn(const LOGFONTA& font, std::u16string_view text)
+{
+    std::string family;
+    Utf8Text t = ToPangoText(text);
+    if (t.bytes.empty())
+        return family;
+    PangoLayout* layout = m_impl->Layout(font, t.bytes);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (line && line->runs)
+    {
+        auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
+        if (run->item->analysis.font)
+        {
+            PangoFontDescription* d = pango_font_describe(run->item->analysis.font);
+            if (const char* f = pango_font_description_get_family(d))
+                family = f;
+            pango_font_description_free(d);
+        }
+    }
+    g_object_unref(layout);
+    return family;
+}
+
+int SurfaceDevice::Caps(int index)
+{
+    SIZE size = PixelSize();
+    switch (index)
+    {
+    case LOGPIXELSX:
+        return m_impl->dpiX;
+    case LOGPIXELSY:
+        return m_impl->dpiY;
+    case HORZRES:
+    case PHYSICALWIDTH:
+        return size.cx;
+    case VERTRES:
+    case PHYSICALHEIGHT:
+        return size.cy;
+    case HORZSIZE:
+        return static_cast<int>(std::lround(size.cx * 25.4 / m_impl->dpiX));
+    case VERTSIZE:
+        return static_cast<int>(std::lround(size.cy * 25.4 / m_impl->dpiY));
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+namespace
+{
+// Moves the glyphs of a laid-out line so that each cluster starts where the advances put it:
+// the cluster of unit u at the sum of dx[0..u). Within a cluster the glyphs keep their own
+// spacing. Right-to-left runs keep the font's positions.
+void PlaceClusters(PangoLayoutLine* line, const Utf8Text& t, const std::vector<int>& dx)
+{
+    std::vector<long long> before(dx.size() + 1, 0);
+    for (size_t i = 0; i < dx.size(); ++i)
+        before[i + 1] = before[i] + dx[i];
+    struct Glyph
+    {
+        PangoGlyphInfo* info;
+        long long target;
+    };
+    std::vector<Glyph> glyphs;
+    for (GSList* l = line->runs; l; l = l->next)
+    {
+        auto* run = static_cast<PangoGlyphItem*>(l->data);
+        if (run->item->analysis.level % 2)
+            return;
+        PangoGlyphString* g = run->glyphs;
+        long long natural = 0;
+        long long clusterNatural = 0;
+        int lastCluster = -1;
+        for (int i = 0; i < g->num_glyphs; ++i)
+        {
+            size_t byte = static_cast<size_t>(run->item->offset + g->log_clusters[i]);
+            size_t unit = byte < t.unitOf.size() ? t.unitOf[byte] : dx.size();
+            if (g->log_clusters[i] != lastCluster)
+            {
+                clusterNatural = natural;
+                lastCluster = g->log_clusters[i];
+            }
+            long long start = before[std::min(unit, dx.size())] * PANGO_SCALE;
+            glyphs.push_back({&g->glyphs[i], start + (natural - clusterNatural)});
+            natural += g->glyphs[i].geometry.width;
+        }
+    }
+    for (size_t i = 0; i < glyphs.size(); ++i)
+    {
+        long long next = i + 1 < glyphs.size() ? glyphs[i + 1].target : before.back() * PANGO_SCALE;
+        glyphs[i].info->geometry.width = static_cast<int>(next - glyphs[i].target);
+    }
+}
+} // namespace
+
+void SurfaceDevice::DrawText(const TextDraw& draw)
+{
+    if (draw.text.empty())
+        return;
+    cairo_t* cr = Begin(draw.clip);
+    TEXTMETRICA tm;
+    GetTextMetrics(draw.font, &tm);
+    const bool placed = draw.dx.size() == draw.text.size();
+    Utf8Text t = ToPangoText(draw.text);
+    if (draw.opaque)
+    {
+        int width = 0;
+        if (placed)
+            for (int w : draw.dx)
+                width += w;
+        else
+            width = m_impl->RunWidth(draw.font, draw.text);
+        SetColor(cr, draw.background);
+        cairo_rectangle(cr, draw.x, draw.y, width, tm.tmHeight);
+        cairo_fill(cr);
+    }
+    PangoLayout* layout = m_impl->Layout(draw.font, t.bytes);
+    SetColor(cr, draw.color);
+    if (PangoLayoutLine* line = pango_layout_get_line(layout, 0))
+    {
+        if (placed)
+            PlaceClusters(line, t, draw.dx);
+        cairo_move_to(cr, draw.x, draw.y + tm.tmAscent);
+        pango_cairo_show_layout_line(cr, line);
+    }
+    g_object_unref(layout);
+    cairo_destroy(cr);
+}
+
+void SurfaceDevice::DrawShape(const ShapeDraw& draw)
+{
+    cairo_t* cr = Begin(draw.clip);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const RECT& r = draw.rect;
+    double w = r.right - r.left;
+    double h = r.bottom - r.top;
+    auto frame = [&](COLORREF color) {
+        if (w <= 0 || h <= 0)
+            return;
+        SetColor(cr, color);
+        cairo_rectangle(cr, r.left, r.top, w, 1);
+        cairo_rectangle(cr, r.left, r.bottom - 1, w, 1);
+        cairo_rectangle(cr, r.left, r.top, 1, h);
+        cairo_rectangle(cr, r.right - 1, r.top, 1, h);
+        cairo_fill(cr);
+    };
+    switch (draw.kind)
+    {
+    case ShapeDraw::Kind::Fill:
+        if (w > 0 && h > 0)
+        {
+            SetColor(cr, draw.fill);
+            cairo_rectangle(cr, r.left, r.top, w, h);
+            cairo_fill(cr);
+        }
+        break;
+    case ShapeDraw::Kind::Frame:
+        frame(draw.pen);
+        break;
+    case ShapeDraw::Kind::Rectangle:
+        if (!draw.hollow && w > 0 && h > 0)
+        {
+            SetColor(cr, draw.fill);
+            cairo_rectangle(cr, r.left, r.top, w, h);
+            cairo_fill(cr);
+        }
+        if (!draw.noPen)
+            frame(draw.pen);
+        break;
+    case ShapeDraw::Kind::Line:
+        if (!draw.noPen)
+        {
+            SetColor(cr, draw.pen);
+            cairo_set_line_width(cr, 1);
+            cairo_move_to(cr, r.left + 0.5, r.top + 0.5);
+            cairo_line_to(cr, r.right + 0.5, r.bottom + 0.5);
+            cairo_stroke(cr);
+        }
+        break;
+    }
+    cairo_destroy(cr);
+}
+
+void SurfaceDevice::DrawImage(const ImageDraw& draw)
+{
+    const RECT& r = draw.dest;
+    if (!draw.pixels || draw.width <= 0 || draw.height <= 0 || r.right <= r.left ||
+        r.bottom <= r.top)
+        return;
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(draw.pixels)), CAIRO_FORMAT_ARGB32,
+        draw.width, draw.height, draw.width * 4);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(image);
+        return;
+    }
+    cairo_t* cr = Begin(draw.clip);
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(cr);
+    cairo_translate(cr, r.left, r.top);
+    cairo_scale(cr, double(r.right - r.left) / draw.width, double(r.bottom - r.top) / draw.height);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+}
+} // namespace platform

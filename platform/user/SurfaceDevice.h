@@ -1,0 +1,74 @@
+// A device that draws on a cairo surface at a given resolution: text shaped and drawn by pango
+// with the fonts fontconfig finds through the project's font configuration (fonts.conf beside
+// this file, built in), shapes and pictures with cairo. The screen's raster device is one
+// (RasterDevice.h); a printed page is another, over a PDF surface.
+//
+// Sizes are device pixels: a LOGFONT's height, every coordinate and GetDeviceCaps' HORZRES and
+// VERTRES are pixels at LOGPIXELSX x LOGPIXELSY; one device pixel is `unitsPerPixel` units of
+// the surface (1 for an image surface, 72.0 / dpi for a PDF surface, whose units are points).
+//
+// Text metrics: the font's ascent and descent as pango reports them, rounded up to pixels; a
+// negative lfHeight asks for that character (em) height, a positive one for that cell height,
+// 0 for a cell of 16 pixels at 96 dpi (scaled to the device's resolution). Heights are kept to
+// 1..4096 pixels at 96 dpi. Tabs are drawn and measured as a space, other control characters
+// as nothing.
+#pragma once
+
+#include "platform/user/Device.h"
+
+#include <memory>
+#include <string>
+
+// cairo's surface, as cairo.h declares it (kept out of this header for the devices' users).
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
+
+namespace platform
+{
+class SurfaceDevice : public Device
+{
+public:
+    // A device drawing on `surface` (referenced while the device lives), `width` x `height`
+    // device pixels at `dpiX` x `dpiY`; null when the fonts cannot be configured or the
+    // arguments make no device.
+    static std::unique_ptr<SurfaceDevice> Create(cairo_surface_t* surface, int dpiX, int dpiY,
+                                                 int width, int height, double unitsPerPixel = 1.0);
+    ~SurfaceDevice() override;
+
+    void GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm) override;
+    void MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths) override;
+    int Caps(int index) override;
+    bool ShapesText() const override { return true; }
+    void DrawText(const TextDraw& draw) override;
+    void DrawShape(const ShapeDraw& draw) override;
+    void DrawImage(const ImageDraw& draw) override;
+
+    // The family of the installed font that draws the first character of `text` in `font`.
+    std::string FaceDrawn(const LOGFONTA& font, std::u16string_view text);
+
+    int DpiX() const;
+    int DpiY() const;
+
+protected:
+    SurfaceDevice(int dpiX, int dpiY, double unitsPerPixel);
+    // Whether the process's fonts could be configured (a device is of no use without them).
+    bool HasFonts() const;
+    // The surface drawn on now, and its size in device pixels.
+    virtual cairo_surface_t* Target() = 0;
+    virtual SIZE PixelSize() = 0;
+
+private:
+    struct Impl;
+    // A drawing context on the target, scaled to device pixels and clipped.
+    cairo_t* Begin(const RECT& clip);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Creates the device of a PDF page or any other surface; see SurfaceDevice::Create.
+inline std::unique_ptr<SurfaceDevice> CreateSurfaceDevice(cairo_surface_t* surface, int dpiX,
+                                                          int dpiY, int width, int height,
+                                                          double unitsPerPixel = 1.0)
+{
+    return SurfaceDevice::Create(surface, dpiX, dpiY, width, height, unitsPerPixel);
+}
+} // namespace platform
