@@ -132,18 +132,24 @@ LRESULT FormatRange(RichEditEngine& engine, bool render, FORMATRANGE* range)
     const LONG lines = layout.LineCount();
     const LONG first = cpMin < length || cpMin == 0 ? layout.LineFromChar(cpMin) : lines;
     const int top = layout.LineTop(first);
+    const TextDocument& original = engine.Document();
     LONG end = first;
     while (end < lines)
     {
         const LayoutLine line = layout.Line(end);
-        if (line.start >= cpMax && end > first)
+        if (line.start >= cpMax)
             break;
-        if (end > first && line.top + line.height - top > height)
+        const LONG last = line.start + line.length - 1;
+        const bool pageBreak = line.end == LineEnd::Break && last < original.Length() &&
+                               original.CharAt(last) == kPageBreak;
+        // A line of nothing but a page break takes no room: it ends this page even when the
+        // page is full, rather than the next one, which would come out empty.
+        const bool fits = end == first || line.top + line.height - top <= height ||
+                          (pageBreak && line.length == 1);
+        if (!fits)
             break;
         ++end;
-        const LONG last = line.start + line.length - 1;
-        if (line.end == LineEnd::Break && last < engine.Document().Length() &&
-            engine.Document().CharAt(last) == kPageBreak)
+        if (pageBreak)
             break;
     }
     const LONG next = std::min(end < lines ? layout.Line(end).start : length, cpMax);
