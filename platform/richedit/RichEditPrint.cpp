@@ -4,6 +4,7 @@
 
 #include "platform/richedit/DeviceTextMeasurer.h"
 #include "platform/richedit/LayoutPainter.h"
+#include "platform/richedit/PictureCache.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ struct PrintLayout
     TextDocument document;
     std::unique_ptr<DeviceTextMeasurer> measurer;
     std::unique_ptr<LineLayout> layout;
+    PictureCache pictures; // decoded once for all the pages
 
     // The page last formatted, for EM_DISPLAYBAND.
     bool formatted = false;
@@ -97,6 +99,7 @@ void Draw(PrintLayout& p, HDC hdc, const RECT& band)
     paint.first = p.first;
     paint.end = p.end;
     paint.clip = band;
+    paint.pictures = &p.pictures;
     const int saved = SaveDC(hdc);
     IntersectClipRect(hdc, band.left, band.top, band.right, band.bottom);
     PaintLines(p.document, *p.layout, *p.measurer, paint);

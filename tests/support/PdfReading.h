@@ -151,4 +151,43 @@ inline Layout Boxes(const std::string& path)
     }
     return layout;
 }
+
+struct Image
+{
+    int page = 0;
+    int width = 0; // pixels of the picture
+    int height = 0;
+    double xPpi = 0; // its pixels per inch as drawn on the page
+    double yPpi = 0;
+};
+
+// The pictures of every page (pdfimages -list).
+inline std::vector<Image> Images(const std::string& path)
+{
+    std::vector<Image> images;
+    const std::string list = Run("pdfimages -list " + Quoted(path));
+    size_t at = 0;
+    int row = 0;
+    while (at < list.size())
+    {
+        size_t end = list.find('\n', at);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string line = list.substr(at, end - at);
+        at = end + 1;
+        // Two lines of headings, then "page num type width height ...".
+        if (row++ < 2)
+            continue;
+        Image image;
+        char type[32] = {}, color[32] = {}, encoding[32] = {}, interpolate[32] = {};
+        int number = 0, components = 0, bits = 0, object = 0, generation = 0;
+        if (std::sscanf(line.c_str(), "%d %d %31s %d %d %31s %d %d %31s %31s %d %d %lf %lf",
+                        &image.page, &number, type, &image.width, &image.height, color,
+                        &components, &bits, encoding, interpolate, &object, &generation,
+                        &image.xPpi, &image.yPpi) == 14 &&
+            std::string(type) == "image")
+            images.push_back(image);
+    }
+    return images;
+}
 } // namespace pdftest

@@ -110,6 +110,56 @@ TEST_F(WordPrint, EachJobHasItsPagesBesideItAndOutputFileNameGetsThemToo)
     app->Release();
 }
 
+TEST_F(WordPrint, ThePicturesOfADocumentArePrintedAtTheirSize)
+{
+    std::ifstream in(std::string(CORPUS_DIR) + "/rtfjs-simplepng.rtf", std::ios::binary);
+    std::string png(std::istreambuf_iterator<char>(in), {});
+    // The corpus's PNG of 32 x 23 pixels, given a size of two thirds of an inch across.
+    png.insert(png.find("\\pngblip") + 8, "\\picwgoal960\\pichgoal690");
+    std::ifstream jpegs(std::string(CORPUS_DIR) + "/testRTFRegularImages.rtf", std::ios::binary);
+    struct Case
+    {
+        const char* name;
+        std::string rtf;
+        std::vector<std::pair<LONG, LONG>> sizes; // twips across and down, smallest first
+    } cases[] = {
+        {"a PNG", png, {{960, 690}}},
+        {"the JPEGs of a corpus document",
+         std::string(std::istreambuf_iterator<char>(jpegs), {}),
+         {{600, 408}, {2000, 1500}}},
+    };
+    IDispatch* app = StartWord();
+    int job = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFile("C:\\picture.rtf", c.rtf);
+        IDispatch* doc = Open(app, "C:\\picture.rtf");
+        ASSERT_EQ(Call(doc, 0x1BE, DISPATCH_METHOD, PrintArgs(), Pass::ByReference).hr, S_OK);
+        std::vector<pdftest::Image> images =
+            pdftest::Images(Spool("job-" + std::to_string(++job) + ".pdf"));
+        ASSERT_EQ(images.size(), c.sizes.size());
+        std::sort(images.begin(), images.end(),
+                  [](const pdftest::Image& a, const pdftest::Image& b) { return a.xPpi > b.xPpi; });
+        for (size_t i = 0; i < images.size(); ++i)
+        {
+            EXPECT_EQ(images[i].page, 1);
+            ASSERT_GT(images[i].xPpi, 0);
+            ASSERT_GT(images[i].yPpi, 0);
+            // Inches on the page: its pixels over its pixels per inch (which pdfimages gives
+            // in whole numbers, and takes from what the PDF draws, edges included).
+            EXPECT_NEAR(images[i].width / images[i].xPpi * 1440, c.sizes[i].first,
+                        c.sizes[i].first / 10.0);
+            EXPECT_NEAR(images[i].height / images[i].yPpi * 1440, c.sizes[i].second,
+                        c.sizes[i].second / 10.0);
+        }
+        Call(doc, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+        doc->Release();
+    }
+    Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
+    app->Release();
+}
+
 TEST_F(WordPrint, AnOutputFileWordCannotWriteFailsTheCallAndSpoolsNothing)
 {
     WriteFile("C:\\p.rtf", "{\\rtf1\\ansi printed\\par}");
