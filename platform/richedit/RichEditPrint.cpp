@@ -83,7 +83,7 @@ PrintLayout& LayoutFor(RichEditEngine& engine, HDC device, int dpiX, int dpiY, i
     CopyForPages(engine.Document(), kept->document);
     kept->measurer = std::make_unique<DeviceTextMeasurer>(device);
     kept->layout = std::make_unique<LineLayout>(*kept->measurer);
-    kept->layout->SetWidth(std::max(1, width));
+    kept->layout->SetWidth(width);
     kept->layout->Build(kept->document);
     return *kept;
 }
@@ -122,8 +122,11 @@ LRESULT FormatRange(RichEditEngine& engine, bool render, FORMATRANGE* range)
     if (dpiX <= 0 || dpiY <= 0)
         return range->chrg.cpMin;
     const RECT box = BoxPixels(range->rc, dpiX, dpiY);
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
+    // A box of no size takes a character a line and a line a page; one of any size, no more
+    // than a sheet of a few metres.
+    constexpr int64_t kLargest = 1 << 20;
+    const int width = static_cast<int>(std::clamp<int64_t>(int64_t{box.right} - box.left, 1, kLargest));
+    const int height = static_cast<int>(std::clamp<int64_t>(int64_t{box.bottom} - box.top, 0, kLargest));
     PrintLayout& p = LayoutFor(engine, targetMatches ? target : hdc, dpiX, dpiY, width);
 
     LineLayout& layout = *p.layout;

@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -282,6 +283,36 @@ TEST_F(FormatRange, DisplayBandDrawsTheLinesLastFormattedThatReachIntoTheBand)
     Free();
     EXPECT_FALSE(SendMessageA(edit, EM_DISPLAYBAND, 0, reinterpret_cast<LPARAM>(&box)));
     EXPECT_FALSE(SendMessageA(edit, EM_DISPLAYBAND, 0, 0));
+}
+
+TEST_F(FormatRange, BoxesAndRangesOfAnyNumbersStillMakeProgress)
+{
+    SetText(u"abc def\r");
+    const LONG length = static_cast<LONG>(Text().size());
+    struct Case
+    {
+        const char* name;
+        RECT box;
+        CHARRANGE range;
+        LONG least, most; // the answer
+    } cases[] = {
+        {"a box of no size", RECT{kInch, kInch, kInch, kInch}, {0, -1}, 1, 1},
+        {"a box turned inside out", RECT{5 * kInch, 5 * kInch, kInch, kInch}, {2, -1}, 3, 4},
+        {"a box of every number", RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, -1}, length, length},
+        {"a range before the text, to the end", RECT{kInch, kInch, 7 * kInch, 10 * kInch}, {-5, -5},
+         length, length},
+        {"a range backwards", RECT{kInch, kInch, 7 * kInch, 10 * kInch}, {INT_MAX, INT_MIN}, length,
+         length},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FORMATRANGE range = Page(c.range.cpMin, c.range.cpMax, c.box);
+        range.rc = c.box;
+        const LONG answer = Format(false, range);
+        EXPECT_GE(answer, c.least);
+        EXPECT_LE(answer, c.most);
+    }
 }
 
 TEST_F(FormatRange, ADcThatIsNoneLaysOutNothing)
