@@ -3,6 +3,7 @@
 #include "platform/user/PrinterDevice.h"
 
 #include "platform/user/printing.h"
+#include "platform/win/FileBeside.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/paths.h"
 
@@ -156,17 +157,8 @@ int PrinterDevice::StartJob(const std::string& output)
         return SP_ERROR;
     }
     // A new file of the job's own beside the output, never one that is there already.
-    HANDLE file = INVALID_HANDLE_VALUE;
     std::string temporary;
-    for (int n = 0; n < 100 && file == INVALID_HANDLE_VALUE; ++n)
-    {
-        temporary = path + ".~prn" + (n ? std::to_string(n) : std::string());
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
+    HANDLE file = CreateFileBeside(path, ".~prn", temporary);
     if (file == INVALID_HANDLE_VALUE)
     {
         SetLastError(ERROR_WRITE_FAULT);
@@ -185,7 +177,6 @@ int PrinterDevice::StartJob(const std::string& output)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return SP_ERROR;
     }
-    m_job = job;
     return job;
 }
 

@@ -71,6 +71,5 @@ private:
     std::string m_output;
     bool m_writeFailed = false;
     bool m_inPage = false;
-    int m_job = 0;
 };
 } // namespace platform

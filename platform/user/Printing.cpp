@@ -47,6 +47,14 @@ std::string Narrow(LPCWSTR text)
     return text ? platform::FromUtf16(std::u16string_view(text), CP_ACP) : std::string();
 }
 
+HDC CreateWidePrinterContext(LPCWSTR driver, LPCWSTR device, bool canPrint)
+{
+    const std::string narrowDriver = Narrow(driver);
+    const std::string narrowDevice = Narrow(device);
+    return CreatePrinterContext(driver ? narrowDriver.c_str() : nullptr,
+                                device ? narrowDevice.c_str() : nullptr, canPrint);
+}
+
 // The printer device of a printer DC; null (and ERROR_INVALID_HANDLE) for any other DC, an
 // information context among them.
 PrinterDevice* PrinterOf(HDC hdc)
@@ -94,10 +102,7 @@ extern "C"
     WINAPI_EXPORT HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR,
                                        const DEVMODEW*)
     {
-        const std::string driver = Narrow(pwszDriver);
-        const std::string device = Narrow(pwszDevice);
-        return CreatePrinterContext(pwszDriver ? driver.c_str() : nullptr,
-                                    pwszDevice ? device.c_str() : nullptr, true);
+        return CreateWidePrinterContext(pwszDriver, pwszDevice, true);
     }
 
     WINAPI_EXPORT HDC WINAPI CreateICA(LPCSTR pszDriver, LPCSTR pszDevice, LPCSTR,
@@ -109,10 +114,7 @@ extern "C"
     WINAPI_EXPORT HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR,
                                        const DEVMODEW*)
     {
-        const std::string driver = Narrow(pszDriver);
-        const std::string device = Narrow(pszDevice);
-        return CreatePrinterContext(pszDriver ? driver.c_str() : nullptr,
-                                    pszDevice ? device.c_str() : nullptr, false);
+        return CreateWidePrinterContext(pszDriver, pszDevice, false);
     }
 
     WINAPI_EXPORT int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi)
