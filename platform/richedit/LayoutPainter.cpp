@@ -12,23 +12,18 @@ namespace richedit
 {
 namespace
 {
-void Fill(HDC dc, RECT r, COLORREF color)
+// Fills (FillRect) or frames (FrameRect) a rectangle in a colour.
+void Brushed(int(WINAPI* draw)(HDC, const RECT*, HBRUSH), HDC dc, RECT r, COLORREF color)
 {
     if (r.right <= r.left || r.bottom <= r.top)
         return;
     HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &r, brush);
+    draw(dc, &r, brush);
     DeleteObject(brush);
 }
 
-void Frame(HDC dc, RECT r, COLORREF color)
-{
-    if (r.right <= r.left || r.bottom <= r.top)
-        return;
-    HBRUSH brush = CreateSolidBrush(color);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
-}
+void Fill(HDC dc, RECT r, COLORREF color) { Brushed(FillRect, dc, r, color); }
+void Frame(HDC dc, RECT r, COLORREF color) { Brushed(FrameRect, dc, r, color); }
 
 // Where a piece of a line ends: at the end of its run, at a selection edge, and around tabs
 // and objects, which are drawn on their own.

@@ -207,6 +207,15 @@ struct ParagraphLines
     int ascent = 0;
     int descent = 0;
 
+    // A new paragraph in format f, its lengths at the layout's resolution.
+    void Start(const ParaFormat& f, const LineLayout& layout)
+    {
+        leftIndent = std::max(0, layout.TwipsToX(f.leftIndentTwips));
+        firstIndent = std::max(0, layout.TwipsToX(f.leftIndentTwips + f.firstIndentTwips));
+        rightIndent = std::max(0, layout.TwipsToX(f.rightIndentTwips));
+        alignment = f.alignment;
+        first = true;
+    }
     int Indent() const { return first ? firstIndent : leftIndent; }
     // Where the current line wraps: at least one pixel, so a narrow window still advances.
     int Limit() const
@@ -230,6 +239,19 @@ struct ParagraphLines
     {
         ascent = std::max(ascent, a);
         descent = std::max(descent, d);
+    }
+    // The line [lineStart, lineEnd) of `width` pixels, at top (which moves below it); the next
+    // line starts standing as high as `next` does.
+    template <class Font>
+    LayoutLine Finish(LONG lineStart, LONG lineEnd, LineEnd kind, int width, LONG& top, const Font& next)
+    {
+        const int height = ascent + descent;
+        const LayoutLine line{lineStart, lineEnd - lineStart, top, height, ascent, Left(width), kind};
+        top += height;
+        first = false;
+        ascent = next.ascent;
+        descent = next.descent;
+        return line;
     }
 };
 } // namespace
@@ -274,15 +296,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
 
     ParagraphLines para;
     para.wrapWidth = wrap ? m_width : 0;
-    auto startParagraph = [&](LONG at) {
-        const ParaFormat f = document.ParagraphFormatAt(at);
-        para.leftIndent = std::max(0, TwipsToX(f.leftIndentTwips));
-        para.firstIndent = std::max(0, TwipsToX(f.leftIndentTwips + f.firstIndentTwips));
-        para.rightIndent = std::max(0, TwipsToX(f.rightIndentTwips));
-        para.alignment = f.alignment;
-        para.first = true;
-    };
-    startParagraph(start);
+    para.Start(document.ParagraphFormatAt(start), *this);
     // Fitting widths stay below kUnmeasured, so no unmeasured character ever fits.
     int limit = wrap ? std::min(para.Limit(), kUnmeasured - 1) : kUnmeasured - 1;
 
@@ -293,12 +307,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
     para.ascent = widths->ascent;
     para.descent = widths->descent;
     auto endLine = [&](LONG lineEnd, LineEnd kind, int width) {
-        const int height = para.ascent + para.descent;
-        out.push_back({lineStart, lineEnd - lineStart, top, height, para.ascent, para.Left(width), kind});
-        top += height;
-        para.first = false;
-        para.ascent = widths->ascent;
-        para.descent = widths->descent;
+        out.push_back(para.Finish(lineStart, lineEnd, kind, width, top, *widths));
         lastBreak = -1;
     };
     for (LONG pos = start; pos < end;)
@@ -332,7 +341,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             {
                 endLine(pos + 1, ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break, x);
                 if (ch == kParagraphEnd)
-                    startParagraph(pos + 1);
+                    para.Start(document.ParagraphFormatAt(pos + 1), *this);
                 limit = wrap ? std::min(para.Limit(), kUnmeasured - 1) : kUnmeasured - 1;
                 lineStart = pos + 1;
                 x = 0;
@@ -403,12 +412,7 @@ void LineLayout::LayoutShaped(const TextDocument& document, LONG start, LONG end
             ++paraEnd;
         if (paraEnd < end)
             ++paraEnd; // through the paragraph end
-        const ParaFormat f = document.ParagraphFormatAt(paraStart);
-        para.leftIndent = std::max(0, TwipsToX(f.leftIndentTwips));
-        para.firstIndent = std::max(0, TwipsToX(f.leftIndentTwips + f.firstIndentTwips));
-        para.rightIndent = std::max(0, TwipsToX(f.rightIndentTwips));
-        para.alignment = f.alignment;
-        para.first = true;
+        para.Start(document.ParagraphFormatAt(paraStart), *this);
 
         // The widths of the paragraph's characters, run by run and word by word (tabs later,
         // where the line puts them).
@@ -438,12 +442,7 @@ void LineLayout::LayoutShaped(const TextDocument& document, LONG start, LONG end
         para.ascent = fonts.empty() ? lastFont->ascent : fonts[0]->ascent;
         para.descent = fonts.empty() ? lastFont->descent : fonts[0]->descent;
         auto endLine = [&](LONG lineEnd, LineEnd kind, int width, const Widths* next) {
-            const int height = para.ascent + para.descent;
-            out.push_back({lineStart, lineEnd - lineStart, top, height, para.ascent, para.Left(width), kind});
-            top += height;
-            para.first = false;
-            para.ascent = next->ascent;
-            para.descent = next->descent;
+            out.push_back(para.Finish(lineStart, lineEnd, kind, width, top, *next));
             lastBreak = -1;
         };
         for (LONG pos = paraStart; pos < paraEnd; ++pos)
@@ -621,10 +620,10 @@ void LineLayout::LineWidths(const TextDocument& document, LONG index, std::vecto
         }
     }
     // Tabs go to stops counted from the line's indent, as the layout counted them.
-    const ParaFormat paragraph = document.ParagraphFormatAt(line.start);
-    const bool firstLine = line.start == 0 || document.CharAt(line.start - 1) == kParagraphEnd;
-    const int indent = std::max(0, TwipsToX(paragraph.leftIndentTwips +
-                                            (firstLine ? paragraph.firstIndentTwips : 0)));
+    ParagraphLines para;
+    para.Start(document.ParagraphFormatAt(line.start), *this);
+    para.first = line.start == 0 || document.CharAt(line.start - 1) == kParagraphEnd;
+    const int indent = para.Indent();
     int x = indent;
     for (LONG pos = line.start; pos < line.start + line.length; ++pos)
     {

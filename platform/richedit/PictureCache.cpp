@@ -14,19 +14,11 @@
 
 namespace richedit
 {
+// Reads at most `most` bytes of the picture's data.
+PictureData ReadPictureData(std::string_view rtf, size_t most);
+
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool TooLarge(int64_t width, int64_t height)
 {
     return width > PictureCache::kMaxSide || height > PictureCache::kMaxSide ||
@@ -213,7 +205,50 @@ std::unique_ptr<Picture> DecodeJpeg(const std::string& bytes, std::string& probl
 }
 } // namespace
 
-PictureData ReadPictureData(std::string_view rtf)
+PictureData ReadPictureData(std::string_view rtf) { return ReadPictureData(rtf, std::string::npos); }
+
+bool ReadPictureHeaderSize(std::string_view rtf, LONG& width, LONG& height)
+{
+    // The headers stand in the first bytes: a PNG's in 24, a JPEG's frame header after its
+    // other segments, which are small in practice.
+    const PictureData data = ReadPictureData(rtf, 65536);
+    const std::string& b = data.bytes;
+    if (data.kind == PictureData::Kind::Png)
+    {
+        if (b.size() < 24 || b.compare(12, 4, "IHDR") != 0)
+            return false;
+        width = static_cast<LONG>(std::min<uint32_t>(ReadBigEndian(b, 16), 0x7FFFFFF));
+        height = static_cast<LONG>(std::min<uint32_t>(ReadBigEndian(b, 20), 0x7FFFFFF));
+        return true;
+    }
+    if (data.kind == PictureData::Kind::Jpeg)
+    {
+        // Segments after the start marker: FF, marker, a two-byte length, until a frame header.
+        size_t at = 2;
+        while (at + 9 < b.size())
+        {
+            if (static_cast<unsigned char>(b[at]) != 0xFF)
+                return false;
+            const unsigned char marker = static_cast<unsigned char>(b[at + 1]);
+            const size_t length = (size_t{static_cast<unsigned char>(b[at + 2])} << 8) |
+                                  static_cast<unsigned char>(b[at + 3]);
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                               marker != 0xC8 && marker != 0xCC;
+            if (frame)
+            {
+                height = (LONG{static_cast<unsigned char>(b[at + 5])} << 8) | static_cast<unsigned char>(b[at + 6]);
+                width = (LONG{static_cast<unsigned char>(b[at + 7])} << 8) | static_cast<unsigned char>(b[at + 8]);
+                return true;
+            }
+            if (length < 2)
+                return false;
+            at += 2 + length;
+        }
+    }
+    return false;
+}
+
+PictureData ReadPictureData(std::string_view rtf, size_t most)
 {
     PictureData data;
     bool drawable = false;
@@ -247,6 +282,8 @@ PictureData ReadPictureData(std::string_view rtf)
                 if (depth == 1)
                     data.bytes.append(reinterpret_cast<const char*>(p), have);
                 p += have;
+                if (data.bytes.size() >= most)
+                    break;
             }
             else if (depth == 1 && token.name == "pngblip")
             {
@@ -265,7 +302,7 @@ PictureData ReadPictureData(std::string_view rtf)
         }
         else if (depth == 1)
         {
-            const int v = HexValue(c);
+            const int v = RtfHexValue(static_cast<BYTE>(c));
             if (v < 0)
                 continue;
             if (pending < 0)
@@ -274,6 +311,8 @@ PictureData ReadPictureData(std::string_view rtf)
             {
                 data.bytes += static_cast<char>(pending * 16 + v);
                 pending = -1;
+                if (data.bytes.size() >= most)
+                    break;
             }
         }
     }

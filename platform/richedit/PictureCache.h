@@ -40,6 +40,9 @@ struct PictureData
 
 // Reads the kind and the data of a \pict group (hex digits, or \binN bytes).
 PictureData ReadPictureData(std::string_view rtf);
+// The pixel size a PNG or JPEG picture's header gives, read from the start of its data only;
+// false when the header does not tell.
+bool ReadPictureHeaderSize(std::string_view rtf, LONG& width, LONG& height);
 // Decodes PNG or JPEG bytes; null with a reason when they cannot be.
 std::unique_ptr<Picture> DecodePicture(const PictureData& data, std::string& problem);
 
@@ -48,9 +51,9 @@ class PictureCache
 public:
     // Pictures wider or taller than this, or of more pixels than kMaxPixels, are refused.
     static constexpr int kMaxSide = 16384;
-    static constexpr int64_t kMaxPixels = int64_t{64} << 20;
-    // Pixels held before the least recently drawn pictures are let go.
-    explicit PictureCache(int64_t maxPixels = int64_t{96} << 20) : m_maxPixels(maxPixels) {}
+    static constexpr int64_t kMaxPixels = int64_t{32} << 20;
+    // Pixels held (4 bytes each) before the pictures drawn longest ago are let go.
+    explicit PictureCache(int64_t maxPixels = int64_t{48} << 20) : m_maxPixels(maxPixels) {}
 
     // The decoded picture of an object, or null when it cannot be drawn.
     const Picture* Find(const EmbeddedObject& object);

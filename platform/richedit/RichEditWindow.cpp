@@ -158,6 +158,8 @@ struct WindowState
     RichEditEngine engine;
     PictureCache pictures;
     HFONT font = nullptr; // the last WM_SETFONT
+    bool caretShown = false;
+    int caretHeight = 0;
 };
 
 // WM_SETFONT: the font becomes the default character format (its pixels become twips at the
@@ -186,6 +188,35 @@ void SetFont(WindowState& state, HFONT font)
 WindowState* StateOf(HWND hwnd)
 {
     return reinterpret_cast<WindowState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+// The caret stands where the layout puts the insertion point, as high as its line, while the
+// window has the focus and nothing is selected; otherwise the window has none.
+void PlaceCaret(HWND hwnd, WindowState& state)
+{
+    RichEditEngine& engine = state.engine;
+    const CHARRANGE sel = engine.Selection();
+    if (!engine.HasFocus() || sel.cpMin != sel.cpMax)
+    {
+        if (state.caretShown)
+            DestroyCaret();
+        state.caretShown = false;
+        return;
+    }
+    const LineLayout& layout = engine.Layout();
+    const LONG line = layout.LineFromChar(engine.Caret());
+    const int height = std::max(1, layout.Line(line).height);
+    const POINT at = engine.PointFromChar(engine.Caret());
+    if (!state.caretShown || state.caretHeight != height)
+    {
+        CreateCaret(hwnd, nullptr, std::max(1, GetSystemMetrics(SM_CXBORDER)), height);
+        SetCaretPos(at.x, at.y);
+        ShowCaret(hwnd);
+        state.caretShown = true;
+        state.caretHeight = height;
+        return;
+    }
+    SetCaretPos(at.x, at.y);
 }
 
 void Paint(HWND hwnd, WindowState& state)
@@ -218,6 +249,7 @@ void Paint(HWND hwnd, WindowState& state)
     paint.pictures = &state.pictures;
     PaintLines(engine.Document(), engine.Layout(), state.measurer, paint);
     RestoreDC(dc, -1);
+    PlaceCaret(hwnd, state);
     EndPaint(hwnd, &ps);
 }
 
@@ -283,6 +315,11 @@ LRESULT CALLBACK RichEditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(state->font);
+    case WM_KILLFOCUS:
+        if (state->caretShown)
+            DestroyCaret();
+        state->caretShown = false;
+        return state->engine.HandleMessage(message, wParam, lParam);
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT)
         {

@@ -29,6 +29,15 @@ inline bool IsRtfDigit(BYTE c)
     return static_cast<unsigned>(c - '0') < 10u;
 }
 
+// The value of a hex digit of \'hh or of picture data; -1 for any other byte.
+inline int RtfHexValue(BYTE c)
+{
+    if (IsRtfDigit(c))
+        return c - '0';
+    const unsigned letter = static_cast<unsigned>((c | 0x20) - 'a');
+    return letter < 6u ? static_cast<int>(letter) + 10 : -1;
+}
+
 // Reads a control word whose first letter is at p: its letters, an optional signed parameter
 // (clamped to the int range, however many digits follow) and the space that may end it.
 inline RtfToken ReadRtfWord(const BYTE*& p, const BYTE* end)

@@ -2,6 +2,8 @@
 // words through the control-word table and decoding text through code-page lookup tables.
 #include "platform/richedit/RtfReader.h"
 
+#include "platform/richedit/PictureCache.h"
+
 #include "platform/richedit/RtfCharsets.h"
 #include "platform/richedit/FormatTable.h"
 #include "platform/richedit/LargeBuffer.h"
@@ -913,6 +915,17 @@ void Reader::CaptureObject(EmbeddedObject::Kind kind)
     }
     else
         PopGroup();
+    // A picture that does not say its size in pixels has it in its data's header.
+    if (kind == EmbeddedObject::Kind::Picture && (object.pictureWidth <= 0 || object.pictureHeight <= 0))
+    {
+        LONG width = 0;
+        LONG height = 0;
+        if (ReadPictureHeaderSize(object.rtf, width, height))
+        {
+            object.pictureWidth = width;
+            object.pictureHeight = height;
+        }
+    }
     const size_t before = m_out.text.size();
     EmitUnit(kObject);
     if (m_out.text.size() > before && m_out.text.back() == kObject)

@@ -89,6 +89,9 @@ public:
 // (weight, italic, underline, strike-out, pitch, charset, the character range, 96 dpi aspect).
 void FillFontTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm);
 
+// The GetDeviceCaps answers of a device of `size` pixels at `dpiX` x `dpiY`, 32 bits a pixel.
+int DeviceCaps(int index, int dpiX, int dpiY, SIZE size);
+
 // The process's device: the headless one unless another was installed.
 Device& CurrentDevice();
 // Installs a device (the window system takes ownership); nullptr goes back to the headless one.

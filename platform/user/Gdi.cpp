@@ -160,7 +160,8 @@ std::vector<int> Measure(const Dc& dc, std::u16string_view text)
     return widths;
 }
 
-void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes)
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+              const std::vector<int>* dx, const RECT* clip)
 {
     POINT o = DcOrigin(dc);
     TextDraw d;
@@ -174,6 +175,19 @@ void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::s
     d.background = dc.state.bkColor;
     d.opaque = dc.state.bkMode == OPAQUE;
     d.clip = DcClip(dc);
+    if (dx)
+        d.dx = *dx;
+    if (clip)
+    {
+        RECT c = *clip;
+        OffsetRect(&c, o.x, o.y);
+        if (IsRectEmpty(&d.clip))
+            d.clip = c;
+        else if (!IntersectRect(&d.clip, &d.clip, &c))
+            return;
+        if (IsRectEmpty(&d.clip))
+            return;
+    }
     DcDevice(dc).DrawText(d);
 }
 } // namespace platform::gdi
@@ -254,38 +268,7 @@ void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::str
         top = y - tm.tmAscent;
     else if (align & TA_BOTTOM)
         top = y - tm.tmHeight;
-    if (dx || clip)
-    {
-        // The same as DrawLine, with the advances given and the clip narrowed.
-        POINT o = DcOrigin(dc);
-        platform::TextDraw d;
-        d.hwnd = dc.hwnd;
-        d.x = left + o.x;
-        d.y = top + o.y;
-        d.text = std::u16string(text);
-        d.bytes = bytes;
-        d.font = DcFont(dc);
-        d.color = dc.state.textColor;
-        d.background = dc.state.bkColor;
-        d.opaque = dc.state.bkMode == OPAQUE;
-        d.clip = DcClip(dc);
-        if (dx)
-            d.dx = widths;
-        if (clip)
-        {
-            RECT c = *clip;
-            OffsetRect(&c, o.x, o.y);
-            if (IsRectEmpty(&d.clip))
-                d.clip = c;
-            else if (!IntersectRect(&d.clip, &d.clip, &c))
-                return;
-            if (IsRectEmpty(&d.clip))
-                return;
-        }
-        DcDevice(dc).DrawText(d);
-    }
-    else
-        DrawLine(dc, left, top, text, bytes);
+    DrawLine(dc, left, top, text, bytes, dx ? &widths : nullptr, clip);
     if (updateCp)
         dc.state.current.x = x + width;
 }

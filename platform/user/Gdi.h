@@ -60,8 +60,10 @@ POINT DcOrigin(const Dc& dc);
 RECT DcClip(const Dc& dc);
 // Widths of each code unit of `text` in the DC's font.
 std::vector<int> Measure(const Dc& dc, std::u16string_view text);
-// Draws a text line at logical x, y (top of the cell) through the device.
-void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes);
+// Draws a text line at logical x, y (top of the cell) through the device: at the advances of
+// `dx` when given (one per unit), within `clip` (logical) as well as the DC's clip when given.
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+              const std::vector<int>* dx = nullptr, const RECT* clip = nullptr);
 } // namespace platform::gdi
 
 namespace platform
@@ -72,6 +74,8 @@ HBRUSH CreateStockBrush(COLORREF color);
 // no window; its resolution, size and drawing are the device's. The DC keeps the device alive
 // until DeleteDC; CreateCompatibleDC of it makes another DC on the same device.
 HDC CreateDeviceDc(std::shared_ptr<Device> device);
+// Draws the caret on a DC of a window being painted, when that window owns the shown caret.
+void DrawCaretAfterPaint(HWND hwnd, HDC dc);
 // Draws `width` x `height` pixels of premultiplied ARGB scaled into `dest` (logical
 // coordinates of the DC), within the DC's clip.
 BOOL DrawPixels(HDC dc, const RECT& dest, int width, int height, const uint32_t* pixels);

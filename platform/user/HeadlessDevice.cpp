@@ -137,25 +137,24 @@ void HeadlessDevice::MeasureText(const LOGFONTA& font, std::u16string_view text,
     }
 }
 
-int HeadlessDevice::Caps(int index)
+int DeviceCaps(int index, int dpiX, int dpiY, SIZE size)
 {
-    int cx = ScreenWidth();
-    int cy = ScreenHeight();
     switch (index)
     {
     case LOGPIXELSX:
+        return dpiX;
     case LOGPIXELSY:
-        return 96;
+        return dpiY;
     case HORZRES:
     case PHYSICALWIDTH:
-        return cx;
+        return size.cx;
     case VERTRES:
     case PHYSICALHEIGHT:
-        return cy;
+        return size.cy;
     case HORZSIZE:
-        return static_cast<int>(std::lround(cx * 25.4 / 96));
+        return static_cast<int>(std::lround(size.cx * 25.4 / dpiX));
     case VERTSIZE:
-        return static_cast<int>(std::lround(cy * 25.4 / 96));
+        return static_cast<int>(std::lround(size.cy * 25.4 / dpiY));
     case BITSPIXEL:
         return 32;
     case PLANES:
@@ -165,6 +164,11 @@ int HeadlessDevice::Caps(int index)
     default:
         return 0;
     }
+}
+
+int HeadlessDevice::Caps(int index)
+{
+    return DeviceCaps(index, 96, 96, SIZE{ScreenWidth(), ScreenHeight()});
 }
 
 // A long-running host paints without end: the journal keeps the newest records only.

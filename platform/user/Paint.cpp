@@ -102,6 +102,12 @@ extern "C"
     {
         if (!lpPaint)
             return FALSE;
+        if (Dc* dc = FindDc(lpPaint->hdc))
+        {
+            // The caret stands over what was painted, outside the paint's clip as well.
+            dc->state.clipped = false;
+            platform::DrawCaretAfterPaint(hWnd, lpPaint->hdc);
+        }
         ReleaseDC(hWnd, lpPaint->hdc);
         return TRUE;
     }

@@ -407,32 +407,7 @@ std::string SurfaceDevice::FaceDrawn(const LOGFONTA& font, std::u16string_view t
 
 int SurfaceDevice::Caps(int index)
 {
-    SIZE size = PixelSize();
-    switch (index)
-    {
-    case LOGPIXELSX:
-        return m_impl->dpiX;
-    case LOGPIXELSY:
-        return m_impl->dpiY;
-    case HORZRES:
-    case PHYSICALWIDTH:
-        return size.cx;
-    case VERTRES:
-    case PHYSICALHEIGHT:
-        return size.cy;
-    case HORZSIZE:
-        return static_cast<int>(std::lround(size.cx * 25.4 / m_impl->dpiX));
-    case VERTSIZE:
-        return static_cast<int>(std::lround(size.cy * 25.4 / m_impl->dpiY));
-    case BITSPIXEL:
-        return 32;
-    case PLANES:
-        return 1;
-    case NUMCOLORS:
-        return -1;
-    default:
-        return 0;
-    }
+    return DeviceCaps(index, m_impl->dpiX, m_impl->dpiY, PixelSize());
 }
 
 namespace

@@ -891,6 +891,14 @@ extern "C"
     BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 
     // Painting.
+    // The caret: one per thread, owned by a window, drawn on the screen where SetCaretPos puts
+    // it while ShowCaret has undone every HideCaret.
+    BOOL WINAPI CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
+    BOOL WINAPI DestroyCaret(void);
+    BOOL WINAPI SetCaretPos(int X, int Y);
+    BOOL WINAPI GetCaretPos(LPPOINT lpPoint);
+    BOOL WINAPI ShowCaret(HWND hWnd);
+    BOOL WINAPI HideCaret(HWND hWnd);
     BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
     BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
     BOOL WINAPI UpdateWindow(HWND hWnd);

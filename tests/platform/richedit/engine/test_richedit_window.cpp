@@ -196,3 +196,97 @@ TEST_F(RichEditWindow, LinesWrapAtTheWindowWidthWithTheDeviceMetrics)
     MoveWindow(edit, 0, 0, 400, 100, TRUE);
     EXPECT_EQ(Send(EM_GETLINECOUNT), 1);
 }
+
+namespace
+{
+// The headless model at another resolution, as a screen of larger type would be.
+class HeadlessAt : public platform::HeadlessDevice
+{
+public:
+    explicit HeadlessAt(int dpi) : m_dpi(dpi) {}
+    int Caps(int index) override
+    {
+        return index == LOGPIXELSX || index == LOGPIXELSY ? m_dpi : HeadlessDevice::Caps(index);
+    }
+
+private:
+    int m_dpi;
+};
+} // namespace
+
+TEST_F(RichEditWindow, PaintDrawsOnlyTheLinesInViewAtTheWidthsMeasured)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i) + " of words\r\n";
+    SetWindowTextA(edit, text.c_str());
+    for (LONG scrolled : {0, 1500})
+    {
+        SCOPED_TRACE(scrolled);
+        Send(EM_LINESCROLL, 0, scrolled - static_cast<LONG>(Send(EM_GETFIRSTVISIBLELINE)));
+        platform::Headless().ClearJournal();
+        InvalidateRect(edit, nullptr, TRUE);
+        UpdateWindow(edit);
+        const std::vector<platform::TextDraw> drawn = platform::DrawnTexts(edit);
+        // The 100-pixel window shows the lines that reach into it, the last one in part.
+        POINT first{}, second{};
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&first), Send(EM_LINEINDEX, scrolled));
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&second), Send(EM_LINEINDEX, scrolled + 1));
+        const int height = second.y - first.y;
+        ASSERT_GT(height, 0);
+        ASSERT_EQ(drawn.size(), static_cast<size_t>((100 + height - 1) / height));
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            const LONG line = scrolled + static_cast<LONG>(i);
+            EXPECT_EQ(drawn[i].text, platform::ToUtf16("line " + std::to_string(line) + " of words"));
+            // Each unit at the advance the layout measured: the caret's positions.
+            const LONG start = static_cast<LONG>(Send(EM_LINEINDEX, line));
+            ASSERT_EQ(drawn[i].dx.size(), drawn[i].text.size());
+            POINT left{}, right{};
+            Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&left), start);
+            Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&right), start + 4);
+            EXPECT_EQ(drawn[i].dx[0] + drawn[i].dx[1] + drawn[i].dx[2] + drawn[i].dx[3], right.x - left.x);
+        }
+    }
+}
+
+TEST_F(RichEditWindow, LengthsInTwipsFollowTheResolutionOfTheDevice)
+{
+    struct Case
+    {
+        int dpi;
+        LONG fontTwips; // WM_SETFONT of a 20-pixel font
+        int tabStop;    // pixels of the first default tab stop
+        int wrapAt;     // pixels of a 1440-twip target line
+    } cases[] = {{96, 300, 48, 96}, {120, 240, 60, 120}, {192, 150, 96, 192}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dpi);
+        platform::SetDevice(std::make_unique<HeadlessAt>(c.dpi));
+        HWND window = CreateWindowExA(0, MSFTEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
+                                      400, 100, parent, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        LOGFONTA lf{};
+        lf.lfHeight = -20;
+        std::strcpy(lf.lfFaceName, "Arial");
+        HFONT font = CreateFontIndirectA(&lf);
+        SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        CHARFORMATA cf{};
+        cf.cbSize = sizeof cf;
+        SendMessageA(window, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
+        EXPECT_EQ(cf.yHeight, c.fontTwips) << "20 pixels in twips";
+
+        SetWindowTextA(window, "\tb");
+        POINT after{};
+        SendMessageA(window, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&after), 1);
+        EXPECT_EQ(after.x, c.tabStop);
+
+        // 10-pixel characters: a 1440-twip line holds a whole number of them.
+        SetWindowTextA(window, std::string(40, 'x').c_str());
+        SendMessageA(window, EM_SETTARGETDEVICE, 0, 1440);
+        EXPECT_EQ(SendMessageA(window, EM_LINEINDEX, 1, 0), c.wrapAt / 10);
+        DestroyWindow(window);
+        DeleteObject(font);
+        platform::SetDevice(nullptr);
+    }
+}

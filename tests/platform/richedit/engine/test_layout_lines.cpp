@@ -1,0 +1,220 @@
+// Lines of the layout as the painter and the caret use them: the same wrapping whether widths
+// are kept per character or measured a word at a time, kerning measured as a whole, one
+// baseline for runs of different sizes, indents, alignment and tab stops at the measurer's
+// resolution, and pictures at their size.
+#include "EngineFixture.h"
+
+#include "platform/richedit/LineLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace richedit::test
+{
+namespace
+{
+// The fixed model, measured a run at a time; "AV" kerns by `kern` pixels (on the V), the way
+// a shaping device tells it only when the pair is measured together.
+class ShapingMeasurer : public TextMeasurer
+{
+public:
+    explicit ShapingMeasurer(int kern = 0, int dpi = 96) : m_kern(kern), m_dpi(dpi) {}
+    void MeasureRun(std::u16string_view text, const CharFormat& format, int* widths) override
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            widths[i] = m_fixed.CharWidth(text[i], format);
+            if (i > 0 && text[i - 1] == u'A' && text[i] == u'V')
+                widths[i] += m_kern;
+        }
+    }
+    // Ascent and descent grow with the size: 200 twips stand 12 up and 4 down.
+    FontExtents Extents(const CharFormat& format) override
+    {
+        return {static_cast<int>(format.sizeTwips * 12 / 200), static_cast<int>(format.sizeTwips * 4 / 200)};
+    }
+    bool ShapesRuns() const override { return true; }
+    int DpiX() const override { return m_dpi; }
+    int DpiY() const override { return m_dpi; }
+
+private:
+    FixedMeasurer m_fixed;
+    int m_kern;
+    int m_dpi;
+};
+
+std::vector<std::pair<LONG, LONG>> LinesOf(const LineLayout& layout)
+{
+    std::vector<std::pair<LONG, LONG>> out;
+    for (LONG i = 0; i < layout.LineCount(); ++i)
+        out.emplace_back(layout.Line(i).start, layout.Line(i).length);
+    return out;
+}
+
+TEST(LayoutLines, WordsMeasuredAsWholesWrapAsCharactersKeptOneByOne)
+{
+    struct Case
+    {
+        std::u16string text;
+        int width;
+    } cases[] = {
+        {u"", 80},
+        {u"ab\rcd\ref", 0},
+        {u"ab\r", 0},
+        {u"ab\vcd", 0},
+        {u"aaa bbb ccc", 40},
+        {u"aaaa     b", 40},
+        {u"abcdefghij", 40},
+        {u"\xAC00\xAC01 \xAC02\xAC03", 40},
+        {u"one two\tthree four five\rsix seven eight nine ten\veleven", 56},
+        {std::u16string(1000, u'x') + u" tail", 100},
+    };
+    FixedMeasurer fixed;
+    ShapingMeasurer shaping;
+    for (const Case& c : cases)
+    {
+        TextDocument doc;
+        doc.Replace(0, 0, c.text, CharFormat());
+        LineLayout one(fixed);
+        LineLayout whole(shaping);
+        one.SetWidth(c.width);
+        whole.SetWidth(c.width);
+        one.Build(doc);
+        whole.Build(doc);
+        EXPECT_EQ(LinesOf(whole), LinesOf(one)) << "width " << c.width;
+        for (LONG i = 0; i < one.LineCount(); ++i)
+        {
+            std::vector<int> a, b;
+            one.LineWidths(doc, i, a);
+            whole.LineWidths(doc, i, b);
+            EXPECT_EQ(a, b) << "line " << i;
+        }
+    }
+}
+
+TEST(LayoutLines, KerningIsMeasuredOverTheWholeWordAndTheCaretFollowsIt)
+{
+    TextDocument doc;
+    doc.Replace(0, 0, u"AVAV AV", CharFormat());
+    ShapingMeasurer kerned(-4);
+    LineLayout layout(kerned);
+    // "AVAV" is 32 pixels unkerned and 24 kerned: kerned, it fits a 24-pixel line.
+    layout.SetWidth(24);
+    layout.Build(doc);
+    EXPECT_EQ(LinesOf(layout), (std::vector<std::pair<LONG, LONG>>{{0, 5}, {5, 2}}));
+    std::vector<int> widths;
+    layout.LineWidths(doc, 0, widths);
+    EXPECT_EQ(widths, (std::vector<int>{8, 4, 8, 4, 8}));
+    EXPECT_EQ(layout.Measure(doc, 0, 4), 24);
+    EXPECT_EQ(layout.XOf(doc, 3), 20);
+    // A point on the right half of the kerned V is after it.
+    EXPECT_EQ(layout.CharFromX(doc, 0, 11), 2);
+    EXPECT_EQ(layout.CharFromX(doc, 0, 9), 1);
+}
+
+TEST(LayoutLines, RunsOfDifferentSizesStandOnOneBaseline)
+{
+    TextDocument doc;
+    CharFormat small;
+    CharFormat large;
+    large.sizeTwips = 600;
+    doc.Replace(0, 0, u"ab\rcd", small);
+    doc.Replace(1, 1, u"X", large);
+    ShapingMeasurer measurer;
+    LineLayout layout(measurer);
+    layout.Build(doc);
+    ASSERT_EQ(layout.LineCount(), 2);
+    // Small: 12 up, 4 down; large: 36 up, 12 down.
+    EXPECT_EQ(layout.Line(0).ascent, 36);
+    EXPECT_EQ(layout.Line(0).height, 36 + 12);
+    EXPECT_EQ(layout.Line(1).ascent, 12);
+    EXPECT_EQ(layout.Line(1).height, 16);
+    EXPECT_EQ(layout.LineTop(1), 48);
+}
+
+TEST(LayoutLines, IndentsAlignmentAndTabStopsFollowTheResolution)
+{
+    struct Case
+    {
+        int dpi;
+        ParaFormat format;
+        const char16_t* text;
+        int left;     // of the first line
+        int tabWidth; // of the tab after "a" (0: no tab)
+    } cases[] = {
+        {96, {1440, 0, 0, 0, false}, u"ab", 96, 0},
+        {192, {1440, 0, 0, 0, false}, u"ab", 192, 0},
+        {96, {1440, 0, -720, 0, false}, u"ab", 48, 0},
+        // 200 pixels wide, "ab" is 16: centred at 92, right at 184; a right indent of 720
+        // twips (48 pixels) leaves 152.
+        {96, {0, 0, 0, 1, false}, u"ab", 92, 0},
+        {96, {0, 0, 0, 2, false}, u"ab", 184, 0},
+        {96, {0, 720, 0, 2, false}, u"ab", 136, 0},
+        // Tab stops every 720 twips: 48 pixels at 96 dpi, 96 at 192; from the indent.
+        {96, {0, 0, 0, 0, false}, u"a\tb", 0, 40},
+        {192, {0, 0, 0, 0, false}, u"a\tb", 0, 88},
+        {96, {300, 0, 0, 0, false}, u"a\tb", 20, 20},
+    };
+    for (const Case& c : cases)
+    {
+        TextDocument doc;
+        doc.Replace(0, 0, c.text, CharFormat());
+        doc.SetParagraphFormat(0, c.format);
+        for (int shapes = 0; shapes < 2; ++shapes)
+        {
+            ShapingMeasurer shaping(0, c.dpi);
+            struct FixedAt : FixedMeasurer
+            {
+                int dpi = 96;
+                int DpiX() const override { return dpi; }
+                int DpiY() const override { return dpi; }
+            } fixed;
+            fixed.dpi = c.dpi;
+            TextMeasurer& measurer = shapes ? static_cast<TextMeasurer&>(shaping) : fixed;
+            LineLayout layout(measurer);
+            layout.SetWidth(200);
+            layout.Build(doc);
+            SCOPED_TRACE(testing::Message() << "dpi " << c.dpi << " shapes " << shapes << " left "
+                                            << c.left);
+            EXPECT_EQ(layout.Line(0).left, c.left);
+            EXPECT_EQ(layout.XOf(doc, 0), c.left) << "the caret stands where the line starts";
+            if (c.tabWidth)
+            {
+                std::vector<int> widths;
+                layout.LineWidths(doc, 0, widths);
+                EXPECT_EQ(widths[1], c.tabWidth);
+            }
+        }
+    }
+}
+
+TEST(LayoutLines, APictureIsAsWideAndTallAsItsScaledGoal)
+{
+    RichText rich;
+    rich.text = u"a\xFFFC" u"b";
+    rich.AddRun(0, CharFormat());
+    EmbeddedObject picture;
+    picture.widthTwips = 1500;  // 100 pixels at 96 dpi
+    picture.heightTwips = 900;  // 60
+    picture.scaleX = 50;
+    picture.scaleY = 200;
+    rich.objects[1] = picture;
+    TextDocument doc;
+    doc.SetRich(rich);
+    for (int shapes = 0; shapes < 2; ++shapes)
+    {
+        ShapingMeasurer shaping;
+        FixedMeasurer fixed;
+        TextMeasurer& measurer = shapes ? static_cast<TextMeasurer&>(shaping) : fixed;
+        LineLayout layout(measurer);
+        layout.Build(doc);
+        std::vector<int> widths;
+        layout.LineWidths(doc, 0, widths);
+        EXPECT_EQ(widths, (std::vector<int>{8, 50, 8})) << shapes;
+        EXPECT_EQ(layout.Line(0).ascent, 120) << "the picture stands on the baseline";
+        EXPECT_GE(layout.Line(0).height, 120);
+    }
+}
+} // namespace
+} // namespace richedit::test
