@@ -27,11 +27,12 @@ struct PageMargins
 // its first paragraph; ignorable destinations and binary data skipped). A margin that is
 // negative, or margins that would leave less than an inch of text across or down an A4
 // sheet, give way to the defaults on that side of the page.
-PageMargins ReadPageMargins(std::string_view rtf);
+WINAPI_EXPORT PageMargins ReadPageMargins(std::string_view rtf);
 
 // Prints the content to a PDF file at `path` (written whole or not at all): one page for an
 // empty document, a new page where the text fills one or a page break asks for it. Throws
-// WordError kCommandFailed when the printer refuses the job or the file cannot be written.
-void PrintDocument(EngineDocument& content, const PageMargins& margins, const std::string& title,
-                   const std::string& path);
+// WordError kPathNotValid for a folder that is not there (or a folder's name), kCommandFailed
+// when the printer refuses the job or the file cannot be written.
+WINAPI_EXPORT void PrintDocument(EngineDocument& content, const PageMargins& margins,
+                                 const std::string& title, const std::string& path);
 } // namespace platform::word
