@@ -7,10 +7,12 @@
 #include "platform/win/TestSupport.h"
 #include "platform/win/codepage.h"
 #include "platform/win/paths.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfReading.h"
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -317,6 +319,57 @@ TEST_F(PrinterDc, CallsOutOfOrderFailAndTheJobGoesOn)
         for (const std::string& file : FilesBesideOutput())
             EXPECT_THAT(file, ::testing::EndsWith(".pdf"));
     }
+}
+
+TEST_F(PrinterDc, AJobWhoseFileCannotBeWrittenFailsAndLeavesNoFile)
+{
+    HDC dc = Printer();
+    const std::string out = Output("full.pdf");
+    LOGFONTA lf{};
+    lf.lfHeight = -100;
+    std::strcpy(lf.lfFaceName, "Arial");
+    HFONT font = CreateFontIndirectA(&lf);
+    SelectObject(dc, font);
+    bool failed = false;
+    {
+        FileSizeLimit limit(2048);
+        ASSERT_GT(Start(dc, out), 0);
+        for (int page = 0; page < 20; ++page)
+        {
+            ASSERT_GT(StartPage(dc), 0);
+            for (int line = 0; line < 60; ++line)
+            {
+                const std::string text = "page " + std::to_string(page) + " line " +
+                                         std::to_string(line) + " fills the file past its room";
+                TextOutA(dc, 600, 600 + line * 100, text.c_str(), static_cast<int>(text.size()));
+            }
+            SetLastError(0);
+            if (EndPage(dc) <= 0)
+            {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+                failed = true;
+                break;
+            }
+        }
+        SetLastError(0);
+        const int end = EndDoc(dc);
+        if (!failed)
+        {
+            EXPECT_EQ(end, SP_ERROR);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+        }
+        else
+            AbortDoc(dc);
+    }
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    EXPECT_THAT(FilesBesideOutput(), ::testing::IsEmpty()) << "neither the file nor a part of it";
+    // The printer prints again once the file can be written.
+    ASSERT_GT(Start(dc, out), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_EQ(pdftest::Pages(out), 1);
+    DeleteDC(dc);
 }
 
 TEST_F(PrinterDc, OnlyThePrintersOwnDcRunsJobs)

@@ -3,6 +3,7 @@
 #include "WordFixture.h"
 
 #include "platform/word/WordPrint.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfReading.h"
 
 #include <gmock/gmock.h>
@@ -160,9 +161,12 @@ TEST_F(WordPrint, ThePicturesOfADocumentArePrintedAtTheirSize)
     app->Release();
 }
 
-TEST_F(WordPrint, AnOutputFileWordCannotWriteFailsTheCallAndSpoolsNothing)
+TEST_F(WordPrint, PagesWordCannotWriteFailTheCallAndSpoolNothing)
 {
-    WriteFile("C:\\p.rtf", "{\\rtf1\\ansi printed\\par}");
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 200; ++i)
+        rtf += "printed line " + std::to_string(i) + "\\par ";
+    WriteFile("C:\\p.rtf", rtf + "}");
     CreateDirectoryA("C:\\out", nullptr);
     struct Case
     {
@@ -184,9 +188,17 @@ TEST_F(WordPrint, AnOutputFileWordCannotWriteFailsTheCallAndSpoolsNothing)
         EXPECT_THAT(SpoolFiles(), ::testing::IsEmpty());
         EXPECT_TRUE(std::filesystem::is_empty(platform::MapPath("C:\\out")));
     }
+    // Pages that cannot be written (the disk full): Word's error, and no job.
+    {
+        FileSizeLimit full(1024);
+        Outcome out = Call(doc, 0x1BE, DISPATCH_METHOD, PrintArgs(), Pass::ByReference);
+        EXPECT_EQ(out.hr, DISP_E_EXCEPTION);
+        EXPECT_EQ(out.wordError, 4198);
+    }
+    EXPECT_THAT(SpoolFiles(), ::testing::IsEmpty());
     // The document prints afterwards as before.
     ASSERT_EQ(Call(doc, 0x1BE, DISPATCH_METHOD, PrintArgs(), Pass::ByReference).hr, S_OK);
-    EXPECT_EQ(pdftest::Pages(Spool("job-1.pdf")), 1);
+    EXPECT_EQ(pdftest::Pages(Spool("job-1.pdf")), 4); // 200 lines
     doc->Release();
     Call(app, 0x451, DISPATCH_METHOD, {Arg::I2(0)});
     app->Release();
