@@ -3,6 +3,7 @@
 // layout kept between calls and made again when the text or the width change, a band of a
 // page, and a DC that is none.
 #include "platform/richedit/richedit.h"
+#include "platform/user/HeadlessDevice.h"
 #include "platform/user/printing.h"
 #include "platform/user/winuser.h"
 
@@ -313,6 +314,31 @@ TEST_F(FormatRange, BoxesAndRangesOfAnyNumbersStillMakeProgress)
         EXPECT_GE(answer, c.least);
         EXPECT_LE(answer, c.most);
     }
+}
+
+TEST_F(FormatRange, APageDrawnOnADcOfAnotherResolutionIsPlacedInItsPixels)
+{
+    // The screen's memory DC (96 dpi, the headless device's journal as the eyes) drawn on for
+    // a target that is the printer (600 dpi).
+    SetText(u"first line\rsecond line\r");
+    HDC screen = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
+    platform::Headless().ClearJournal();
+    FORMATRANGE range = Page(0);
+    range.hdc = screen;
+    range.rc = RECT{kInch, 2 * kInch, 4 * kInch, 5 * kInch};
+    EXPECT_EQ(Format(true, range), static_cast<LONG>(Text().size()));
+    const std::vector<platform::TextDraw> drawn = platform::DrawnTexts();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].text, u"first line");
+    EXPECT_EQ(drawn[0].x, 96) << "an inch in the screen's pixels";
+    EXPECT_GE(drawn[0].y, 2 * 96);
+    EXPECT_LT(drawn[0].y, 2 * 96 + 40);
+    EXPECT_EQ(drawn[1].text, u"second line");
+    EXPECT_GT(drawn[1].y, drawn[0].y);
+    EXPECT_LT(drawn[1].y, drawn[0].y + 40) << "the next line, a screen line lower";
+    Free();
+    DeleteDC(screen);
 }
 
 TEST_F(FormatRange, ADcThatIsNoneLaysOutNothing)
