@@ -36,6 +36,8 @@ struct ParaFormatHash
                        static_cast<long>(f.firstIndentTwips), static_cast<long>(f.alignment),
                        static_cast<long>(f.inTable)})
             h = h * 1000003u ^ static_cast<size_t>(v);
+        for (LONG edge : f.cellEdgesTwips)
+            h = h * 1000003u ^ static_cast<size_t>(edge);
         return h;
     }
 };

@@ -112,7 +112,10 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
         const int lineLeft = paint.origin.x + line.left;
         int x = lineLeft;
         const LONG textEnd = line.start + line.TextLength();
-        const bool inTable = document.ParagraphFormatAt(line.start).inTable;
+        const ParaFormat paragraph = document.ParagraphFormatAt(line.start);
+        const bool inTable = paragraph.inTable;
+        const bool rowStart = line.start == 0 || document.CharAt(line.start - 1) == kParagraphEnd;
+        size_t cell = 0; // cells of the row ended in this line
         int cellLeft = x;
         for (LONG pos = line.start; pos < textEnd;)
         {
@@ -139,9 +142,11 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
             {
                 if (inTable)
                 {
-                    // Cells are separated by tabs: each cell is framed up to its tab's stop.
+                    // Cells are separated by tabs: each cell is framed up to its tab's stop
+                    // (the cell's edge when the row gives them).
                     Frame(dc, RECT{cellLeft, y, x + width, y + line.height}, RGB(0, 0, 0));
                     cellLeft = x + width;
+                    ++cell;
                 }
             }
             else
@@ -171,8 +176,15 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
             x += width;
             pos = pieceEnd;
         }
-        if (inTable && x > cellLeft)
-            Frame(dc, RECT{cellLeft, y, x, y + line.height}, RGB(0, 0, 0));
+        if (inTable)
+        {
+            // The last cell reaches to its edge, or holds its text.
+            int right = x;
+            if (rowStart && cell < paragraph.cellEdgesTwips.size())
+                right = std::max(right, paint.origin.x + layout.TwipsToX(paragraph.cellEdgesTwips[cell]));
+            if (right > cellLeft)
+                Frame(dc, RECT{cellLeft, y, right, y + line.height}, RGB(0, 0, 0));
+        }
         y += line.height;
     }
     if (oldFont)

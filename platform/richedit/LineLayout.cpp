@@ -206,6 +206,9 @@ struct ParagraphLines
     bool first = true;
     int ascent = 0;
     int descent = 0;
+    std::vector<int> cellEdges; // pixels from the layout's edge
+    size_t cell = 0;            // the cell the next tab ends
+    int tabStop = 1;
 
     // A new paragraph in format f, its lengths at the layout's resolution.
     void Start(const ParaFormat& f, const LineLayout& layout)
@@ -215,6 +218,20 @@ struct ParagraphLines
         rightIndent = std::max(0, layout.TwipsToX(f.rightIndentTwips));
         alignment = f.alignment;
         first = true;
+        cellEdges.clear();
+        for (LONG edge : f.cellEdgesTwips)
+            cellEdges.push_back(layout.TwipsToX(edge));
+        cell = 0;
+        tabStop = layout.TabStop();
+    }
+    // The width of a tab x pixels after the line's indent: in a table row the next cell's
+    // edge, else the next default stop.
+    int TabWidth(int x)
+    {
+        const int at = Indent() + x;
+        if (cell < cellEdges.size())
+            return std::max(0, cellEdges[cell++] - at);
+        return tabStop - at % tabStop;
     }
     int Indent() const { return first ? firstIndent : leftIndent; }
     // Where the current line wraps: at least one pixel, so a narrow window still advances.
@@ -256,11 +273,9 @@ struct ParagraphLines
 };
 } // namespace
 
-int LineLayout::UnitWidth(const TextDocument& document, LONG pos, int x)
+int LineLayout::UnitWidth(const TextDocument& document, LONG pos)
 {
     const char16_t ch = document.CharAt(pos);
-    if (ch == kTab)
-        return TabStop() - x % TabStop();
     if (IsHardEnd(ch))
         return 0;
     if (ch == kObject)
@@ -284,7 +299,6 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
     }
     const LONG length = document.Length();
     const bool wrap = m_width > 0;
-    const int tabStop = TabStop();
     // The paragraphs as one array: text[pos - start] is the character at pos.
     const char16_t* const text = document.Range(start, end).data();
     const size_t runCount = document.RunCount();
@@ -350,7 +364,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             int w;
             int standing = 0; // a picture's height
             if (ch == kTab)
-                w = tabStop - (para.Indent() + x) % tabStop;
+                w = para.TabWidth(x);
             else if (ch == kObject)
             {
                 const EmbeddedObject* object = document.ObjectAt(pos);
@@ -397,7 +411,6 @@ void LineLayout::LayoutShaped(const TextDocument& document, LONG start, LONG end
 {
     const LONG length = document.Length();
     const bool wrap = m_width > 0;
-    const int tabStop = TabStop();
     const char16_t* const text = document.Range(start, end).data();
     std::vector<int> widths;
     std::vector<const Widths*> fonts; // per character of the paragraph
@@ -461,7 +474,7 @@ void LineLayout::LayoutShaped(const TextDocument& document, LONG start, LONG end
             int w = widths[i];
             int standing = 0;
             if (ch == kTab)
-                w = tabStop - (para.Indent() + x) % tabStop;
+                w = para.TabWidth(x);
             else if (ch == kObject)
                 if (const EmbeddedObject* object = document.ObjectAt(pos))
                 {
@@ -622,24 +635,57 @@ void LineLayout::LineWidths(const TextDocument& document, LONG index, std::vecto
     // Tabs go to stops counted from the line's indent, as the layout counted them.
     ParagraphLines para;
     para.Start(document.ParagraphFormatAt(line.start), *this);
-    para.first = line.start == 0 || document.CharAt(line.start - 1) == kParagraphEnd;
-    const int indent = para.Indent();
-    int x = indent;
+    LONG paragraphStart = line.start;
+    while (paragraphStart > 0 && document.CharAt(paragraphStart - 1) != kParagraphEnd)
+        --paragraphStart;
+    para.first = paragraphStart == line.start;
+    // The cells that lines before this one in the paragraph ended.
+    if (!para.cellEdges.empty())
+        for (LONG pos = paragraphStart; pos < line.start; ++pos)
+            para.cell += document.CharAt(pos) == kTab ? 1 : 0;
+    int x = 0;
     for (LONG pos = line.start; pos < line.start + line.length; ++pos)
     {
         const char16_t ch = document.CharAt(pos);
         int& w = widths[static_cast<size_t>(pos - line.start)];
         if (IsHardEnd(ch))
             w = 0;
-        else if (ch == kTab || ch == kObject || !m_measurer.ShapesRuns())
+        else if (ch == kTab)
+            w = para.TabWidth(x);
+        else if (ch == kObject || !m_measurer.ShapesRuns())
         {
             const int shaped = w;
-            w = UnitWidth(document, pos, x);
+            w = UnitWidth(document, pos);
             if (ch == kObject && m_measurer.ShapesRuns() && w == 0)
                 w = shaped;
         }
         x += w;
     }
+    // A justified line that wraps fills its width: the room left goes to its blanks (those
+    // before its last word), a pixel more to the first ones where it does not divide evenly.
+    para.wrapWidth = m_width > 0 ? m_width : 0;
+    if (para.alignment != 3 || line.end != LineEnd::Wrapped || para.wrapWidth <= 0)
+        return;
+    size_t last = widths.size();
+    while (last > 0 && document.CharAt(line.start + static_cast<LONG>(last) - 1) == u' ')
+        --last;
+    int used = 0;
+    size_t blanks = 0;
+    for (size_t i = 0; i < last; ++i)
+    {
+        used += widths[i];
+        blanks += document.CharAt(line.start + static_cast<LONG>(i)) == u' ' ? 1 : 0;
+    }
+    const int room = para.Limit() - used;
+    if (blanks == 0 || room <= 0)
+        return;
+    size_t seen = 0;
+    for (size_t i = 0; i < last; ++i)
+        if (document.CharAt(line.start + static_cast<LONG>(i)) == u' ')
+        {
+            widths[i] += room / static_cast<int>(blanks) + (seen < static_cast<size_t>(room) % blanks ? 1 : 0);
+            ++seen;
+        }
 }
 
 int LineLayout::Measure(const TextDocument& document, LONG start, LONG end)

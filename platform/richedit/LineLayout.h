@@ -103,7 +103,8 @@ public:
     // The character position in line index nearest to x pixels from the layout's left edge.
     LONG CharFromX(const TextDocument& document, LONG index, int x);
     // The advance in pixels of each character of line index, as the layout measured them (a
-    // tab to its stop, a picture at its size, the line end 0): what painting draws with.
+    // tab to its stop or cell edge, a picture at its size, the line end 0, the blanks of a
+    // justified line widened to fill it): what painting, the caret and hit-testing use.
     void LineWidths(const TextDocument& document, LONG index, std::vector<int>& widths);
 
     // Pixels of a picture (its goal size scaled, at the measurer's resolution); {0, 0} when the
@@ -169,9 +170,8 @@ private:
     // Shaped widths of text[0, n) in a format, a word at a time (through the word cache).
     void ShapedWidths(Widths& widths, const CharFormat& format, const char16_t* text, size_t n,
                       int* out);
-    // The width of the character at pos, x pixels from the layout's left edge (tabs go to
-    // the next stop; pictures are their size), and how high it stands (ascent, descent).
-    int UnitWidth(const TextDocument& document, LONG pos, int x);
+    // The width of the character at pos other than a tab (pictures are their size).
+    int UnitWidth(const TextDocument& document, LONG pos);
     // Lays out [start, end) (whole paragraphs) into out, the first line's top at top.
     void LayoutRange(const TextDocument& document, LONG start, LONG end, LONG top,
                      std::vector<LayoutLine>& out);

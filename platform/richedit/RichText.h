@@ -54,6 +54,9 @@ struct ParaFormat
     LONG firstIndentTwips = 0; // \fi, relative to the left indent
     int alignment = 0;         // 0 left, 1 centre, 2 right, 3 justified (\ql \qc \qr \qj)
     bool inTable = false;      // \intbl
+    // A table row's cells: the right edge of each (\cellx), from the row's left; the cells'
+    // texts are separated by tabs.
+    std::vector<LONG> cellEdgesTwips;
 
     bool operator==(const ParaFormat&) const = default;
 };

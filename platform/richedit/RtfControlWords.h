@@ -55,6 +55,7 @@ enum class RtfWord : std::uint8_t
     LeftIndent,
     RightIndent,
     FirstIndent,
+    CellEdge, // \cellx: the right edge of the next cell of the row
     UnicodeSkip,
     Unicode,
     AnsiCodePage,
@@ -74,6 +75,7 @@ enum class RtfWord : std::uint8_t
     AlignRight,
     AlignJustify,
     InTable,
+    RowDefaults, // \trowd: a new row's cells
     UnderlineNone,
     Ansi,
     Mac,

@@ -287,6 +287,7 @@ private:
     int m_firstSize = 0;
     LONG m_paragraphStart = 0;
     LONG m_cellTab = -1; // position of the tab the last \cell wrote
+    std::vector<LONG> m_rowEdges; // the \cellx edges of the row being read
 };
 
 RtfReadResult Reader::Run()
@@ -554,6 +555,11 @@ void Reader::Value(RtfWord id, int value)
             s.codePage = PageOfFont(value);
         }
         break;
+    case RtfWord::CellEdge:
+        // A row has at most 63 cells; the edges beyond are not kept.
+        if (m_rowEdges.size() < 63)
+            m_rowEdges.push_back(std::clamp<LONG>(value, 0, kMaxIndentTwips));
+        break;
     case RtfWord::FontSize:
         s.key.sizeHalfPoints = value >= 1 && value <= kMaxHalfPoints ? value : kDefaultHalfPoints;
         break;
@@ -659,6 +665,9 @@ void Reader::Flag(RtfWord id)
         break;
     case RtfWord::InTable:
         s.para.inTable = true;
+        break;
+    case RtfWord::RowDefaults:
+        m_rowEdges.clear();
         break;
     case RtfWord::UnderlineNone:
         s.key.underline = false;
@@ -1330,10 +1339,20 @@ void Reader::EndParagraph()
         RecordParagraph(S().para);
 }
 
-void Reader::RecordParagraph(const ParaFormat& format)
+void Reader::RecordParagraph(const ParaFormat& given)
 {
-    if (m_out.paragraphs.empty() || !(m_out.paragraphs.back().format == format))
-        m_out.paragraphs.push_back({m_paragraphStart, format});
+    // A row's paragraph takes the row's cell edges (kept out of the group state, which every
+    // group copies).
+    const ParaFormat* format = &given;
+    ParaFormat row;
+    if (given.inTable && !m_rowEdges.empty())
+    {
+        row = given;
+        row.cellEdgesTwips = m_rowEdges;
+        format = &row;
+    }
+    if (m_out.paragraphs.empty() || !(m_out.paragraphs.back().format == *format))
+        m_out.paragraphs.push_back({m_paragraphStart, *format});
     m_paragraphStart = static_cast<LONG>(m_out.text.size());
 }
 

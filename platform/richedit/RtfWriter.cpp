@@ -227,7 +227,16 @@ void Writer::WriteParagraphFormat(const ParaFormat& format)
     if (format.alignment > 0 && format.alignment <= 3)
         m_out += kAlign[format.alignment];
     if (format.inTable)
+    {
         m_out += "\\intbl";
+        // The row's cells, so that a reader places them as they were.
+        if (!format.cellEdgesTwips.empty())
+        {
+            m_out += "\\trowd";
+            for (LONG edge : format.cellEdgesTwips)
+                WriteWord("cellx", edge);
+        }
+    }
     m_out += ' ';
     m_para = format;
 }

@@ -83,6 +83,15 @@ public:
     virtual void DrawShape(const ShapeDraw& draw) = 0;
     // A device without pixels (a measuring model) may leave pictures out.
     virtual void DrawImage(const ImageDraw&) {}
+    // True when what is drawn becomes pixels (a surface), false for a model that records.
+    virtual bool HasPixels() const { return false; }
+    // Copies the pixels of `source` from `from` on into `dest` (device coordinates), within
+    // `clip` (empty: anywhere); false when the devices cannot exchange pixels.
+    virtual bool Blit(const RECT& dest, Device& source, POINT from, const RECT& clip)
+    {
+        (void)dest, (void)source, (void)from, (void)clip;
+        return false;
+    }
 };
 
 // The TEXTMETRIC fields that come from the font asked for rather than from its rendering

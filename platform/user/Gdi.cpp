@@ -2,6 +2,8 @@
 // attributes, text output and measurement, and shapes, drawn through the current device.
 #include "platform/user/Gdi.h"
 
+#include "platform/user/SurfaceDevice.h"
+
 #include "platform/user/WindowSystem.h"
 #include "platform/user/userErrors.h"
 
@@ -54,6 +56,24 @@ HGDIOBJ NewObject(const Object& o)
     return h;
 }
 
+// The bitmap a memory DC starts with: one pixel that nothing is drawn on, as the system's
+// one-pixel monochrome bitmap.
+HGDIOBJ StockBitmap()
+{
+    Tables& t = T();
+    static const int kKey = -1; // no GetStockObject index
+    auto it = t.stock.find(kKey);
+    if (it != t.stock.end() && FindObject(it->second))
+        return it->second;
+    Object o;
+    o.type = OBJ_BITMAP;
+    o.stock = true;
+    o.bitmapSize = SIZE{1, 1};
+    HGDIOBJ h = NewObject(o);
+    t.stock[kKey] = h;
+    return h;
+}
+
 HDC NewDc(HWND hwnd, bool memory, bool windowDc, std::shared_ptr<platform::Device> device = nullptr)
 {
     Tables& t = T();
@@ -67,6 +87,8 @@ HDC NewDc(HWND hwnd, bool memory, bool windowDc, std::shared_ptr<platform::Devic
     dc->state.font = GetStockObject(SYSTEM_FONT);
     dc->state.brush = GetStockObject(WHITE_BRUSH);
     dc->state.pen = GetStockObject(BLACK_PEN);
+    if (memory)
+        dc->state.bitmap = StockBitmap();
     t.dcs[h] = std::move(dc);
     return h;
 }
@@ -98,9 +120,25 @@ Dc* FindDc(HDC h)
     return it == dcs.end() ? nullptr : it->second.get();
 }
 
+// The pixels of the bitmap selected into a memory DC, if it has any.
+Device* BitmapPixels(const Dc& dc)
+{
+    if (!dc.memory || !dc.state.bitmap)
+        return nullptr;
+    const Object* bitmap = FindObject(dc.state.bitmap);
+    return bitmap ? bitmap->pixels.get() : nullptr;
+}
+
 Device& DcDevice(const Dc& dc)
 {
+    if (Device* pixels = BitmapPixels(dc))
+        return *pixels;
     return dc.device ? *dc.device : platform::CurrentDevice();
+}
+
+bool DrawsNowhere(const Dc& dc)
+{
+    return dc.memory && !dc.device && !BitmapPixels(dc) && DcDevice(dc).HasPixels();
 }
 
 LOGFONTA DcFont(const Dc& dc)
@@ -163,6 +201,8 @@ std::vector<int> Measure(const Dc& dc, std::u16string_view text)
 void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
               const std::vector<int>* dx, const RECT* clip)
 {
+    if (DrawsNowhere(dc))
+        return;
     POINT o = DcOrigin(dc);
     TextDraw d;
     d.hwnd = dc.hwnd;
@@ -465,7 +505,31 @@ extern "C"
         }
         HGDIOBJ previous = *slot;
         *slot = h;
+        if (o->type == OBJ_BITMAP)
+        {
+            // Only a memory DC takes a bitmap; it draws on the bitmap's pixels from now on.
+            if (!dc->memory)
+            {
+                *slot = previous;
+                return nullptr;
+            }
+        }
         return previous;
+    }
+
+    WINAPI_EXPORT HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
+    {
+        Dc* dc = FindDc(hdc);
+        if (!dc || cx <= 0 || cy <= 0 || cx > 16384 || cy > 16384)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        Object o;
+        o.type = OBJ_BITMAP;
+        o.bitmapSize = SIZE{cx, cy};
+        o.pixels = platform::CreateBitmapDevice(DcDevice(*dc), cx, cy);
+        return static_cast<HBITMAP>(NewObject(o));
     }
 
     WINAPI_EXPORT BOOL WINAPI DeleteObject(HGDIOBJ ho)

@@ -19,6 +19,9 @@ struct Object
     UINT brushStyle = BS_SOLID;
     int penStyle = PS_SOLID;
     int penWidth = 1;
+    // A bitmap: its size and the device of its pixels (none where the screen keeps none).
+    SIZE bitmapSize{0, 0};
+    std::shared_ptr<Device> pixels;
 };
 
 struct DcState
@@ -50,8 +53,12 @@ struct Dc
 
 Object* FindObject(HGDIOBJ h);
 Dc* FindDc(HDC h);
-// The device a DC draws on and measures with.
+// The device a DC draws on and measures with (a memory DC: that of the bitmap selected into
+// it, when the bitmap has pixels).
 Device& DcDevice(const Dc& dc);
+// True for a memory DC that has no bitmap of pixels to draw on while the device keeps pixels:
+// what it is asked to draw goes nowhere (the headless model records it still).
+bool DrawsNowhere(const Dc& dc);
 // The font selected into a DC, as a LOGFONTA.
 LOGFONTA DcFont(const Dc& dc);
 // Logical (client) to screen offset of a DC.

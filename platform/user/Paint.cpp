@@ -13,6 +13,8 @@ namespace
 {
 void Draw(const Dc& dc, platform::ShapeDraw::Kind kind, RECT r, HGDIOBJ brush, HGDIOBJ pen)
 {
+    if (DrawsNowhere(dc))
+        return;
     POINT o = DcOrigin(dc);
     platform::ShapeDraw d;
     d.hwnd = dc.hwnd;
@@ -54,6 +56,8 @@ BOOL DrawPixels(HDC hdc, const RECT& dest, int width, int height, const uint32_t
     Dc* dc = FindDc(hdc);
     if (!dc || !pixels || width <= 0 || height <= 0)
         return FALSE;
+    if (DrawsNowhere(*dc))
+        return TRUE;
     POINT o = DcOrigin(*dc);
     ImageDraw d;
     d.hwnd = dc->hwnd;
@@ -185,9 +189,25 @@ extern "C"
         return TRUE;
     }
 
-    WINAPI_EXPORT BOOL WINAPI BitBlt(HDC hdc, int, int, int, int, HDC hdcSrc, int, int, DWORD)
+    WINAPI_EXPORT BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1,
+                                     int y1, DWORD rop)
     {
-        // The headless device keeps no pixels, so a copy between DCs has nothing to move.
-        return FindDc(hdc) && FindDc(hdcSrc) ? TRUE : FALSE;
+        Dc* dc = FindDc(hdc);
+        if (!dc)
+            return FALSE;
+        if (rop == BLACKNESS || rop == WHITENESS)
+            return PatBlt(hdc, x, y, cx, cy, rop);
+        Dc* source = FindDc(hdcSrc);
+        if (!source)
+            return FALSE;
+        // Every other raster operation copies (SRCCOPY): the devices keep no raster operations.
+        // The headless device keeps no pixels, so a copy there has nothing to move.
+        if (DrawsNowhere(*dc) || DrawsNowhere(*source))
+            return TRUE;
+        POINT to = DcOrigin(*dc);
+        POINT from = DcOrigin(*source);
+        RECT dest{x + to.x, y + to.y, x + to.x + cx, y + to.y + cy};
+        DcDevice(*dc).Blit(dest, DcDevice(*source), POINT{x1 + from.x, y1 + from.y}, DcClip(*dc));
+        return TRUE;
     }
 }

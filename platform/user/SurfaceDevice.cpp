@@ -314,6 +314,27 @@ bool SurfaceDevice::HasFonts() const { return m_impl->context != nullptr; }
 int SurfaceDevice::DpiX() const { return m_impl->dpiX; }
 int SurfaceDevice::DpiY() const { return m_impl->dpiY; }
 
+std::shared_ptr<Device> CreateBitmapDevice(Device& like, int width, int height)
+{
+    auto* surface = dynamic_cast<SurfaceDevice*>(&like);
+    if (!surface || width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return nullptr;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto device = std::make_shared<GivenSurfaceDevice>(image, surface->DpiX(), surface->DpiY(),
+                                                       SIZE{width, height}, 1.0);
+    cairo_surface_destroy(image); // the device holds its own reference
+    return device;
+}
+
 std::unique_ptr<SurfaceDevice> SurfaceDevice::Create(cairo_surface_t* surface, int dpiX, int dpiY,
                                                      int width, int height, double unitsPerPixel)
 {
@@ -543,6 +564,42 @@ void SurfaceDevice::DrawShape(const ShapeDraw& draw)
         break;
     }
     cairo_destroy(cr);
+}
+
+bool SurfaceDevice::Blit(const RECT& dest, Device& source, POINT from, const RECT& clip)
+{
+    auto* pixels = dynamic_cast<SurfaceDevice*>(&source);
+    if (!pixels || dest.right <= dest.left || dest.bottom <= dest.top)
+        return false;
+    cairo_surface_t* from_surface = pixels->Target();
+    // A copy within one surface goes through a copy of the part read.
+    cairo_surface_t* copy = nullptr;
+    const int w = dest.right - dest.left;
+    const int h = dest.bottom - dest.top;
+    if (from_surface == Target())
+    {
+        copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* c = cairo_create(copy);
+        cairo_set_source_surface(c, from_surface, -from.x, -from.y);
+        cairo_paint(c);
+        cairo_destroy(c);
+        from_surface = copy;
+        from = POINT{0, 0};
+    }
+    cairo_t* cr = Begin(clip);
+    cairo_rectangle(cr, dest.left, dest.top, w, h);
+    cairo_clip(cr);
+    // The source's pixels are its own device pixels: scaled back from its surface units.
+    const double sourceScale = pixels->m_impl->unitsPerPixel;
+    cairo_translate(cr, dest.left - from.x, dest.top - from.y);
+    cairo_scale(cr, 1.0 / (copy ? 1.0 : sourceScale), 1.0 / (copy ? 1.0 : sourceScale));
+    cairo_set_source_surface(cr, from_surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    if (copy)
+        cairo_surface_destroy(copy);
+    return true;
 }
 
 void SurfaceDevice::DrawImage(const ImageDraw& draw)

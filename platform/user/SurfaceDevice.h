@@ -39,6 +39,8 @@ public:
     void MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths) override;
     int Caps(int index) override;
     bool ShapesText() const override { return true; }
+    bool HasPixels() const override { return true; }
+    bool Blit(const RECT& dest, Device& source, POINT from, const RECT& clip) override;
     void DrawText(const TextDraw& draw) override;
     void DrawShape(const ShapeDraw& draw) override;
     void DrawImage(const ImageDraw& draw) override;
@@ -63,6 +65,11 @@ private:
     cairo_t* Begin(const RECT& clip);
     std::unique_ptr<Impl> m_impl;
 };
+
+// The device of a bitmap of `width` x `height` pixels compatible with `like` (its resolution),
+// white at first, holding its own image; null when `like` keeps no pixels (the headless
+// model) or the size makes no bitmap.
+std::shared_ptr<Device> CreateBitmapDevice(Device& like, int width, int height);
 
 // Creates the device of a PDF page or any other surface; see SurfaceDevice::Create.
 inline std::unique_ptr<SurfaceDevice> CreateSurfaceDevice(cairo_surface_t* surface, int dpiX,

@@ -314,6 +314,7 @@ extern "C"
     BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
     BOOL WINAPI LineTo(HDC hdc, int x, int y);
     BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+    HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
     BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
                        DWORD rop);
 }

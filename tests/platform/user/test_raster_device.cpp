@@ -335,6 +335,48 @@ TEST_F(Raster, ExtremeSizesAndUnknownFacesDrawWithoutHarm)
     EXPECT_FALSE(raster->WritePng(root.Path() + "/no/such/folder.png", RECT{}));
 }
 
+TEST_F(Raster, AMemoryDcDrawsOnItsBitmapAndBitBltShowsIt)
+{
+    HDC memory = CreateCompatibleDC(dc);
+    // Without a bitmap of its own a memory DC has nothing to draw on: the screen stays white.
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT all{0, 0, 40, 30};
+    FillRect(memory, &all, red);
+    EXPECT_EQ(raster->Pixel(5, 5), kWhite);
+
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 40, 30);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT left{0, 0, 20, 30};
+    FillRect(memory, &left, red);
+    SetBkMode(memory, TRANSPARENT);
+    LOGFONTA lf = Font("Arial", 14);
+    HFONT font = CreateFontIndirectA(&lf);
+    SelectObject(memory, font);
+    TextOutW(memory, 22, 5, reinterpret_cast<LPCWSTR>(u"H"), 1);
+    EXPECT_EQ(InkIn(RECT{0, 0, 100, 100}).pixels, 0) << "drawing on the bitmap leaves the screen";
+
+    EXPECT_TRUE(BitBlt(dc, 100, 50, 40, 30, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(raster->Pixel(105, 60), RGB(255, 0, 0)) << "the bitmap's red half";
+    EXPECT_EQ(raster->Pixel(99, 60), kWhite) << "nothing left of the copy";
+    Ink letter = InkIn(RECT{120, 50, 140, 80});
+    EXPECT_GT(letter.pixels, 10) << "the letter drawn on the bitmap";
+    // A part of the bitmap, from inside it.
+    EXPECT_TRUE(BitBlt(dc, 200, 50, 10, 10, memory, 15, 0, SRCCOPY));
+    EXPECT_EQ(raster->Pixel(202, 55), RGB(255, 0, 0));
+    EXPECT_EQ(raster->Pixel(208, 55), kWhite);
+    // A bitmap selected into a DC is not deleted; a window DC takes none.
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_EQ(SelectObject(dc, bitmap), nullptr);
+    SelectObject(memory, old);
+    SelectObject(memory, GetStockObject(SYSTEM_FONT));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    DeleteObject(font);
+    DeleteObject(red);
+    DeleteDC(memory);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 0, 10), nullptr);
+}
+
 TEST(RasterDevices, TheHeadlessDeviceStaysTheDefault)
 {
     platform::ScopedTestRoot root;

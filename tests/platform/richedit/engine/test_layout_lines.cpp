@@ -143,18 +143,18 @@ TEST(LayoutLines, IndentsAlignmentAndTabStopsFollowTheResolution)
         int left;     // of the first line
         int tabWidth; // of the tab after "a" (0: no tab)
     } cases[] = {
-        {96, {1440, 0, 0, 0, false}, u"ab", 96, 0},
-        {192, {1440, 0, 0, 0, false}, u"ab", 192, 0},
-        {96, {1440, 0, -720, 0, false}, u"ab", 48, 0},
+        {96, {1440, 0, 0, 0, false, {}}, u"ab", 96, 0},
+        {192, {1440, 0, 0, 0, false, {}}, u"ab", 192, 0},
+        {96, {1440, 0, -720, 0, false, {}}, u"ab", 48, 0},
         // 200 pixels wide, "ab" is 16: centred at 92, right at 184; a right indent of 720
         // twips (48 pixels) leaves 152.
-        {96, {0, 0, 0, 1, false}, u"ab", 92, 0},
-        {96, {0, 0, 0, 2, false}, u"ab", 184, 0},
-        {96, {0, 720, 0, 2, false}, u"ab", 136, 0},
+        {96, {0, 0, 0, 1, false, {}}, u"ab", 92, 0},
+        {96, {0, 0, 0, 2, false, {}}, u"ab", 184, 0},
+        {96, {0, 720, 0, 2, false, {}}, u"ab", 136, 0},
         // Tab stops every 720 twips: 48 pixels at 96 dpi, 96 at 192; from the indent.
-        {96, {0, 0, 0, 0, false}, u"a\tb", 0, 40},
-        {192, {0, 0, 0, 0, false}, u"a\tb", 0, 88},
-        {96, {300, 0, 0, 0, false}, u"a\tb", 20, 20},
+        {96, {0, 0, 0, 0, false, {}}, u"a\tb", 0, 40},
+        {192, {0, 0, 0, 0, false, {}}, u"a\tb", 0, 88},
+        {96, {300, 0, 0, 0, false, {}}, u"a\tb", 20, 20},
     };
     for (const Case& c : cases)
     {
@@ -186,6 +186,57 @@ TEST(LayoutLines, IndentsAlignmentAndTabStopsFollowTheResolution)
                 EXPECT_EQ(widths[1], c.tabWidth);
             }
         }
+    }
+}
+
+TEST(LayoutLines, AJustifiedLineFillsItsWidthAtItsBlanks)
+{
+    // 8 pixels a character, 100 pixels a line: "aa bb cc dd" (88) fits and wraps before "ee".
+    TextDocument doc;
+    doc.Replace(0, 0, u"aa bb cc dd ee\rshort line", CharFormat());
+    ParaFormat justified;
+    justified.alignment = 3;
+    doc.SetParagraphFormat(0, justified);
+    FixedMeasurer measurer;
+    LineLayout layout(measurer);
+    layout.SetWidth(100);
+    layout.Build(doc);
+    ASSERT_EQ(layout.Line(0).length, 12);
+    std::vector<int> widths;
+    layout.LineWidths(doc, 0, widths);
+    // 88 of the last word's end, 12 pixels of room over three blanks; the hanging blank keeps
+    // its own width.
+    EXPECT_EQ(widths, (std::vector<int>{8, 8, 12, 8, 8, 12, 8, 8, 12, 8, 8, 8}));
+    EXPECT_EQ(layout.XOf(doc, 9), 100 - 16) << "the last word ends at the right edge";
+    EXPECT_EQ(layout.CharFromX(doc, 0, 33), 4) << "b at 28, the next b at 36";
+    // The paragraph's last line and a paragraph of another alignment are not stretched.
+    layout.LineWidths(doc, 1, widths);
+    EXPECT_EQ(widths, (std::vector<int>{8, 8, 0}));
+    layout.LineWidths(doc, 2, widths);
+    EXPECT_EQ(widths[5], 8);
+}
+
+TEST(LayoutLines, TheCellsOfATableRowStartAtTheirEdges)
+{
+    TextDocument doc;
+    doc.Replace(0, 0, u"one\ttwo\tthree\rafter\tx", CharFormat());
+    ParaFormat row;
+    row.inTable = true;
+    row.cellEdgesTwips = {1500, 3000, 4500}; // 100, 200 and 300 pixels
+    doc.SetParagraphFormat(0, row);
+    doc.SetParagraphFormat(14, ParaFormat());
+    for (int shapes = 0; shapes < 2; ++shapes)
+    {
+        ShapingMeasurer shaping;
+        FixedMeasurer fixed;
+        TextMeasurer& measurer = shapes ? static_cast<TextMeasurer&>(shaping) : fixed;
+        LineLayout layout(measurer);
+        layout.SetWidth(400);
+        layout.Build(doc);
+        EXPECT_EQ(layout.XOf(doc, 4), 100) << "the second cell";
+        EXPECT_EQ(layout.XOf(doc, 8), 200) << "the third cell";
+        // A paragraph after the row keeps the default stops.
+        EXPECT_EQ(layout.XOf(doc, 20), 48);
     }
 }
 

@@ -420,6 +420,15 @@ TEST_F(RichEditPaint, AlignmentPlacesTheLineAndIndentsMoveIt)
         // The caret and hit-testing agree with where the glyphs are.
         EXPECT_NEAR(At(0).x, ink.box.left, 3);
     }
+    // A justified paragraph's wrapped lines reach the right edge; its last line does not.
+    raster->Clear(kWhite);
+    Show("\\pard\\qj words of a paragraph that wraps in the window and goes on to a second and a "
+         "third line at last");
+    ASSERT_GT(Send(EM_GETLINECOUNT), 3);
+    Ink firstLine = InkIn(LineBand(0));
+    EXPECT_GT(firstLine.box.right, client.right - 6);
+    const LONG lastLine = static_cast<LONG>(Send(EM_GETLINECOUNT)) - 2;
+    EXPECT_LT(InkIn(LineBand(lastLine)).box.right, client.right - 30);
 }
 
 TEST_F(RichEditPaint, HighlightStrikeUnderlineAndLinksAreDrawn)
@@ -462,7 +471,12 @@ TEST_F(RichEditPaint, TableCellsHaveBorders)
         }
         return columns;
     };
-    EXPECT_GE(fullColumns(LineBand(0)), 3) << "left edge, the edge between the cells, right edge";
+    RECT row = LineBand(0);
+    EXPECT_GE(fullColumns(row), 3) << "left edge, the edge between the cells, right edge";
+    // The cells end at their edges: 1500 and 3000 twips, 100 and 200 pixels.
+    for (int edge : {100, 200})
+        EXPECT_GE(fullColumns(RECT{row.left + edge - 2, row.top, row.left + edge + 1, row.bottom}), 1)
+            << edge;
     EXPECT_EQ(fullColumns(LineBand(1)), 0) << "a paragraph after the table has no borders";
 }
 
