@@ -1,6 +1,6 @@
 // Painting the "RichEdit50W" window on the raster device: the first screen of a rich 10 MB
-// document against that of a 10 KB one, and scrolling one screen down in each. Painting draws
-// only the lines in view, so the two should cost about the same.
+// document against that of a 10 KB one, and scrolling one screen down in the 10 MB one.
+// Painting draws only the lines in view, so these should cost about the same.
 #include "RichEditBenchDocuments.h"
 
 #include "platform/richedit/richedit.h"
@@ -80,7 +80,9 @@ void BM_ScrollOneScreen(benchmark::State& state)
     }
     state.counters["screen"] = static_cast<double>(w.screen);
 }
-BENCHMARK(BM_ScrollOneScreen)->ArgName("KB")->Arg(10)->Arg(10 * 1024)->Unit(benchmark::kMicrosecond);
+// The 10 KB document is less than two screens: its scrolling is not measured, the row to read
+// this one against is its first screen.
+BENCHMARK(BM_ScrollOneScreen)->ArgName("KB")->Arg(10 * 1024)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -233,6 +233,12 @@ struct ParagraphLines
             return std::max(0, cellEdges[cell++] - at);
         return tabStop - at % tabStop;
     }
+    // The next paragraph of the same format.
+    void Restart()
+    {
+        first = true;
+        cell = 0;
+    }
     int Indent() const { return first ? firstIndent : leftIndent; }
     // Where the current line wraps: at least one pixel, so a narrow window still advances.
     int Limit() const
@@ -311,6 +317,9 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
     ParagraphLines para;
     para.wrapWidth = wrap ? m_width : 0;
     para.Start(document.ParagraphFormatAt(start), *this);
+    // Paragraphs up to the next paragraph entry share its format: only the first line and the
+    // cells start again.
+    LONG formatEnd = document.ParagraphFormatEnd(start);
     // Fitting widths stay below kUnmeasured, so no unmeasured character ever fits.
     int limit = wrap ? std::min(para.Limit(), kUnmeasured - 1) : kUnmeasured - 1;
 
@@ -354,8 +363,13 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             if (ch < 0x20 && IsHardEnd(ch))
             {
                 endLine(pos + 1, ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break, x);
-                if (ch == kParagraphEnd)
+                if (ch == kParagraphEnd && pos + 1 >= formatEnd)
+                {
                     para.Start(document.ParagraphFormatAt(pos + 1), *this);
+                    formatEnd = document.ParagraphFormatEnd(pos + 1);
+                }
+                else if (ch == kParagraphEnd)
+                    para.Restart();
                 limit = wrap ? std::min(para.Limit(), kUnmeasured - 1) : kUnmeasured - 1;
                 lineStart = pos + 1;
                 x = 0;

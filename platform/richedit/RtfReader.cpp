@@ -73,10 +73,21 @@ struct RunKeyHash
     }
 };
 
+// The paragraph properties a group carries; a row's cell edges are the reader's, not the
+// group's, so that the state every group copies stays plain data.
+struct GroupPara
+{
+    LONG leftIndentTwips = 0;
+    LONG rightIndentTwips = 0;
+    LONG firstIndentTwips = 0;
+    int alignment = 0;
+    bool inTable = false;
+};
+
 struct GroupState
 {
     const RtfCodePage* codePage = nullptr;
-    ParaFormat para;
+    GroupPara para;
     // font -1: the \deff font; color -1: automatic; linkField: the hyperlink field whose
     // result this text is.
     RunKey key{-1, kDefaultHalfPoints, -1, 0, -1};
@@ -209,7 +220,7 @@ private:
     CharFormat MakeFormat(const RunKey& key) const;
 
     void EndParagraph();
-    void RecordParagraph(const ParaFormat& format);
+    void RecordParagraph(const GroupPara& format);
     void RowEnd();
 
     void StartFont(int number);
@@ -313,7 +324,7 @@ RtfReadResult Reader::Run()
     m_documentGroup = first < m_end && *first == '{';
 
     bool closed = false;
-    ParaFormat lastPara;
+    GroupPara lastPara;
     while (m_p < m_end)
     {
         BYTE c = *m_p;
@@ -649,7 +660,7 @@ void Reader::Flag(RtfWord id)
         s.key.bold = s.key.italic = s.key.underline = s.key.strike = s.hidden = false;
         break;
     case RtfWord::Pard:
-        s.para = ParaFormat{};
+        s.para = GroupPara{};
         break;
     case RtfWord::AlignLeft:
         s.para.alignment = 0;
@@ -1339,20 +1350,19 @@ void Reader::EndParagraph()
         RecordParagraph(S().para);
 }
 
-void Reader::RecordParagraph(const ParaFormat& given)
+void Reader::RecordParagraph(const GroupPara& given)
 {
-    // A row's paragraph takes the row's cell edges (kept out of the group state, which every
-    // group copies).
-    const ParaFormat* format = &given;
-    ParaFormat row;
+    ParaFormat format;
+    format.leftIndentTwips = given.leftIndentTwips;
+    format.rightIndentTwips = given.rightIndentTwips;
+    format.firstIndentTwips = given.firstIndentTwips;
+    format.alignment = given.alignment;
+    format.inTable = given.inTable;
+    // A row's paragraph takes the row's cell edges.
     if (given.inTable && !m_rowEdges.empty())
-    {
-        row = given;
-        row.cellEdgesTwips = m_rowEdges;
-        format = &row;
-    }
-    if (m_out.paragraphs.empty() || !(m_out.paragraphs.back().format == *format))
-        m_out.paragraphs.push_back({m_paragraphStart, *format});
+        format.cellEdgesTwips = m_rowEdges;
+    if (m_out.paragraphs.empty() || !(m_out.paragraphs.back().format == format))
+        m_out.paragraphs.push_back({m_paragraphStart, std::move(format)});
     m_paragraphStart = static_cast<LONG>(m_out.text.size());
 }
 

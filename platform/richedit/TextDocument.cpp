@@ -505,11 +505,30 @@ ParaFormat TextDocument::ParagraphFormatAt(LONG pos) const
 
 void TextDocument::SetParagraphFormat(LONG paragraphStart, const ParaFormat& format)
 {
+    // The paragraph after this one keeps the format it had: it gets an entry of its own when
+    // it has none (it took this paragraph's).
+    LONG end = paragraphStart;
+    const LONG length = Length();
+    while (end < length && CharAt(end) != kParagraphEnd)
+        ++end;
+    const LONG next = end + 1;
+    if (next < length && ParagraphFormatEnd(paragraphStart) > next)
+    {
+        const ParaFormat kept = ParagraphFormatAt(next);
+        m_paragraphs.Insert(m_paragraphs.LowerBound(next), ParagraphEntry{next, m_paraFormats.Intern(kept)});
+    }
     const size_t first = m_paragraphs.LowerBound(paragraphStart);
     const size_t past = m_paragraphs.UpperBound(paragraphStart);
     m_paragraphs.Erase(first, past - first);
     m_paragraphs.Insert(first, ParagraphEntry{paragraphStart, m_paraFormats.Intern(format)});
-    Notify({DocumentChange::Kind::Appearance, paragraphStart, 0, 0});
+    // Indents and alignment place the lines: the paragraph is laid out again.
+    Notify({DocumentChange::Kind::Format, paragraphStart, 0, std::min(end + 1, length) - paragraphStart});
+}
+
+LONG TextDocument::ParagraphFormatEnd(LONG pos) const
+{
+    const size_t after = m_paragraphs.UpperBound(pos);
+    return after < m_paragraphs.size() ? m_paragraphs.Key(after) : Length() + 1;
 }
 
 LONG TextDocument::ObjectCount(LONG start, LONG end) const

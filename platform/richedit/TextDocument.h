@@ -119,8 +119,12 @@ public:
 
     // The paragraph format in force at pos: the last entry starting at or before it.
     ParaFormat ParagraphFormatAt(LONG pos) const;
-    // Gives the paragraph starting at paragraphStart its own entry with format.
+    // Gives the paragraph starting at paragraphStart its own entry with format; the paragraphs
+    // after it keep theirs.
     void SetParagraphFormat(LONG paragraphStart, const ParaFormat& format);
+    // Where the paragraph format in force at pos may change next: the start of the next
+    // entry, or Length() + 1 when there is none.
+    LONG ParagraphFormatEnd(LONG pos) const;
     size_t ParagraphEntryCount() const { return m_paragraphs.size(); }
 
     // Embedded objects: the number in [start, end), and the one at pos (nullptr when none).

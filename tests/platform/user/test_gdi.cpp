@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -279,5 +280,62 @@ TEST(Devices, AnInstalledDeviceMeasuresAndDraws)
     EXPECT_TRUE(platform::DrawnTexts().empty()) << "the headless journal was not used";
     ReleaseDC(nullptr, dc);
     platform::SetDevice(nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Gdi, PartialExtentsAndWhatFitsOfARun)
+{
+    // 6 pixels a narrow character, 12 a Hangul syllable, at 12 pixels.
+    struct Case
+    {
+        std::u16string text;
+        int maxExtent;
+        int fit;
+        std::vector<int> extents;
+    } cases[] = {
+        {u"abc", 100, 3, {6, 12, 18}},
+        {u"abc", 12, 2, {6, 12, 18}},
+        {u"a\uD55Cb", 17, 1, {6, 18, 24}},
+        {u"", 10, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> extents(c.text.size(), -1);
+        int fit = -1;
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(c.text.c_str()),
+                                          static_cast<int>(c.text.size()), c.maxExtent, &fit,
+                                          extents.data(), &size));
+        EXPECT_EQ(fit, c.fit) << c.maxExtent;
+        EXPECT_EQ(extents, c.extents);
+        EXPECT_EQ(size.cx, c.extents.empty() ? 0 : c.extents.back());
+        EXPECT_EQ(size.cy, 12);
+    }
+    SIZE size{};
+    EXPECT_FALSE(GetTextExtentExPointW(nullptr, reinterpret_cast<LPCWSTR>(u"a"), 1, 0, nullptr, nullptr, &size));
+    EXPECT_FALSE(GetTextExtentExPointW(dc, nullptr, 3, 0, nullptr, nullptr, &size));
+}
+
+TEST_F(Gdi, ExtTextOutAdvancesArePerCharacterAndClipped)
+{
+    platform::Headless().ClearJournal();
+    // Wide: one advance per unit. ANSI: one per byte, a double-byte character's two added.
+    const INT wideDx[] = {10, 20, 30};
+    ExtTextOutW(dc, 5, 6, 0, nullptr, reinterpret_cast<LPCWSTR>(u"a\uD55Cb"), 3, wideDx);
+    const INT ansiDx[] = {10, 7, 8, 30};
+    ExtTextOutA(dc, 5, 6, 0, nullptr, "a\xC7\xD1" "b", 4, ansiDx);
+    RECT clip{0, 0, 40, 40};
+    ExtTextOutW(dc, 5, 6, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(u"ab"), 2, nullptr);
+    ExtTextOutW(dc, 5, 6, 0, nullptr, reinterpret_cast<LPCWSTR>(u"ab"), 2, nullptr);
+    std::vector<platform::TextDraw> drawn = platform::DrawnTexts();
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(drawn[0].dx, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(drawn[1].text, u"a\uD55Cb");
+    EXPECT_EQ(drawn[1].dx, (std::vector<int>{10, 15, 30}));
+    EXPECT_EQ(drawn[2].clip.right, 40) << "ETO_CLIPPED narrows the clip to the rectangle";
+    EXPECT_TRUE(drawn[3].dx.empty()) << "without advances the font's own";
+    EXPECT_TRUE(IsRectEmpty(&drawn[3].clip));
 }
 } // namespace

@@ -216,6 +216,28 @@ TEST(LayoutLines, AJustifiedLineFillsItsWidthAtItsBlanks)
     EXPECT_EQ(widths[5], 8);
 }
 
+TEST(LayoutLines, AParagraphsNewFormatPlacesItsLinesAndLeavesTheNextParagraphAlone)
+{
+    TextDocument doc;
+    doc.Replace(0, 0, u"aa\rbb\rcc", CharFormat());
+    FixedMeasurer measurer;
+    LineLayout layout(measurer);
+    layout.SetWidth(100);
+    doc.AddObserver(&layout);
+    layout.Build(doc);
+    ParaFormat centred;
+    centred.alignment = 1;
+    doc.SetParagraphFormat(3, centred);
+    EXPECT_EQ(doc.ParagraphFormatAt(3).alignment, 1);
+    EXPECT_EQ(doc.ParagraphFormatAt(6).alignment, 0) << "the next paragraph keeps its format";
+    EXPECT_EQ(doc.ParagraphFormatAt(0).alignment, 0);
+    // Laid out again at once: the centred line stands in the middle, the others at the edge.
+    EXPECT_EQ(layout.Line(1).left, 42);
+    EXPECT_EQ(layout.Line(0).left, 0);
+    EXPECT_EQ(layout.Line(2).left, 0);
+    doc.RemoveObserver(&layout);
+}
+
 TEST(LayoutLines, TheCellsOfATableRowStartAtTheirEdges)
 {
     TextDocument doc;
