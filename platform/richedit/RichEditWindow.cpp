@@ -8,6 +8,7 @@
 #include "platform/richedit/LayoutPainter.h"
 #include "platform/richedit/PictureCache.h"
 #include "platform/richedit/RichEditEngine.h"
+#include "platform/richedit/RichEditPrint.h"
 #include "platform/richedit/richedit.h"
 #include "platform/user/wingdi.h"
 #include "platform/user/winuser.h"
@@ -272,6 +273,8 @@ LRESULT CALLBACK RichEditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     {
         const LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        if (state)
+            ForgetPrintLayout(state->engine);
         delete state;
         return r;
     }
@@ -302,6 +305,9 @@ LRESULT CALLBACK RichEditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT:
         Paint(hwnd, *state);
         return 0;
+    case EM_FORMATRANGE:
+    case EM_DISPLAYBAND:
+        return PrintMessage(state->engine, message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
     case WM_SETFONT:

@@ -394,6 +394,17 @@ typedef struct _textrangew
 } TEXTRANGEW;
 typedef TEXTRANGEA TEXTRANGE;
 
+// EM_FORMATRANGE: the characters chrg laid out for hdcTarget into rc (twips, from the printable
+// area's corner) of a page rcPage, and drawn on hdc.
+typedef struct _formatrange
+{
+    HDC hdc;
+    HDC hdcTarget;
+    RECT rc;
+    RECT rcPage;
+    CHARRANGE chrg;
+} FORMATRANGE;
+
 typedef struct _findtext
 {
     CHARRANGE chrg;

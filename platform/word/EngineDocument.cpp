@@ -209,4 +209,12 @@ void EngineDocument::Replace(CHARRANGE range, const std::u16string& with)
     SETTEXTEX info{ST_SELECTION, kUnicode};
     Send(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&info), reinterpret_cast<LPARAM>(with.c_str()));
 }
+
+LONG EngineDocument::FormatRange(bool render, FORMATRANGE* range)
+{
+    if (range)
+        LoadPending();
+    return static_cast<LONG>(Send(EM_FORMATRANGE, render ? TRUE : FALSE,
+                                  reinterpret_cast<LPARAM>(range)));
+}
 } // namespace platform::word

@@ -42,6 +42,9 @@ public:
               bool wholeWord, CHARRANGE& found);
     // Replaces the range by plain text in the format of the text it replaces.
     void Replace(CHARRANGE range, const std::u16string& with);
+    // EM_FORMATRANGE: lays out (and with `render` draws) the page of `range`; returns the
+    // first character that did not fit. A null range frees the engine's page layout.
+    LONG FormatRange(bool render, FORMATRANGE* range);
 
 private:
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 // Windows paths into the root and keep the share modes of every opener in the process).
 #include "platform/word/WordFiles.h"
 
+#include "platform/win/FileBeside.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/paths.h"
 #include "platform/win/winerror.h"
@@ -171,16 +172,7 @@ void WriteDocumentFile(const std::string& path, const std::string& bytes)
         ThrowWordError(kPathNotValid, path);
     // A new file of our own beside the target, never one that is there already.
     std::string temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int n = 0; n < 100 && file == INVALID_HANDLE_VALUE; ++n)
-    {
-        temporary = path + ".~wrd" + (n ? std::to_string(n) : std::string());
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
+    HANDLE file = CreateFileBeside(path, ".~wrd", temporary);
     if (file == INVALID_HANDLE_VALUE)
         ThrowWordError(kCommandFailed, path);
     bool ok = true;

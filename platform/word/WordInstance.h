@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/word/EngineDocument.h"
+#include "platform/word/WordPrint.h"
 #include "platform/word/WordTestInterface.h"
 
 #include <memory>
@@ -23,6 +24,7 @@ struct DocumentState
     bool closed = false;
     LONG selectionStart = 0;
     LONG selectionEnd = 0;
+    PageMargins margins; // as the file read last set them; the engine keeps no page setup
 };
 
 struct Instance

@@ -3,6 +3,7 @@
 
 #include "platform/word/WordActions.h"
 #include "platform/word/WordFiles.h"
+#include "platform/word/WordPrint.h"
 #include "platform/word/WordServer.h"
 
 #include "platform/com/combase.h"
@@ -198,9 +199,14 @@ private:
     std::shared_ptr<DocumentState> m_doc;
 };
 
-// One print job in <root>/spool: job-N.rtf with the document, job-N.txt with the arguments.
+// One print job in <root>/spool: job-N.pdf with the document's pages, job-N.rtf with the
+// document, job-N.txt with the arguments. The arguments that choose pages, copies or a printer
+// are recorded, not obeyed: every page is printed once. OutputFileName, when given, gets the
+// pages too, before anything is spooled, so that a name Word cannot write to fails the call
+// with no job.
 void Spool(DocumentState& doc, const CallArguments& args, const Member& member)
 {
+    constexpr size_t kOutputFileName = 3;
     const std::string folder = test::SpoolFolder();
     CreateDirectoryA(folder.c_str(), nullptr);
     int n = 1;
@@ -213,6 +219,11 @@ void Spool(DocumentState& doc, const CallArguments& args, const Member& member)
     for (size_t i = 0; i < record.size() && i < member.params.size(); ++i)
         if (!args.IsMissing(i))
             arguments += std::string(member.params[i]) + "=" + record[i].value + "\n";
+    const std::string output = args.IsMissing(kOutputFileName) ? std::string()
+                                                                : Narrow(args.Text(kOutputFileName));
+    if (!output.empty())
+        PrintDocument(*doc.content, doc.margins, doc.fullName, output);
+    PrintDocument(*doc.content, doc.margins, doc.fullName, base + ".pdf");
     WriteDocumentFile(base + ".txt", arguments);
     WriteDocumentFile(base + ".rtf", doc.content->SaveRtf());
 }
@@ -354,6 +365,7 @@ private:
                 {
                     std::string bytes = ReadDocumentFile(path);
                     const bool engineWritten = IsEngineWritten(path, bytes);
+                    open->margins = ReadPageMargins(bytes);
                     open->content->LoadWhenNeeded(std::move(bytes), engineWritten);
                     open->saved = true;
                     open->selectionStart = open->selectionEnd = 0;
@@ -364,6 +376,7 @@ private:
         // Read and checked now, so that Open fails as Word's does; parsed when first needed.
         std::string bytes = ReadDocumentFile(path);
         const bool engineWritten = IsEngineWritten(path, bytes);
+        doc->margins = ReadPageMargins(bytes);
         doc->content->LoadWhenNeeded(std::move(bytes), engineWritten);
         doc->fullName = path;
         doc->readOnly = readOnly;

@@ -12,6 +12,7 @@
 #include "platform/word/WordTestInterface.h"
 #include "tests/platform/word/WordFixture.h"
 #include "tests/support/DesktopJournal.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/WinTestHelpers.h"
 
 #include <gmock/gmock.h>
@@ -120,6 +121,10 @@ TEST_F(WordBridgeTest, TheHostReplacesWordsOneAtATimeAndPrintsOneCopy)
     EXPECT_EQ(wordtest::RawEngineText(
                   wintest::ReadHostFile(platform::word::test::SpoolFolder() + "/job-1.rtf")),
               u"Dear Kim, Lee again. NAMES stay.\r");
+    // And as a page a person can open, with Word's changes in it.
+    const std::string pdf = platform::MapPath(platform::word::test::SpoolFolder() + "/job-1.pdf");
+    EXPECT_EQ(pdftest::Pages(pdf), 1);
+    EXPECT_EQ(pdftest::Words(pdftest::Text(pdf)), "Dear Kim, Lee again. NAMES stay.");
 }
 
 TEST_F(WordBridgeTest, TheHostOpensAndClosesItsProgressBatch)
