@@ -188,6 +188,13 @@ int PrinterDevice::StartSheet()
         return SP_ERROR;
     }
     m_inPage = true;
+    // The sheet is white paper, drawn first: every operation drawn on it after lies inside
+    // one rectangle drawn natively, which keeps cairo's accounting of the page's natively
+    // drawn area one rectangle rather than a region growing with each glyph run.
+    cairo_t* cr = cairo_create(m_pdf);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace platform
@@ -83,6 +84,22 @@ void Append(Utf8Text& t, char32_t c, size_t unit)
     }
     t.bytes.append(buf, static_cast<size_t>(n));
     t.unitOf.insert(t.unitOf.end(), static_cast<size_t>(n), unit);
+}
+
+// The bytes of a LOGFONT that tell fonts apart (the face name's bytes after its end do not).
+std::string FontKey(const LOGFONTA& font)
+{
+    LOGFONTA key = font;
+    size_t faceLength = strnlen(key.lfFaceName, sizeof(key.lfFaceName));
+    std::memset(key.lfFaceName + faceLength, 0, sizeof(key.lfFaceName) - faceLength);
+    return std::string(reinterpret_cast<const char*>(&key), sizeof(key));
+}
+
+// Whether a UTF-16 unit ends a word for the glyphs kept: blanks and control characters are
+// drawn as nothing, so a word is what lies between them.
+bool EndsWord(char16_t c)
+{
+    return c <= 0x20 || c == 0x7F;
 }
 
 Utf8Text ToPangoText(std::u16string_view text)
@@ -159,6 +176,175 @@ struct SurfaceDevice::Impl
     double unitsPerPixel = 1.0;
     // The metrics of the fonts asked for lately, by the LOGFONT's bytes: every line drawn asks.
     std::map<std::string, TEXTMETRICA> metrics;
+
+    // The glyphs of a word as pango shaped it, kept so that drawing the word again (or drawing
+    // what was measured) shapes nothing: each glyph with the UTF-16 unit its cluster starts at
+    // and its offset from the cluster's start, in pango units.
+    struct KeptGlyph
+    {
+        unsigned long index;
+        uint32_t unit;
+        int x;
+        int y;
+    };
+    struct KeptSegment
+    {
+        cairo_scaled_font_t* font; // referenced
+        std::vector<KeptGlyph> glyphs;
+    };
+    struct KeptWord
+    {
+        bool drawable = false; // false: a glyph pango draws as a box, or right-to-left text
+        std::vector<KeptSegment> segments;
+    };
+    // By the LOGFONT's key and the word's UTF-16 units; bounded, started afresh when full.
+    std::unordered_map<std::string, KeptWord> words;
+    static constexpr size_t kMostWords = 50000;
+    static constexpr size_t kLongestWord = 64;
+
+    ~Impl() { ForgetWords(); }
+
+    void ForgetWords()
+    {
+        for (auto& [key, word] : words)
+            for (KeptSegment& segment : word.segments)
+                cairo_scaled_font_destroy(segment.font);
+        words.clear();
+    }
+
+    static std::string WordKey(const std::string& fontKey, std::u16string_view word)
+    {
+        std::string key = fontKey;
+        key.append(reinterpret_cast<const char*>(word.data()), word.size() * sizeof(char16_t));
+        return key;
+    }
+
+    // The glyphs of the layout's first line, as a word to keep.
+    static KeptWord GlyphsOf(PangoLayout* layout, const Utf8Text& t)
+    {
+        KeptWord word;
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        if (!line)
+            return word;
+        for (GSList* l = line->runs; l; l = l->next)
+        {
+            auto* run = static_cast<PangoGlyphItem*>(l->data);
+            if (run->item->analysis.level % 2 || !run->item->analysis.font ||
+                !PANGO_IS_CAIRO_FONT(run->item->analysis.font))
+                return word;
+            cairo_scaled_font_t* font =
+                pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+            if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS)
+                return word;
+            KeptSegment segment{cairo_scaled_font_reference(font), {}};
+            PangoGlyphString* g = run->glyphs;
+            int natural = 0;
+            int clusterNatural = 0;
+            int lastCluster = -1;
+            bool box = false;
+            for (int i = 0; i < g->num_glyphs; ++i)
+            {
+                if (g->log_clusters[i] != lastCluster)
+                {
+                    clusterNatural = natural;
+                    lastCluster = g->log_clusters[i];
+                }
+                const PangoGlyphInfo& info = g->glyphs[i];
+                const size_t byte = static_cast<size_t>(run->item->offset + g->log_clusters[i]);
+                if (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                    box = true;
+                else if (info.glyph != PANGO_GLYPH_EMPTY && byte < t.unitOf.size())
+                    segment.glyphs.push_back({info.glyph, static_cast<uint32_t>(t.unitOf[byte]),
+                                              natural - clusterNatural + info.geometry.x_offset,
+                                              info.geometry.y_offset});
+                natural += info.geometry.width;
+            }
+            word.segments.push_back(std::move(segment));
+            if (box)
+                return word;
+        }
+        word.drawable = true;
+        return word;
+    }
+
+    // Keeps a word not kept yet.
+    const KeptWord& Keep(std::string key, KeptWord word)
+    {
+        if (words.size() >= kMostWords)
+            ForgetWords();
+        return words.emplace(std::move(key), std::move(word)).first->second;
+    }
+
+    // The kept glyphs of a word in a font, shaped now when not kept yet.
+    const KeptWord& Word(const LOGFONTA& font, const std::string& fontKey, std::u16string_view text)
+    {
+        std::string key = WordKey(fontKey, text);
+        auto found = words.find(key);
+        if (found != words.end())
+            return found->second;
+        Utf8Text t = ToPangoText(text);
+        PangoLayout* layout = Layout(font, t.bytes);
+        KeptWord word = GlyphsOf(layout, t);
+        g_object_unref(layout);
+        return Keep(std::move(key), std::move(word));
+    }
+
+    // Draws text placed at its advances from the kept glyphs of its words, one cairo call per
+    // font; false (nothing drawn) when a word is one only pango draws.
+    bool DrawKept(cairo_t* cr, const TextDraw& draw, double baseline)
+    {
+        const std::string fontKey = FontKey(draw.font);
+        std::u16string_view text(draw.text);
+        std::vector<const KeptWord*> kept;
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < text.size();)
+        {
+            if (EndsWord(text[i]))
+            {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < text.size() && !EndsWord(text[end]))
+                ++end;
+            const KeptWord& word = Word(draw.font, fontKey, text.substr(i, end - i));
+            if (!word.drawable)
+                return false;
+            kept.push_back(&word);
+            starts.push_back(i);
+            i = end;
+        }
+        std::vector<double> before(text.size() + 1, 0.0);
+        for (size_t i = 0; i < text.size(); ++i)
+            before[i + 1] = before[i] + draw.dx[i];
+        std::vector<cairo_glyph_t> glyphs;
+        cairo_scaled_font_t* current = nullptr;
+        auto show = [&] {
+            if (!glyphs.empty())
+            {
+                cairo_set_scaled_font(cr, current);
+                cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+                glyphs.clear();
+            }
+        };
+        for (size_t w = 0; w < kept.size(); ++w)
+            for (const KeptSegment& segment : kept[w]->segments)
+            {
+                if (segment.font != current)
+                {
+                    show();
+                    current = segment.font;
+                }
+                for (const KeptGlyph& g : segment.glyphs)
+                {
+                    const size_t unit = std::min(starts[w] + g.unit, text.size());
+                    glyphs.push_back({g.index, draw.x + before[unit] + double(g.x) / PANGO_SCALE,
+                                      baseline + double(g.y) / PANGO_SCALE});
+                }
+            }
+        show();
+        return true;
+    }
 
     // The pango description of a font at an em height in pixels.
     PangoFontDescription* Describe(const LOGFONTA& font, double em)
@@ -259,6 +445,14 @@ struct SurfaceDevice::Impl
             clusters.push_back({pango_layout_iter_get_index(it), logical.width});
         } while (pango_layout_iter_next_cluster(it));
         pango_layout_iter_free(it);
+        // A word measured is a word about to be drawn: its glyphs are kept for then.
+        if (font.lfUnderline == 0 && font.lfStrikeOut == 0 && text.size() <= kLongestWord &&
+            std::none_of(text.begin(), text.end(), EndsWord))
+        {
+            std::string key = WordKey(FontKey(font), text);
+            if (words.find(key) == words.end())
+                Keep(std::move(key), GlyphsOf(layout, t));
+        }
         g_object_unref(layout);
         std::sort(clusters.begin(), clusters.end(),
                   [](const Cluster& a, const Cluster& b) { return a.index < b.index; });
@@ -363,11 +557,7 @@ cairo_t* SurfaceDevice::Begin(const RECT& clip)
 
 void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
 {
-    // The face name's bytes after its end do not tell fonts apart.
-    LOGFONTA key = font;
-    size_t faceLength = strnlen(key.lfFaceName, sizeof(key.lfFaceName));
-    std::memset(key.lfFaceName + faceLength, 0, sizeof(key.lfFaceName) - faceLength);
-    std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
+    std::string bytes = FontKey(font);
     auto found = m_impl->metrics.find(bytes);
     if (found != m_impl->metrics.end())
     {
@@ -486,7 +676,6 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
     TEXTMETRICA tm;
     GetTextMetrics(draw.font, &tm);
     const bool placed = draw.dx.size() == draw.text.size();
-    Utf8Text t = ToPangoText(draw.text);
     if (draw.opaque)
     {
         int width = 0;
@@ -499,8 +688,17 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
         cairo_rectangle(cr, draw.x, draw.y, width, tm.tmHeight);
         cairo_fill(cr);
     }
-    PangoLayout* layout = m_impl->Layout(draw.font, t.bytes);
     SetColor(cr, draw.color);
+    // Text at its advances without lines through or under it is drawn from the glyphs kept
+    // when its words were measured or last drawn; the rest goes through pango's layout.
+    if (placed && !draw.font.lfUnderline && !draw.font.lfStrikeOut &&
+        m_impl->DrawKept(cr, draw, draw.y + tm.tmAscent))
+    {
+        cairo_destroy(cr);
+        return;
+    }
+    Utf8Text t = ToPangoText(draw.text);
+    PangoLayout* layout = m_impl->Layout(draw.font, t.bytes);
     if (PangoLayoutLine* line = pango_layout_get_line(layout, 0))
     {
         if (placed)

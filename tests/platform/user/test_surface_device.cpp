@@ -163,4 +163,83 @@ TEST_F(SurfaceDc, ExtTextOutPlacesEachCharacterAtItsAdvance)
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
 }
+// Text placed at its measured advances is drawn from glyphs kept per word (when the word was
+// measured, or the first time it is drawn); what comes out is what pango sets for the text
+// at its own advances: each glyph in its font (Hangul in a Latin face from the Korean fallback)
+// at its place on the baseline.
+TEST_F(SurfaceDc, TextAtItsMeasuredAdvancesIsDrawnAsPangoSetsIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        const char* face;
+        bool measureWordsFirst; // each word measured on its own before it is drawn
+    };
+    const Case cases[] = {
+        {"latin words", u"Quill and ink", "Arial", false},
+        {"latin words measured first", u"Quill and ink", "Arial", true},
+        {"hangul in a latin face", u"\uD55C\uAD6D\uC5B4 \uBB38\uC11C", "Arial", false},
+        {"hangul measured first", u"\uD55C\uAD6D\uC5B4 \uBB38\uC11C", "Arial", true},
+        {"hangul and latin in one word", u"A\uD55Cb\uAE00c x", "Times New Roman", true},
+        {"tab and control characters", u"ab\tcd\x01" u"ef", "Courier New", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (dc)
+            DeleteDC(dc);
+        dc = Make(96);
+        ASSERT_NE(dc, nullptr);
+        LOGFONTA lf{};
+        lf.lfHeight = -24;
+        std::strcpy(lf.lfFaceName, c.face);
+        HFONT font = CreateFontIndirectA(&lf);
+        SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        const auto* text = reinterpret_cast<LPCWSTR>(c.text.c_str());
+        const int n = static_cast<int>(c.text.size());
+        if (c.measureWordsFirst)
+            for (size_t start = 0; start < c.text.size();)
+            {
+                size_t end = c.text.find_first_of(u" \t\x01", start);
+                if (end == std::u16string::npos)
+                    end = c.text.size();
+                SIZE ignored{};
+                if (end > start)
+                    GetTextExtentPoint32W(dc, text + start, static_cast<int>(end - start), &ignored);
+                start = end + 1;
+            }
+        std::vector<INT> extents(c.text.size());
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentExPointW(dc, text, n, 0, nullptr, extents.data(), &size));
+        std::vector<INT> dx(c.text.size());
+        for (size_t i = 0; i < dx.size(); ++i)
+            dx[i] = extents[i] - (i ? extents[i - 1] : 0);
+        // Twice at the advances (kept glyphs the second time in any case), once as pango sets it.
+        ExtTextOutW(dc, 10, 10, 0, nullptr, text, static_cast<UINT>(n), dx.data());
+        ExtTextOutW(dc, 10, 110, 0, nullptr, text, static_cast<UINT>(n), dx.data());
+        TextOutW(dc, 10, 210, text, n);
+        int ink = 0;
+        int differ = 0;
+        int differAgain = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 400; ++x)
+            {
+                const COLORREF kept = Pixel(x, 10 + y);
+                ink += kept != kWhite;
+                differ += kept != Pixel(x, 210 + y);
+                differAgain += kept != Pixel(x, 110 + y);
+            }
+        EXPECT_GT(ink, 100) << "the text is drawn";
+        EXPECT_EQ(differ, 0) << "the kept glyphs draw what pango draws";
+        EXPECT_EQ(differAgain, 0) << "drawn again from the glyphs kept";
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+        cairo_t* cr = cairo_create(image);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+}
 } // namespace
