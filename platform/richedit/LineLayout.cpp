@@ -54,7 +54,15 @@ const char16_t* FitMeasured(const char16_t* p, const char16_t* stop, const int* 
 
 bool IsHardEnd(char16_t ch)
 {
-    return ch == kParagraphEnd || ch == kLineBreak;
+    return ch == kParagraphEnd || ch == kLineBreak || ch == kPageBreak;
+}
+
+// How a line ends at a hard end.
+LineEnd EndAt(char16_t hardEnd)
+{
+    return hardEnd == kParagraphEnd ? LineEnd::Paragraph
+           : hardEnd == kPageBreak  ? LineEnd::Page
+                                    : LineEnd::Break;
 }
 
 void MeasureKey(const CharFormat& format, std::u16string& key)
@@ -372,7 +380,7 @@ void LineLayout::LayoutRange(const TextDocument& document, LONG start, LONG end,
             const char16_t ch = text[pos - start];
             if (ch < 0x20 && IsHardEnd(ch))
             {
-                endLine(pos + 1, ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break, x);
+                endLine(pos + 1, EndAt(ch), x);
                 if (ch == kParagraphEnd && pos + 1 >= formatEnd)
                 {
                     para.Start(document.ParagraphFormatAt(pos + 1), *this);
@@ -490,7 +498,7 @@ void LineLayout::LayoutShaped(const TextDocument& document, LONG start, LONG end
             if (IsHardEnd(ch))
             {
                 para.Stand(font->ascent, font->descent);
-                endLine(pos + 1, ch == kParagraphEnd ? LineEnd::Paragraph : LineEnd::Break, x, font);
+                endLine(pos + 1, EndAt(ch), x, font);
                 lineStart = pos + 1;
                 x = 0;
                 continue;

@@ -31,6 +31,7 @@ enum class LineEnd : BYTE
     Wrapped,   // the text goes on in the next line
     Paragraph, // a paragraph end (CR)
     Break,     // a manual line break (\line, vertical tab)
+    Page,      // a page break (\page): the line ends, and a printed page ends with it
     Document,  // the last line, with no line end
 };
 
@@ -47,7 +48,9 @@ struct LayoutLine
     // Characters without the line-end character.
     LONG TextLength() const
     {
-        return (end == LineEnd::Paragraph || end == LineEnd::Break) ? length - 1 : length;
+        return end == LineEnd::Paragraph || end == LineEnd::Break || end == LineEnd::Page
+                   ? length - 1
+                   : length;
     }
 };
 

@@ -46,7 +46,10 @@ LRESULT RichEditEngine::GetLine(LONG line, LPSTR buffer)
     const char16_t* last = first + lineText.size();
     if (std::all_of(first, last, [](char16_t ch) { return ch < 0x80; }))
     {
-        const char* lineEnd = l.end == LineEnd::Paragraph ? "\r\n" : l.end == LineEnd::Break ? "\n" : "";
+        const char* lineEnd = l.end == LineEnd::Paragraph ? "\r\n"
+                              : l.end == LineEnd::Break   ? "\n"
+                              : l.end == LineEnd::Page    ? "\f"
+                                                          : "";
         const size_t n = std::min<size_t>(static_cast<size_t>(last - first) + std::strlen(lineEnd), capacity);
         const size_t fromText = std::min<size_t>(static_cast<size_t>(last - first), n);
         std::copy(first, first + fromText, buffer);
@@ -58,6 +61,8 @@ LRESULT RichEditEngine::GetLine(LONG line, LPSTR buffer)
         text += u"\r\n";
     else if (l.end == LineEnd::Break)
         text += u"\n";
+    else if (l.end == LineEnd::Page)
+        text += u"\f";
     const std::string bytes = m_core.ToAnsi(text);
     size_t n = std::min<size_t>(bytes.size(), capacity);
     if (n < bytes.size())

@@ -15,9 +15,8 @@ namespace richedit
 {
 namespace
 {
-// What EM_FORMATRANGE keeps for one engine: a copy of the document in which every page break
-// also ends its line (the screen's layout runs a page break into its line), the layout of the
-// copy on the target's device, and the lines of the last page formatted.
+// What EM_FORMATRANGE keeps for one engine: the layout of its document on the target's device,
+// and the lines of the last page formatted.
 struct PrintLayout
 {
     HDC device = nullptr; // laid out on
@@ -25,7 +24,7 @@ struct PrintLayout
     int dpiY = 0;
     int width = 0;
     ULONG changes = 0;
-    TextDocument document;
+    const TextDocument* document = nullptr; // the engine's, as laid out at `changes`
     std::unique_ptr<DeviceTextMeasurer> measurer;
     std::unique_ptr<LineLayout> layout;
     PictureCache pictures; // decoded once for all the pages
@@ -57,16 +56,6 @@ RECT BoxPixels(const RECT& twips, int dpiX, int dpiY)
                 Pixels(twips.bottom, dpiY)};
 }
 
-// The document with a line end at every page break: a page break becomes a manual line break
-// (one character for one, so that every position stays where it is).
-void CopyForPages(const TextDocument& from, TextDocument& to)
-{
-    RichText rich = from.Slice(0, from.Length());
-    std::replace(rich.text.begin(), rich.text.end(), kPageBreak, kLineBreak);
-    to.SetDefaultFormat(from.DefaultFormat());
-    to.SetRich(std::move(rich));
-}
-
 // The layout kept for the engine, made again when what it was made for has changed.
 PrintLayout& LayoutFor(RichEditEngine& engine, HDC device, int dpiX, int dpiY, int width)
 {
@@ -80,11 +69,11 @@ PrintLayout& LayoutFor(RichEditEngine& engine, HDC device, int dpiX, int dpiY, i
     kept->dpiY = dpiY;
     kept->width = width;
     kept->changes = engine.ChangeCount();
-    CopyForPages(engine.Document(), kept->document);
+    kept->document = &engine.Document();
     kept->measurer = std::make_unique<DeviceTextMeasurer>(device);
     kept->layout = std::make_unique<LineLayout>(*kept->measurer);
     kept->layout->SetWidth(width);
-    kept->layout->Build(kept->document);
+    kept->layout->Build(*kept->document);
     return *kept;
 }
 
@@ -102,7 +91,7 @@ void Draw(PrintLayout& p, HDC hdc, const RECT& band)
     paint.pictures = &p.pictures;
     const int saved = SaveDC(hdc);
     IntersectClipRect(hdc, band.left, band.top, band.right, band.bottom);
-    PaintLines(p.document, *p.layout, *p.measurer, paint);
+    PaintLines(*p.document, *p.layout, *p.measurer, paint);
     RestoreDC(hdc, saved);
 }
 
@@ -130,7 +119,7 @@ LRESULT FormatRange(RichEditEngine& engine, bool render, FORMATRANGE* range)
     PrintLayout& p = LayoutFor(engine, targetMatches ? target : hdc, dpiX, dpiY, width);
 
     LineLayout& layout = *p.layout;
-    const LONG length = p.document.Length();
+    const LONG length = p.document->Length();
     const LONG cpMin = std::clamp<LONG>(range->chrg.cpMin, 0, length);
     const LONG cpMax = range->chrg.cpMax < 0 || range->chrg.cpMax > length
                            ? length
@@ -138,16 +127,13 @@ LRESULT FormatRange(RichEditEngine& engine, bool render, FORMATRANGE* range)
     const LONG lines = layout.LineCount();
     const LONG first = cpMin < length || cpMin == 0 ? layout.LineFromChar(cpMin) : lines;
     const int top = layout.LineTop(first);
-    const TextDocument& original = engine.Document();
     LONG end = first;
     while (end < lines)
     {
         const LayoutLine line = layout.Line(end);
         if (line.start >= cpMax)
             break;
-        const LONG last = line.start + line.length - 1;
-        const bool pageBreak = line.end == LineEnd::Break && last < original.Length() &&
-                               original.CharAt(last) == kPageBreak;
+        const bool pageBreak = line.end == LineEnd::Page;
         // A line of nothing but a page break takes no room: it ends this page even when the
         // page is full, rather than the next one, which would come out empty.
         const bool fits = end == first || line.top + line.height - top <= height ||
@@ -177,6 +163,9 @@ LRESULT DisplayBand(RichEditEngine& engine, const RECT* band)
     if (!band || it == Layouts().end() || !it->second->formatted)
         return FALSE;
     PrintLayout& p = *it->second;
+    // The document changed since the page was formatted: its lines are no longer there.
+    if (p.changes != engine.ChangeCount())
+        return FALSE;
     RECT area{};
     if (!IntersectRect(&area, band, &p.box))
         return TRUE; // a band beside the page's text: nothing to draw there

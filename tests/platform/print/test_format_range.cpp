@@ -280,6 +280,11 @@ TEST_F(FormatRange, DisplayBandDrawsTheLinesLastFormattedThatReachIntoTheBand)
     EXPECT_EQ(pdftest::Words(pages[1]), "");
     EXPECT_EQ(pdftest::Words(pages[2]), WordsOf(Text(), 0, static_cast<LONG>(Text().size())));
 
+    // A page formatted and then edited away is not drawn from lines that are no longer there.
+    ASSERT_EQ(Format(false, range), static_cast<LONG>(Text().size()));
+    SetText(u"short");
+    EXPECT_FALSE(SendMessageA(edit, EM_DISPLAYBAND, 0, reinterpret_cast<LPARAM>(&box)));
+
     // After the layout is freed there is nothing to draw.
     Free();
     EXPECT_FALSE(SendMessageA(edit, EM_DISPLAYBAND, 0, reinterpret_cast<LPARAM>(&box)));

@@ -423,6 +423,25 @@ TEST_F(EngineMessages, GetLineHonoursTheBufferSizeInItsFirstWord)
     }
 }
 
+// A page break ends its line as a line break does, and EM_GETLINE gives it as the line's end.
+TEST_F(EngineMessages, APageBreakEndsItsLine)
+{
+    EngineFixture f;
+    f.SetText("ab\fcd\vef");
+    EXPECT_EQ(f.Send(EM_GETLINECOUNT, 0, 0), 3);
+    const std::pair<WPARAM, const char*> cases[] = {{0, "ab\f"}, {1, "cd\n"}, {2, "ef"}};
+    for (const auto& [line, expected] : cases)
+    {
+        char buffer[16];
+        const WORD capacity = sizeof buffer;
+        std::memcpy(buffer, &capacity, sizeof capacity);
+        const LRESULT n = f.Send(EM_GETLINE, line, reinterpret_cast<LPARAM>(buffer));
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<LRESULT>(n, 0))), expected) << line;
+    }
+    EXPECT_EQ(f.Send(EM_LINEINDEX, 1, 0), 3);
+    EXPECT_EQ(f.Send(EM_LINELENGTH, 0, 0), 2);
+}
+
 TEST_F(EngineMessages, CharFormatsBySelectionDefaultAndAll)
 {
     EngineFixture f;

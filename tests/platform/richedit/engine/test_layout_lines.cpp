@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <string>
+#include <vector>
 
 namespace richedit::test
 {
@@ -91,6 +94,85 @@ TEST(LayoutLines, WordsMeasuredAsWholesWrapAsCharactersKeptOneByOne)
             EXPECT_EQ(a, b) << "line " << i;
         }
     }
+}
+
+// Each hard end ends its line and the line says which: a paragraph end, a manual line break,
+// a page break (a printed page ends with that line), on both ways of measuring, and an edit
+// that types a page break into a line lays it out as a build of the new text would.
+TEST(LayoutLines, HardEndsEndTheirLinesAndSayHow)
+{
+    struct Line
+    {
+        LONG start;
+        LONG length;
+        LineEnd end;
+        bool operator==(const Line& o) const
+        {
+            return start == o.start && length == o.length && end == o.end;
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        int width;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"page break inside a line", u"ab\fcd", 0,
+         {{0, 3, LineEnd::Page}, {3, 2, LineEnd::Document}}},
+        {"page break at the end", u"ab\f", 0, {{0, 3, LineEnd::Page}, {3, 0, LineEnd::Document}}},
+        {"page break alone between paragraphs", u"ab\r\fcd\r", 0,
+         {{0, 3, LineEnd::Paragraph},
+          {3, 1, LineEnd::Page},
+          {4, 3, LineEnd::Paragraph},
+          {7, 0, LineEnd::Document}}},
+        {"every hard end", u"a\vb\fc\rd", 0,
+         {{0, 2, LineEnd::Break},
+          {2, 2, LineEnd::Page},
+          {4, 2, LineEnd::Paragraph},
+          {6, 1, LineEnd::Document}}},
+        {"page break after wrapped words", u"aaa bbb\fcc", 40,
+         {{0, 4, LineEnd::Wrapped}, {4, 4, LineEnd::Page}, {8, 2, LineEnd::Document}}},
+    };
+    FixedMeasurer fixed;
+    ShapingMeasurer shaping;
+    TextMeasurer* measurers[] = {&fixed, &shaping};
+    for (const Case& c : cases)
+        for (TextMeasurer* measurer : measurers)
+        {
+            SCOPED_TRACE(std::string(c.name) + (measurer == &fixed ? ", fixed" : ", shaping"));
+            TextDocument doc;
+            doc.Replace(0, 0, c.text, CharFormat());
+            LineLayout layout(*measurer);
+            layout.SetWidth(c.width);
+            layout.Build(doc);
+            std::vector<Line> lines;
+            for (LONG i = 0; i < layout.LineCount(); ++i)
+                lines.push_back({layout.Line(i).start, layout.Line(i).length, layout.Line(i).end});
+            ASSERT_EQ(lines.size(), c.lines.size());
+            for (size_t i = 0; i < lines.size(); ++i)
+                EXPECT_TRUE(lines[i] == c.lines[i])
+                    << "line " << i << ": " << lines[i].start << "+" << lines[i].length << " end "
+                    << static_cast<int>(lines[i].end);
+            // The same text typed as the text without its page breaks, then each page break
+            // typed into its place.
+            TextDocument typed;
+            std::u16string without = c.text;
+            without.erase(std::remove(without.begin(), without.end(), u'\f'), without.end());
+            typed.Replace(0, 0, without, CharFormat());
+            LineLayout edited(*measurer);
+            edited.SetWidth(c.width);
+            edited.Build(typed);
+            for (size_t at = 0; at < c.text.size(); ++at)
+                if (c.text[at] == u'\f')
+                {
+                    typed.Replace(static_cast<LONG>(at), static_cast<LONG>(at), u"\f", CharFormat());
+                    edited.Update(typed, static_cast<LONG>(at), 0, 1);
+                }
+            EXPECT_EQ(LinesOf(edited), LinesOf(layout));
+            for (LONG i = 0; i < edited.LineCount() && i < layout.LineCount(); ++i)
+                EXPECT_EQ(edited.Line(i).end, layout.Line(i).end) << "line " << i;
+        }
 }
 
 TEST(LayoutLines, TheWordsKeptAreBoundedAndTheLinesStayTheSame)
