@@ -177,6 +177,46 @@ struct SurfaceDevice::Impl
     // The metrics of the fonts asked for lately, by the LOGFONT's bytes: every line drawn asks.
     std::map<std::string, TEXTMETRICA> metrics;
 
+    // Text itemized (a font for each item, fallbacks included) and shaped as a layout of one
+    // line shapes it, without the layout's line breaking.
+    struct Shaped
+    {
+        std::vector<PangoGlyphItem> runs; // owned
+        Shaped() = default;
+        Shaped(const Shaped&) = delete;
+        Shaped& operator=(const Shaped&) = delete;
+        ~Shaped()
+        {
+            for (PangoGlyphItem& run : runs)
+            {
+                pango_item_free(run.item);
+                pango_glyph_string_free(run.glyphs);
+            }
+        }
+    };
+
+    void Shape(const LOGFONTA& font, const Utf8Text& t, Shaped& shaped)
+    {
+        if (t.bytes.empty())
+            return;
+        PangoFontDescription* d = DescribeFont(font);
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_font_desc_new(d));
+        pango_font_description_free(d);
+        const int length = static_cast<int>(t.bytes.size());
+        GList* items = pango_itemize(context, t.bytes.data(), 0, length, attrs, nullptr);
+        pango_attr_list_unref(attrs);
+        for (GList* l = items; l; l = l->next)
+        {
+            auto* item = static_cast<PangoItem*>(l->data);
+            PangoGlyphString* glyphs = pango_glyph_string_new();
+            pango_shape_with_flags(t.bytes.data() + item->offset, item->length, t.bytes.data(),
+                                   length, &item->analysis, glyphs, PANGO_SHAPE_ROUND_POSITIONS);
+            shaped.runs.push_back(PangoGlyphItem{item, glyphs, 0, 0, 0});
+        }
+        g_list_free(items);
+    }
+
     // The glyphs of a word as pango shaped it, kept so that drawing the word again (or drawing
     // what was measured) shapes nothing: each glyph with the UTF-16 unit its cluster starts at
     // and its offset from the cluster's start, in pango units.
@@ -219,16 +259,13 @@ struct SurfaceDevice::Impl
         return key;
     }
 
-    // The glyphs of the layout's first line, as a word to keep.
-    static KeptWord GlyphsOf(PangoLayout* layout, const Utf8Text& t)
+    // The glyphs of shaped text, as a word to keep.
+    static KeptWord GlyphsOf(const Shaped& shaped, const Utf8Text& t)
     {
         KeptWord word;
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-        if (!line)
-            return word;
-        for (GSList* l = line->runs; l; l = l->next)
+        for (const PangoGlyphItem& glyphItem : shaped.runs)
         {
-            auto* run = static_cast<PangoGlyphItem*>(l->data);
+            const PangoGlyphItem* run = &glyphItem;
             if (run->item->analysis.level % 2 || !run->item->analysis.font ||
                 !PANGO_IS_CAIRO_FONT(run->item->analysis.font))
                 return word;
@@ -283,10 +320,9 @@ struct SurfaceDevice::Impl
         if (found != words.end())
             return found->second;
         Utf8Text t = ToPangoText(text);
-        PangoLayout* layout = Layout(font, t.bytes);
-        KeptWord word = GlyphsOf(layout, t);
-        g_object_unref(layout);
-        return Keep(std::move(key), std::move(word));
+        Shaped shaped;
+        Shape(font, t, shaped);
+        return Keep(std::move(key), GlyphsOf(shaped, t));
     }
 
     // Draws text placed at its advances from the kept glyphs of its words, one cairo call per
@@ -428,7 +464,8 @@ struct SurfaceDevice::Impl
         if (text.empty())
             return;
         Utf8Text t = ToPangoText(text);
-        PangoLayout* layout = Layout(font, t.bytes);
+        Shaped shaped;
+        Shape(font, t, shaped);
         // Each cluster's advance goes to the first unit of the cluster; the pixel widths are the
         // steps between the rounded running sums, so that they add up to the run's width.
         struct Cluster
@@ -437,25 +474,27 @@ struct SurfaceDevice::Impl
             int width;
         };
         std::vector<Cluster> clusters;
-        PangoLayoutIter* it = pango_layout_get_iter(layout);
-        do
+        for (const PangoGlyphItem& run : shaped.runs)
         {
-            PangoRectangle logical;
-            pango_layout_iter_get_cluster_extents(it, nullptr, &logical);
-            clusters.push_back({pango_layout_iter_get_index(it), logical.width});
-        } while (pango_layout_iter_next_cluster(it));
-        pango_layout_iter_free(it);
+            const PangoGlyphString* g = run.glyphs;
+            for (int i = 0; i < g->num_glyphs; ++i)
+            {
+                const int index = run.item->offset + g->log_clusters[i];
+                if (clusters.empty() || clusters.back().index != index)
+                    clusters.push_back({index, 0});
+                clusters.back().width += g->glyphs[i].geometry.width;
+            }
+        }
         // A word measured is a word about to be drawn: its glyphs are kept for then.
         if (font.lfUnderline == 0 && font.lfStrikeOut == 0 && text.size() <= kLongestWord &&
             std::none_of(text.begin(), text.end(), EndsWord))
         {
             std::string key = WordKey(FontKey(font), text);
             if (words.find(key) == words.end())
-                Keep(std::move(key), GlyphsOf(layout, t));
+                Keep(std::move(key), GlyphsOf(shaped, t));
         }
-        g_object_unref(layout);
-        std::sort(clusters.begin(), clusters.end(),
-                  [](const Cluster& a, const Cluster& b) { return a.index < b.index; });
+        std::stable_sort(clusters.begin(), clusters.end(),
+                         [](const Cluster& a, const Cluster& b) { return a.index < b.index; });
         long long sum = 0;
         int done = 0;
         for (const Cluster& c : clusters)
