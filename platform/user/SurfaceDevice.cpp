@@ -86,13 +86,20 @@ void Append(Utf8Text& t, char32_t c, size_t unit)
     t.unitOf.insert(t.unitOf.end(), static_cast<size_t>(n), unit);
 }
 
-// The bytes of a LOGFONT that tell fonts apart (the face name's bytes after its end do not).
+// A LOGFONT with only the bytes that tell fonts apart (the face name's bytes after its end
+// do not), and those bytes as a key.
+LOGFONTA NormalFont(const LOGFONTA& font)
+{
+    LOGFONTA normal = font;
+    size_t faceLength = strnlen(normal.lfFaceName, sizeof(normal.lfFaceName));
+    std::memset(normal.lfFaceName + faceLength, 0, sizeof(normal.lfFaceName) - faceLength);
+    return normal;
+}
+
 std::string FontKey(const LOGFONTA& font)
 {
-    LOGFONTA key = font;
-    size_t faceLength = strnlen(key.lfFaceName, sizeof(key.lfFaceName));
-    std::memset(key.lfFaceName + faceLength, 0, sizeof(key.lfFaceName) - faceLength);
-    return std::string(reinterpret_cast<const char*>(&key), sizeof(key));
+    const LOGFONTA normal = NormalFont(font);
+    return std::string(reinterpret_cast<const char*>(&normal), sizeof(normal));
 }
 
 // Whether a UTF-16 unit ends a word for the glyphs kept: blanks and control characters are
@@ -237,8 +244,13 @@ struct SurfaceDevice::Impl
         bool drawable = false; // false: a glyph pango draws as a box, or right-to-left text
         std::vector<KeptSegment> segments;
     };
-    // By the LOGFONT's key and the word's UTF-16 units; bounded, started afresh when full.
-    std::unordered_map<std::string, KeptWord> words;
+    // By the font (its LOGFONT's key), then by the word's UTF-16 units; bounded, started
+    // afresh when full. Text comes a run at a time, so the font last asked for is kept at hand.
+    using WordTable = std::unordered_map<std::u16string, KeptWord>;
+    std::unordered_map<std::string, WordTable> wordsByFont;
+    size_t keptWords = 0;
+    LOGFONTA lastFont{};
+    WordTable* lastTable = nullptr;
     static constexpr size_t kMostWords = 50000;
     static constexpr size_t kLongestWord = 64;
 
@@ -246,17 +258,23 @@ struct SurfaceDevice::Impl
 
     void ForgetWords()
     {
-        for (auto& [key, word] : words)
-            for (KeptSegment& segment : word.segments)
-                cairo_scaled_font_destroy(segment.font);
-        words.clear();
+        for (auto& [font, table] : wordsByFont)
+            for (auto& [text, word] : table)
+                for (KeptSegment& segment : word.segments)
+                    cairo_scaled_font_destroy(segment.font);
+        wordsByFont.clear();
+        keptWords = 0;
+        lastTable = nullptr;
     }
 
-    static std::string WordKey(const std::string& fontKey, std::u16string_view word)
+    WordTable& WordsOf(const LOGFONTA& font)
     {
-        std::string key = fontKey;
-        key.append(reinterpret_cast<const char*>(word.data()), word.size() * sizeof(char16_t));
-        return key;
+        const LOGFONTA normal = NormalFont(font);
+        if (lastTable && std::memcmp(&normal, &lastFont, sizeof normal) == 0)
+            return *lastTable;
+        lastFont = normal;
+        lastTable = &wordsByFont[FontKey(normal)];
+        return *lastTable;
     }
 
     // The glyphs of shaped text, as a word to keep.
@@ -304,33 +322,40 @@ struct SurfaceDevice::Impl
         return word;
     }
 
-    // Keeps a word not kept yet.
-    const KeptWord& Keep(std::string key, KeptWord word)
+    // Keeps a word of a font not kept yet.
+    const KeptWord& Keep(const LOGFONTA& font, std::u16string text, KeptWord word)
     {
-        if (words.size() >= kMostWords)
+        if (keptWords >= kMostWords)
             ForgetWords();
-        return words.emplace(std::move(key), std::move(word)).first->second;
+        ++keptWords;
+        return WordsOf(font).emplace(std::move(text), std::move(word)).first->second;
     }
 
     // The kept glyphs of a word in a font, shaped now when not kept yet.
-    const KeptWord& Word(const LOGFONTA& font, const std::string& fontKey, std::u16string_view text)
+    const KeptWord& Word(const LOGFONTA& font, std::u16string_view text)
     {
-        std::string key = WordKey(fontKey, text);
-        auto found = words.find(key);
-        if (found != words.end())
+        std::u16string key(text);
+        WordTable& table = WordsOf(font);
+        auto found = table.find(key);
+        if (found != table.end())
             return found->second;
         Utf8Text t = ToPangoText(text);
         Shaped shaped;
         Shape(font, t, shaped);
-        return Keep(std::move(key), GlyphsOf(shaped, t));
+        return Keep(font, std::move(key), GlyphsOf(shaped, t));
     }
 
     // Draws text placed at its advances from the kept glyphs of its words, one cairo call per
     // font; false (nothing drawn) when a word is one only pango draws.
     bool DrawKept(cairo_t* cr, const TextDraw& draw, double baseline)
     {
-        const std::string fontKey = FontKey(draw.font);
         std::u16string_view text(draw.text);
+        // The words of this text are kept until it is drawn: there is room for all of them
+        // before the first is looked up (a text of more words than that goes through pango).
+        if (text.size() >= kMostWords / 2)
+            return false;
+        if (keptWords + text.size() >= kMostWords)
+            ForgetWords();
         std::vector<const KeptWord*> kept;
         std::vector<size_t> starts;
         for (size_t i = 0; i < text.size();)
@@ -343,7 +368,7 @@ struct SurfaceDevice::Impl
             size_t end = i;
             while (end < text.size() && !EndsWord(text[end]))
                 ++end;
-            const KeptWord& word = Word(draw.font, fontKey, text.substr(i, end - i));
+            const KeptWord& word = Word(draw.font, text.substr(i, end - i));
             if (!word.drawable)
                 return false;
             kept.push_back(&word);
@@ -489,9 +514,10 @@ struct SurfaceDevice::Impl
         if (font.lfUnderline == 0 && font.lfStrikeOut == 0 && text.size() <= kLongestWord &&
             std::none_of(text.begin(), text.end(), EndsWord))
         {
-            std::string key = WordKey(FontKey(font), text);
-            if (words.find(key) == words.end())
-                Keep(std::move(key), GlyphsOf(shaped, t));
+            std::u16string key(text);
+            WordTable& table = WordsOf(font);
+            if (table.find(key) == table.end())
+                Keep(font, std::move(key), GlyphsOf(shaped, t));
         }
         std::stable_sort(clusters.begin(), clusters.end(),
                          [](const Cluster& a, const Cluster& b) { return a.index < b.index; });

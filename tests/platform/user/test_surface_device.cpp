@@ -242,4 +242,49 @@ TEST_F(SurfaceDc, TextAtItsMeasuredAdvancesIsDrawnAsPangoSetsIt)
         cairo_destroy(cr);
     }
 }
+// The glyphs kept are bounded: with the words kept nearly at their bound, a line of new words
+// is drawn whole and as pango sets it (the words looked up first are not let go while the
+// line is drawn).
+TEST_F(SurfaceDc, ALineOfNewWordsIsDrawnWholeWhenTheKeptWordsAreFull)
+{
+    dc = Make(96);
+    ASSERT_NE(dc, nullptr);
+    LOGFONTA lf{};
+    lf.lfHeight = -20;
+    std::strcpy(lf.lfFaceName, "Arial");
+    HFONT font = CreateFontIndirectA(&lf);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < 49990; ++i)
+    {
+        const std::string word = "w" + std::to_string(i);
+        SIZE ignored{};
+        GetTextExtentPoint32A(dc, word.c_str(), static_cast<int>(word.size()), &ignored);
+    }
+    std::u16string line;
+    for (int i = 0; i < 20; ++i)
+        line += (i ? u" " : u"") + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u"x";
+    const auto* text = reinterpret_cast<LPCWSTR>(line.c_str());
+    const int n = static_cast<int>(line.size());
+    std::vector<INT> extents(line.size());
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentExPointW(dc, text, n, 0, nullptr, extents.data(), &size));
+    std::vector<INT> dx(line.size());
+    for (size_t i = 0; i < dx.size(); ++i)
+        dx[i] = extents[i] - (i ? extents[i - 1] : 0);
+    ExtTextOutW(dc, 5, 10, 0, nullptr, text, static_cast<UINT>(n), dx.data());
+    TextOutW(dc, 5, 110, text, n);
+    int ink = 0;
+    int differ = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 400; ++x)
+        {
+            ink += Pixel(x, 10 + y) != kWhite;
+            differ += Pixel(x, 10 + y) != Pixel(x, 110 + y);
+        }
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(differ, 0);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
 } // namespace
