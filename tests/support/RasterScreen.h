@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace rastertest
@@ -16,6 +17,48 @@ inline int Distance(COLORREF a, COLORREF b)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
            std::abs(GetBValue(a) - GetBValue(b));
+}
+
+inline bool IsRed(COLORREF c)
+{
+    return GetRValue(c) > 150 && GetGValue(c) < 110 && GetBValue(c) < 110;
+}
+inline int Darkness(COLORREF c)
+{
+    return 3 * 255 - GetRValue(c) - GetGValue(c) - GetBValue(c);
+}
+
+// What is drawn in a rectangle of the screen: how many pixels are ink (not the paper's
+// colour), how many of them red, how dark they are together, and their bounding box (empty
+// without ink).
+struct Ink
+{
+    int pixels = 0;
+    int red = 0;
+    long long darkness = 0;
+    RECT box{};
+};
+inline Ink InkIn(const platform::RasterDevice& raster, const RECT& area, COLORREF paper)
+{
+    Ink ink;
+    ink.box = RECT{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            const COLORREF c = raster.Pixel(x, y);
+            if (c == paper)
+                continue;
+            ++ink.pixels;
+            ink.red += IsRed(c);
+            ink.darkness += Darkness(c);
+            ink.box.left = std::min<LONG>(ink.box.left, x);
+            ink.box.top = std::min<LONG>(ink.box.top, y);
+            ink.box.right = std::max<LONG>(ink.box.right, x + 1);
+            ink.box.bottom = std::max<LONG>(ink.box.bottom, y + 1);
+        }
+    if (!ink.pixels)
+        ink.box = RECT{};
+    return ink;
 }
 
 class RasterScreen : public ::testing::Test

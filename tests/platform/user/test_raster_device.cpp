@@ -2,6 +2,7 @@
 // font configuration maps the faces Korean documents name to installed fonts, and the screen
 // reads back as a PNG.
 #include "platform/user/RasterDevice.h"
+#include "tests/support/RasterScreen.h"
 #include "platform/user/winuser.h"
 
 #include "platform/win/TestSupport.h"
@@ -18,9 +19,9 @@ namespace
 {
 const COLORREF kWhite = RGB(255, 255, 255);
 
-bool IsRed(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 110 && GetBValue(c) < 110; }
-bool IsInk(COLORREF c) { return c != kWhite; }
-int Darkness(COLORREF c) { return 3 * 255 - GetRValue(c) - GetGValue(c) - GetBValue(c); }
+using rastertest::Darkness;
+using rastertest::Ink;
+using rastertest::IsRed;
 
 // A font by face name (UTF-8, given to the LOGFONT in code page 949) and pixel em height.
 LOGFONTA Font(const std::string& faceUtf8, int pixels, int weight = FW_NORMAL)
@@ -67,33 +68,7 @@ protected:
         return size;
     }
 
-    struct Ink
-    {
-        int pixels = 0;
-        long long darkness = 0;
-        RECT box{}; // the pixels' bounding box (empty without ink)
-    };
-    Ink InkIn(RECT area) const
-    {
-        Ink ink;
-        ink.box = RECT{area.right, area.bottom, area.left, area.top};
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-            {
-                COLORREF c = raster->Pixel(x, y);
-                if (!IsInk(c))
-                    continue;
-                ++ink.pixels;
-                ink.darkness += Darkness(c);
-                ink.box.left = std::min<LONG>(ink.box.left, x);
-                ink.box.top = std::min<LONG>(ink.box.top, y);
-                ink.box.right = std::max<LONG>(ink.box.right, x + 1);
-                ink.box.bottom = std::max<LONG>(ink.box.bottom, y + 1);
-            }
-        if (!ink.pixels)
-            ink.box = RECT{};
-        return ink;
-    }
+    Ink InkIn(RECT area) const { return rastertest::InkIn(*raster, area, kWhite); }
     std::vector<COLORREF> Pixels(RECT area) const
     {
         std::vector<COLORREF> out;

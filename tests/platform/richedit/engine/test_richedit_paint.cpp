@@ -3,6 +3,7 @@
 // tables, links, Korean glyphs in every Korean face, pictures) and how bad input is drawn.
 // Pixels are checked by what they must contain, not against stored images.
 #include "PictureBytes.h"
+#include "tests/support/RasterScreen.h"
 
 #include "platform/richedit/richedit.h"
 #include "platform/user/RasterDevice.h"
@@ -28,8 +29,9 @@ namespace
 {
 const COLORREF kWhite = RGB(255, 255, 255);
 
-bool IsRed(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 110 && GetBValue(c) < 110; }
-int Darkness(COLORREF c) { return 3 * 255 - GetRValue(c) - GetGValue(c) - GetBValue(c); }
+using rastertest::Darkness;
+using rastertest::Ink;
+using rastertest::IsRed;
 
 struct StringStream
 {
@@ -165,36 +167,8 @@ protected:
         OffsetRect(&r, kLeft, kTop);
         return r;
     }
-    struct Ink
-    {
-        int pixels = 0;
-        int red = 0;
-        long long darkness = 0;
-        RECT box{};
-    };
     // Pixels in area that differ from `paper`.
-    Ink InkIn(RECT area, COLORREF paper = kWhite)
-    {
-        Ink ink;
-        ink.box = RECT{area.right, area.bottom, area.left, area.top};
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-            {
-                COLORREF c = raster->Pixel(x, y);
-                if (c == paper)
-                    continue;
-                ++ink.pixels;
-                ink.red += IsRed(c);
-                ink.darkness += Darkness(c);
-                ink.box.left = std::min<LONG>(ink.box.left, x);
-                ink.box.top = std::min<LONG>(ink.box.top, y);
-                ink.box.right = std::max<LONG>(ink.box.right, x + 1);
-                ink.box.bottom = std::max<LONG>(ink.box.bottom, y + 1);
-            }
-        if (!ink.pixels)
-            ink.box = RECT{};
-        return ink;
-    }
+    Ink InkIn(RECT area, COLORREF paper = kWhite) { return rastertest::InkIn(*raster, area, paper); }
     int Count(RECT area, COLORREF color)
     {
         int n = 0;
