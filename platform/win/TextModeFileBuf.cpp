@@ -174,40 +174,60 @@ bool TextModeFileBuf::WriteThrough(const char* begin, const char* end)
 {
     if (m_append)
         SetFilePointer(m_file, 0, nullptr, FILE_END);
-    // A megabyte at a time; in text mode each LF is written as CR LF, the text between them
-    // copied a line at a time.
-    constexpr size_t kPiece = size_t(1) << 20;
-    std::string translated;
-    while (begin != end)
+    auto writeAll = [this](const char* from, size_t size)
     {
-        const char* pieceEnd = begin + std::min<size_t>(static_cast<size_t>(end - begin), kPiece);
-        const char* from = begin;
-        const char* to = pieceEnd;
-        if (m_text)
-        {
-            translated.clear();
-            translated.reserve(static_cast<size_t>(pieceEnd - begin) * 2);
-            for (const char* p = begin; p != pieceEnd;)
-            {
-                const void* lf = std::memchr(p, '\n', static_cast<size_t>(pieceEnd - p));
-                if (lf == nullptr)
-                {
-                    translated.append(p, pieceEnd);
-                    break;
-                }
-                translated.append(p, static_cast<const char*>(lf)).append("\r\n");
-                p = static_cast<const char*>(lf) + 1;
-            }
-            from = translated.data();
-            to = from + translated.size();
-        }
-        const DWORD size = static_cast<DWORD>(to - from);
         DWORD written = 0;
-        if (!WriteFile(m_file, from, size, &written, nullptr) || written != size)
-            return false;
-        begin = pieceEnd;
+        return WriteFile(m_file, from, static_cast<DWORD>(size), &written, nullptr) &&
+               written == size;
+    };
+    if (!m_text)
+    {
+        // A megabyte at a time, from where the bytes lie.
+        constexpr size_t kPiece = size_t(1) << 20;
+        for (; begin != end;)
+        {
+            const size_t size = std::min<size_t>(static_cast<size_t>(end - begin), kPiece);
+            if (!writeAll(begin, size))
+                return false;
+            begin += size;
+        }
+        return true;
     }
-    return true;
+    // Each LF goes out as CR LF through one kept buffer, small enough to stay on the heap, so
+    // that a long text costs no fresh memory; the text between line feeds is copied in whole.
+    constexpr size_t kPiece = size_t(1) << 16;
+    if (m_translated.size() != kPiece)
+        m_translated.resize(kPiece);
+    char* const out = m_translated.data();
+    size_t used = 0;
+    auto flush = [&]
+    {
+        const bool ok = writeAll(out, used);
+        used = 0;
+        return ok;
+    };
+    for (const char* p = begin; p != end;)
+    {
+        const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        const char* const stop = lf != nullptr ? static_cast<const char*>(lf) : end;
+        while (p != stop)
+        {
+            const size_t n = std::min<size_t>(static_cast<size_t>(stop - p), kPiece - used);
+            std::memcpy(out + used, p, n);
+            used += n;
+            p += n;
+            if (used == kPiece && !flush())
+                return false;
+        }
+        if (lf == nullptr)
+            break;
+        if (kPiece - used < 2 && !flush())
+            return false;
+        out[used++] = '\r';
+        out[used++] = '\n';
+        ++p;
+    }
+    return used == 0 || flush();
 }
 
 long long TextModeFileBuf::ReaderOffset() const
@@ -313,6 +333,144 @@ bool TextModeFileBuf::Fill()
         return false;
     setg(m_get.data(), m_get.data(), m_get.data() + m_get.size());
     return true;
+}
+
+namespace
+{
+// Takes each CR LF of [begin, end) as one LF, moving the kept bytes down in place, the bytes
+// between carriage returns in whole. A CR in the last place is left out and told in heldCr:
+// what it is depends on the byte after it. Returns the end of what was kept.
+char* JoinLineEnds(char* begin, char* end, bool& heldCr)
+{
+    heldCr = false;
+    char* out = begin;
+    const char* in = begin;
+    for (;;)
+    {
+        const void* cr = std::memchr(in, '\r', static_cast<size_t>(end - in));
+        const char* stop = cr != nullptr ? static_cast<const char*>(cr) : end;
+        if (out != in)
+            std::memmove(out, in, static_cast<size_t>(stop - in));
+        out += stop - in;
+        in = stop;
+        if (in == end)
+            return out;
+        if (in + 1 == end)
+        {
+            heldCr = true;
+            return out;
+        }
+        if (in[1] == '\n')
+        {
+            *out++ = '\n';
+            in += 2;
+        }
+        else
+        {
+            *out++ = '\r';
+            ++in;
+        }
+    }
+}
+} // namespace
+
+std::streamsize TextModeFileBuf::ReadDirect(char* s, std::streamsize n)
+{
+    // Only a CR waiting for the byte after it can be left over from the get area.
+    if (m_endOfData || m_raw.size() > 1)
+        return 0;
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(m_file, zero, &position, FILE_CURRENT))
+        return 0;
+    long long filePos = position.QuadPart;
+    std::streamsize done = 0;
+    while (done < n)
+    {
+        char* const at = s + done;
+        const size_t room = static_cast<size_t>(n - done);
+        const size_t held = m_raw.size();
+        if (held >= room)
+            break; // no room past the held CR: the get area decides it
+        if (held != 0)
+            at[0] = m_raw[0];
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(room - held, size_t(1) << 30));
+        DWORD got = 0;
+        // A failed read keeps what it got and ends the data there, as Fill does.
+        const bool failed = !ReadFile(m_file, at + held, want, &got, nullptr);
+        if (failed)
+            m_readError = GetLastError();
+        filePos += got;
+        m_raw.clear();
+        const bool fileEnded = got == 0 || failed;
+        char* end = at + held + got;
+        if (!m_text)
+        {
+            done += static_cast<std::streamsize>(got);
+            if (fileEnded)
+            {
+                m_endOfData = true;
+                break;
+            }
+            continue;
+        }
+        bool cut = false;
+        if (void* z = std::memchr(at, kCtrlZ, static_cast<size_t>(end - at)))
+        {
+            // The 0x1A and what follows stay unread, so that positions stay right.
+            filePos -= end - static_cast<char*>(z);
+            end = static_cast<char*>(z);
+            cut = true;
+            LARGE_INTEGER back;
+            back.QuadPart = filePos;
+            if (!SetFilePointerEx(m_file, back, nullptr, FILE_BEGIN))
+                return done;
+        }
+        bool heldCr = false;
+        char* out = JoinLineEnds(at, end, heldCr);
+        if (heldCr)
+        {
+            if (cut || fileEnded)
+                *out++ = '\r'; // nothing follows it
+            else
+                m_raw.assign(1, '\r');
+        }
+        done = out - s;
+        if (cut || fileEnded)
+        {
+            m_endOfData = m_raw.empty();
+            break;
+        }
+    }
+    m_getOffset = filePos - static_cast<long long>(m_raw.size());
+    return done;
+}
+
+std::streamsize TextModeFileBuf::xsgetn(char* s, std::streamsize n)
+{
+    if (!m_file || !m_canRead || n <= 0)
+        return 0;
+    std::streamsize done = 0;
+    if (gptr() != nullptr && gptr() < egptr())
+    {
+        done = std::min<std::streamsize>(egptr() - gptr(), n);
+        std::memcpy(s, gptr(), static_cast<size_t>(done));
+        gbump(static_cast<int>(done));
+        if (done == n)
+            return n;
+    }
+    // Less than a chunk goes through the get area; more is read where it is wanted.
+    if (n - done < static_cast<std::streamsize>(kChunk))
+        return done + std::streambuf::xsgetn(s + done, n - done);
+    if (pptr() != pbase() && !FlushWrite())
+        return done;
+    // The get area is used up: the reader stands behind its last character.
+    m_getOffset = ReaderOffset();
+    setg(nullptr, nullptr, nullptr);
+    m_get.clear();
+    m_len.clear();
+    return done + ReadDirect(s + done, n - done);
 }
 
 TextModeFileBuf::int_type TextModeFileBuf::underflow()

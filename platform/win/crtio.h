@@ -44,6 +44,8 @@ public:
 
 protected:
     int_type underflow() override;
+    // A long read goes from the file straight into the caller's buffer, translated there.
+    std::streamsize xsgetn(char* s, std::streamsize n) override;
     int_type overflow(int_type ch) override;
     int sync() override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
@@ -59,6 +61,9 @@ private:
     bool DropReadAhead();
     // Reads and translates more of the file into the get area; false at the end of the data.
     bool Fill();
+    // Reads up to n characters past the get area, which must be empty, into s: the file's bytes
+    // land in s and CR LF pairs are taken together there. Returns how many characters arrived.
+    std::streamsize ReadDirect(char* s, std::streamsize n);
     // The file offset of the reader's next character.
     long long ReaderOffset() const;
 
@@ -74,6 +79,7 @@ private:
     long long m_getOffset = 0;        // file offset of m_get[0]
     std::vector<char> m_raw;          // raw bytes read but not yet translated
     std::vector<char> m_put;          // characters written, not yet stored
+    std::vector<char> m_translated;   // text mode: a piece being written, LF as CR LF
 };
 
 // An iostream over a TextModeFileBuf. A file that cannot be opened leaves the stream failed
