@@ -177,7 +177,6 @@ void CQuillaretCtrl::DisplayRawRtf()
             m_pEdit->SendMessage(EM_STREAMIN, SF_RTF | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
         file.Detach();
     }
-    delete[] m_pRawRtf;
-    m_pRawRtf = nullptr;
+    FreeRawRtf();
     OpenWord(m_strFileName);
 }
