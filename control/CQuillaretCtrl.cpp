@@ -140,7 +140,7 @@ CQuillaretCtrl::CQuillaretCtrl()
       m_nHostProgressStep(0), m_bHostProgress(FALSE), m_rcEdit{}, m_bReadOnly(kDefaultReadOnly),
       m_bReadOnlySet(kDefaultReadOnly), m_dwEditStyle(0), m_bRtfModeApplied(kDefaultRtfMode),
       m_bScrollApplied(kDefaultScrollEnabled),
-      m_pRawRtf(nullptr), m_pSpareRawRtf(nullptr), m_pProgressWnd(nullptr), m_nWordSelStart(0), m_nWordSelEnd(0),
+      m_pRawRtf(nullptr), m_pProgressWnd(nullptr), m_nWordSelStart(0), m_nWordSelEnd(0),
       m_bOwnWord(FALSE), m_fontSize(kDefaultFontSize), m_scrollEnabled(kDefaultScrollEnabled),
       m_frameStyle(kDefaultFrameStyle), m_fontColor(kDefaultFontColor), m_rtfMode(kDefaultRtfMode),
       m_fontName(DefaultFontName())
@@ -157,8 +157,6 @@ CQuillaretCtrl::~CQuillaretCtrl()
     DeleteEditor();
     delete[] m_pRawRtf;
     m_pRawRtf = nullptr;
-    delete[] m_pSpareRawRtf;
-    m_pSpareRawRtf = nullptr;
     // A host batch that was never closed leaves its window with the control.
     delete m_pProgressWnd;
     m_pProgressWnd = nullptr;

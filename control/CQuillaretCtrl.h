@@ -168,12 +168,6 @@ public:
     // up to the first zero byte into strRtf. FALSE, after the file error's message, when it
     // cannot be opened; strRtf and m_pRawRtf are then unchanged.
     BOOL ReadRtfFile(LPCTSTR lpszPath, CString& strRtf);
-    // Frees m_pRawRtf and clears it; its memory is kept for the next NewRawRtf, so that loading
-    // one document after another does not ask the system for fresh pages each time.
-    void FreeRawRtf();
-    // A raw buffer of at least nSize bytes, not zeroed: the memory kept by FreeRawRtf when it is
-    // large enough and at most twice as large, otherwise a new block.
-    BYTE* NewRawRtf(size_t nSize);
     // Shows the user the message for the cause of a file error (the missing-file and
     // bad-path messages name FileName) and logs the call.
     void GetFileObjectError(const CFileException& e, LPCTSTR FileName);
@@ -233,7 +227,6 @@ public:
     CString m_strFileName;
     CString m_strUrl;
     BYTE* m_pRawRtf;
-    BYTE* m_pSpareRawRtf; // what FreeRawRtf kept
     CProgressWnd* m_pProgressWnd;
     Application m_wordApp;
     Documents m_wordDocs;

@@ -177,6 +177,7 @@ void CQuillaretCtrl::DisplayRawRtf()
             m_pEdit->SendMessage(EM_STREAMIN, SF_RTF | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
         file.Detach();
     }
-    FreeRawRtf();
+    delete[] m_pRawRtf;
+    m_pRawRtf = nullptr;
     OpenWord(m_strFileName);
 }

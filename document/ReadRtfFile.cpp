@@ -3,7 +3,6 @@
 
 #include "control/ControlLog.h"
 #include "platform/mfc/CStdioFile.h"
-#include "platform/win/crtmem.h"
 #include "platform/win/fileapi.h"
 
 #include <algorithm>
@@ -30,11 +29,12 @@ BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
         LogInfo("ReadRtfFile - out and return FALSE");
         return FALSE;
     }
-    FreeRawRtf();
+    delete[] m_pRawRtf;
+    m_pRawRtf = nullptr;
     const ULONGLONG length = file.GetLength();
     // Zero-filled as if before the reading: what the reading does not fill is zeroed after it
     // (or when it fails), so the buffer is written once.
-    m_pRawRtf = NewRawRtf(static_cast<size_t>(length) + 1);
+    m_pRawRtf = new BYTE[length + 1];
     // Text-mode translation delivers fewer bytes than the file holds when it has CR LF pairs
     // or a 0x1A; one Read takes at most a UINT's worth.
     ULONGLONG read = 0;
@@ -59,28 +59,4 @@ BOOL CQuillaretCtrl::ReadRtfFile(LPCTSTR lpszPath, CString& strRtf)
     strRtf = reinterpret_cast<const char*>(m_pRawRtf);
     LogInfo("ReadRtfFile - out and return TRUE");
     return TRUE;
-}
-
-void CQuillaretCtrl::FreeRawRtf()
-{
-    if (m_pRawRtf == nullptr)
-        return;
-    delete[] m_pSpareRawRtf;
-    m_pSpareRawRtf = m_pRawRtf;
-    m_pRawRtf = nullptr;
-}
-
-BYTE* CQuillaretCtrl::NewRawRtf(size_t nSize)
-{
-    if (m_pSpareRawRtf != nullptr)
-    {
-        // Any block of new[] will do, also one a caller put into m_pRawRtf: its own size is asked.
-        const size_t have = _msize(m_pSpareRawRtf);
-        BYTE* const block = m_pSpareRawRtf;
-        m_pSpareRawRtf = nullptr;
-        if (have >= nSize && have / 2 <= nSize)
-            return block;
-        delete[] block;
-    }
-    return new BYTE[nSize];
 }

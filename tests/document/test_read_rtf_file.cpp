@@ -82,30 +82,6 @@ TEST_F(ReadRtfFileTest, EachReadReplacesTheRawBuffer)
     EXPECT_EQ(RawBytes(9), std::string("{\\rtf1 b}") + '\0');
 }
 
-// The memory of the previous raw buffer is used again for a document of about its size; what the
-// reading leaves unfilled (CR LF pairs read as one byte) is zeroed all the same, so nothing of the
-// previous document shows after the text.
-TEST_F(ReadRtfFileTest, ARawBufferUsedAgainHoldsOnlyTheNewDocument)
-{
-    wintest::WriteHostFile(kDocument, "{\\rtf1 " + std::string(100, 'a') + "}");
-    CString text;
-    ASSERT_TRUE(m_ctrl->ReadRtfFile(kDocument, text));
-    const BYTE* first = m_ctrl->m_pRawRtf;
-    std::string file = "{\\rtf1 " + std::string(40, 'b'), read = file;
-    for (int i = 0; i < 10; ++i)
-    {
-        file += "\r\n";
-        read += "\n";
-    }
-    file += "}";
-    read += "}";
-    wintest::WriteHostFile(kDocument, file);
-    ASSERT_TRUE(m_ctrl->ReadRtfFile(kDocument, text));
-    EXPECT_EQ(m_ctrl->m_pRawRtf, first);
-    EXPECT_EQ(text.Str(), read);
-    EXPECT_EQ(RawBytes(file.size()), read + std::string(file.size() + 1 - read.size(), '\0'));
-}
-
 struct OpenFailure
 {
     const char* name;
