@@ -335,11 +335,6 @@ bool TextModeFileBuf::Fill()
     return true;
 }
 
-namespace
-{
-// Takes each CR LF of [begin, end) as one LF, moving the kept bytes down in place, the bytes
-// between carriage returns in whole. A CR in the last place is left out and told in heldCr:
-// what it is depends on the byte after it. Returns the end of what was kept.
 char* JoinLineEnds(char* begin, char* end, bool& heldCr)
 {
     heldCr = false;
@@ -372,7 +367,6 @@ char* JoinLineEnds(char* begin, char* end, bool& heldCr)
         }
     }
 }
-} // namespace
 
 std::streamsize TextModeFileBuf::ReadDirect(char* s, std::streamsize n)
 {

@@ -18,6 +18,12 @@
 
 namespace platform
 {
+// Text-mode reading's line ends over a buffer in place: each CR LF of [begin, end) becomes one
+// LF, the bytes between carriage returns moved down in whole. A CR in the last place is left
+// out and told in heldCr, since what it is depends on the byte after it. Returns the end of
+// what was kept.
+WINAPI_EXPORT char* JoinLineEnds(char* begin, char* end, bool& heldCr);
+
 class WINAPI_EXPORT TextModeFileBuf : public std::streambuf
 {
 public:
