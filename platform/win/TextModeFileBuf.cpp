@@ -174,60 +174,40 @@ bool TextModeFileBuf::WriteThrough(const char* begin, const char* end)
 {
     if (m_append)
         SetFilePointer(m_file, 0, nullptr, FILE_END);
-    auto writeAll = [this](const char* from, size_t size)
+    // A megabyte at a time; in text mode each LF is written as CR LF, the text between them
+    // copied a line at a time.
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::string translated;
+    while (begin != end)
     {
+        const char* pieceEnd = begin + std::min<size_t>(static_cast<size_t>(end - begin), kPiece);
+        const char* from = begin;
+        const char* to = pieceEnd;
+        if (m_text)
+        {
+            translated.clear();
+            translated.reserve(static_cast<size_t>(pieceEnd - begin) * 2);
+            for (const char* p = begin; p != pieceEnd;)
+            {
+                const void* lf = std::memchr(p, '\n', static_cast<size_t>(pieceEnd - p));
+                if (lf == nullptr)
+                {
+                    translated.append(p, pieceEnd);
+                    break;
+                }
+                translated.append(p, static_cast<const char*>(lf)).append("\r\n");
+                p = static_cast<const char*>(lf) + 1;
+            }
+            from = translated.data();
+            to = from + translated.size();
+        }
+        const DWORD size = static_cast<DWORD>(to - from);
         DWORD written = 0;
-        return WriteFile(m_file, from, static_cast<DWORD>(size), &written, nullptr) &&
-               written == size;
-    };
-    if (!m_text)
-    {
-        // A megabyte at a time, from where the bytes lie.
-        constexpr size_t kPiece = size_t(1) << 20;
-        for (; begin != end;)
-        {
-            const size_t size = std::min<size_t>(static_cast<size_t>(end - begin), kPiece);
-            if (!writeAll(begin, size))
-                return false;
-            begin += size;
-        }
-        return true;
-    }
-    // Each LF goes out as CR LF through one kept buffer, small enough to stay on the heap, so
-    // that a long text costs no fresh memory; the text between line feeds is copied in whole.
-    constexpr size_t kPiece = size_t(1) << 16;
-    if (m_translated.size() != kPiece)
-        m_translated.resize(kPiece);
-    char* const out = m_translated.data();
-    size_t used = 0;
-    auto flush = [&]
-    {
-        const bool ok = writeAll(out, used);
-        used = 0;
-        return ok;
-    };
-    for (const char* p = begin; p != end;)
-    {
-        const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        const char* const stop = lf != nullptr ? static_cast<const char*>(lf) : end;
-        while (p != stop)
-        {
-            const size_t n = std::min<size_t>(static_cast<size_t>(stop - p), kPiece - used);
-            std::memcpy(out + used, p, n);
-            used += n;
-            p += n;
-            if (used == kPiece && !flush())
-                return false;
-        }
-        if (lf == nullptr)
-            break;
-        if (kPiece - used < 2 && !flush())
+        if (!WriteFile(m_file, from, size, &written, nullptr) || written != size)
             return false;
-        out[used++] = '\r';
-        out[used++] = '\n';
-        ++p;
+        begin = pieceEnd;
     }
-    return used == 0 || flush();
+    return true;
 }
 
 long long TextModeFileBuf::ReaderOffset() const

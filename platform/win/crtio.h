@@ -85,7 +85,6 @@ private:
     long long m_getOffset = 0;        // file offset of m_get[0]
     std::vector<char> m_raw;          // raw bytes read but not yet translated
     std::vector<char> m_put;          // characters written, not yet stored
-    std::vector<char> m_translated;   // text mode: a piece being written, LF as CR LF
 };
 
 // An iostream over a TextModeFileBuf. A file that cannot be opened leaves the stream failed

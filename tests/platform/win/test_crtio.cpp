@@ -333,9 +333,9 @@ TEST_F(CrtIo, AHeldCarriageReturnKeepsPositionsAndWritesRight)
     EXPECT_EQ(ReadHostFile("C:\\rw.txt"), x + "\r\nZb");
 }
 
-// Text written in one long piece goes out through a buffer of 64 KB: a line feed whose CR LF
-// would not fit at its end, a text that fills it exactly and one longer than it without a line
-// feed all come out whole.
+// Text written in one long piece, with line feeds around 64 KB, a run of 64 KB, a run of three
+// times that without a line feed and nothing but line feeds: each comes out whole, every LF as
+// CR LF.
 TEST_F(CrtIo, LongTextWritesExpandLineFeedsAcrossTheWriteBuffer)
 {
     const size_t kBuffer = size_t(1) << 16;
