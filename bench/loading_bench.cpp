@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -110,10 +111,13 @@ struct Stage
     std::unique_ptr<inet_test::TestHttpServer> server;
 };
 
+Stage* g_stage = nullptr; // lives to the end of the process
+
 Stage& TheStage()
 {
-    static Stage* stage = new Stage(); // lives to the end of the process
-    return *stage;
+    if (g_stage == nullptr)
+        g_stage = new Stage();
+    return *g_stage;
 }
 
 void StreamInto(benchmark::State& state, HWND window)
@@ -193,4 +197,19 @@ BENCHMARK(BM_TextRtfRepaired)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRtfFileLocal)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenRtfFileHttp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The control and its Word are never torn down, but the working copies of every load (tens
+    // of megabytes each) must not stay behind on the disk.
+    if (g_stage != nullptr)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_stage->root.Path(), ignored);
+    }
+    return 0;
+}

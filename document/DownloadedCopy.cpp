@@ -6,6 +6,7 @@
 #include "platform/mfc/CInternetConnection.h"
 #include "platform/mfc/CInternetException.h"
 #include "platform/mfc/CStdioFile.h"
+#include "platform/win/crtio.h"
 #include "platform/win/fileapi.h"
 
 #include <cstring>
@@ -60,33 +61,12 @@ bool CopyAnswerAsText(CFile& from, CStdioFile& to)
         total += n;
         if (total > kMaxDownloadBytes)
             return false;
-        // Kept bytes move down in place: a CR waits for the next byte and goes unless it is a
-        // line feed; the bytes up to the next CR stay where they are.
-        const char* in = start;
-        const char* const end = start + n;
+        // A CR held from the block before goes in front unless this block starts with its
+        // line feed; the block's own pairs are joined in place.
         char* kept = start;
-        if (pendingCr && *in != '\n')
+        if (pendingCr && *start != '\n')
             *--kept = '\r';
-        char* out = start;
-        pendingCr = false;
-        for (;;)
-        {
-            const void* cr = std::memchr(in, '\r', static_cast<size_t>(end - in));
-            const char* stop = cr != nullptr ? static_cast<const char*>(cr) : end;
-            if (out != in)
-                std::memmove(out, in, static_cast<size_t>(stop - in));
-            out += stop - in;
-            in = stop;
-            if (in == end)
-                break;
-            if (++in == end)
-            {
-                pendingCr = true;
-                break;
-            }
-            if (*in != '\n')
-                *out++ = '\r';
-        }
+        char* const out = platform::JoinLineEnds(start, start + n, pendingCr);
         to.Write(kept, static_cast<UINT>(out - kept));
     }
     if (pendingCr)

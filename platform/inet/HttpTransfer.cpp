@@ -389,6 +389,32 @@ DWORD HttpTransfer::WaitForData()
 DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& read)
 {
     read = 0;
+    if (m_sent && Buffered() == 0 && !m_done && size > 0)
+    {
+        // Nothing is buffered: what arrives is received straight into the reader's buffer,
+        // and only what does not fit there is buffered.
+        m_target = static_cast<char*>(buffer);
+        m_targetRoom = size;
+        m_targetFilled = 0;
+        Resume();
+        const DWORD status = m_session->Pump(
+            *this, [this] { return m_targetFilled > 0 || Buffered() > 0; }, IdleLimit());
+        read = m_targetFilled;
+        m_target = nullptr;
+        m_targetRoom = m_targetFilled = 0;
+        if (status != ERROR_SUCCESS)
+        {
+            // The bytes that came before the failure are read first.
+            Fail(status);
+            return read > 0 ? ERROR_SUCCESS : status;
+        }
+        if (read > 0)
+        {
+            if (Buffered() < m_highWater)
+                Resume();
+            return ERROR_SUCCESS;
+        }
+    }
     if (DWORD status = WaitForData())
         return status;
     read = std::min(size, Buffered());
@@ -431,6 +457,15 @@ size_t HttpTransfer::OnBody(const char* data, size_t size)
     if (m_discard)
     {
         m_discarded += size;
+        m_received += size;
+        return size;
+    }
+    if (m_target != nullptr && Buffered() == 0 && m_targetFilled < m_targetRoom)
+    {
+        const size_t n = std::min(size, m_targetRoom - m_targetFilled);
+        std::memcpy(m_target + m_targetFilled, data, n);
+        m_targetFilled += n;
+        m_buffer.append(data + n, size - n);
         m_received += size;
         return size;
     }

@@ -138,6 +138,10 @@ private:
     std::vector<std::string> m_headers;
     std::string m_buffer;
     size_t m_offset = 0;
+    // A reader's buffer that body bytes go straight into while Read waits with none buffered.
+    char* m_target = nullptr;
+    size_t m_targetRoom = 0;
+    size_t m_targetFilled = 0;
     size_t m_highWater = kBufferLimit;
     size_t m_discarded = 0;
     size_t m_received = 0; // body bytes of the final response taken in (buffered or discarded)

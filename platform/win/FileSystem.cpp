@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -206,11 +207,13 @@ extern "C" WINAPI_EXPORT BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCS
     if (!OpenersAllowDelete(st.st_dev, st.st_ino))
         return Fail(ERROR_SHARING_VIOLATION);
     struct stat dst;
+    bool replacesFile = false;
     if (lstat(to.c_str(), &dst) == 0)
     {
         bool same = dst.st_dev == st.st_dev && dst.st_ino == st.st_ino;
         if (!same)
         {
+            replacesFile = true;
             if (!(dwFlags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(dst.st_mode) ||
                 S_ISDIR(st.st_mode))
                 return Fail(ERROR_ALREADY_EXISTS);
@@ -225,6 +228,16 @@ extern "C" WINAPI_EXPORT BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCS
         return Fail(ERROR_PATH_NOT_FOUND);
     if (!HostFolderWritable(HostParent(to)) || !HostFolderWritable(HostParent(from)))
         return Fail(ERROR_ACCESS_DENIED);
+    // A file renamed over another is first written out to disk by ext4 (its safeguard for
+    // files replaced by renaming), which costs more than writing it did. Exchanging the two
+    // names and removing the replaced file, now under the old name, replaces it as atomically
+    // and leaves the new one in the cache. Where names cannot be exchanged, a plain rename.
+    if (replacesFile &&
+        renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0)
+    {
+        unlink(from.c_str());
+        return TRUE;
+    }
     if (rename(from.c_str(), to.c_str()) == 0)
         return TRUE;
     if (errno != EXDEV)

@@ -315,6 +315,138 @@ bool TextModeFileBuf::Fill()
     return true;
 }
 
+char* JoinLineEnds(char* begin, char* end, bool& heldCr)
+{
+    heldCr = false;
+    char* out = begin;
+    const char* in = begin;
+    for (;;)
+    {
+        const void* cr = std::memchr(in, '\r', static_cast<size_t>(end - in));
+        const char* stop = cr != nullptr ? static_cast<const char*>(cr) : end;
+        if (out != in)
+            std::memmove(out, in, static_cast<size_t>(stop - in));
+        out += stop - in;
+        in = stop;
+        if (in == end)
+            return out;
+        if (in + 1 == end)
+        {
+            heldCr = true;
+            return out;
+        }
+        if (in[1] == '\n')
+        {
+            *out++ = '\n';
+            in += 2;
+        }
+        else
+        {
+            *out++ = '\r';
+            ++in;
+        }
+    }
+}
+
+std::streamsize TextModeFileBuf::ReadDirect(char* s, std::streamsize n)
+{
+    // Only a CR waiting for the byte after it can be left over from the get area.
+    if (m_endOfData || m_raw.size() > 1)
+        return 0;
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(m_file, zero, &position, FILE_CURRENT))
+        return 0;
+    long long filePos = position.QuadPart;
+    std::streamsize done = 0;
+    while (done < n)
+    {
+        char* const at = s + done;
+        const size_t room = static_cast<size_t>(n - done);
+        const size_t held = m_raw.size();
+        if (held >= room)
+            break; // no room past the held CR: the get area decides it
+        if (held != 0)
+            at[0] = m_raw[0];
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(room - held, size_t(1) << 30));
+        DWORD got = 0;
+        // A failed read keeps what it got and ends the data there, as Fill does.
+        const bool failed = !ReadFile(m_file, at + held, want, &got, nullptr);
+        if (failed)
+            m_readError = GetLastError();
+        filePos += got;
+        m_raw.clear();
+        const bool fileEnded = got == 0 || failed;
+        char* end = at + held + got;
+        if (!m_text)
+        {
+            done += static_cast<std::streamsize>(got);
+            if (fileEnded)
+            {
+                m_endOfData = true;
+                break;
+            }
+            continue;
+        }
+        bool cut = false;
+        if (void* z = std::memchr(at, kCtrlZ, static_cast<size_t>(end - at)))
+        {
+            // The 0x1A and what follows stay unread, so that positions stay right.
+            filePos -= end - static_cast<char*>(z);
+            end = static_cast<char*>(z);
+            cut = true;
+            LARGE_INTEGER back;
+            back.QuadPart = filePos;
+            if (!SetFilePointerEx(m_file, back, nullptr, FILE_BEGIN))
+                return done;
+        }
+        bool heldCr = false;
+        char* out = JoinLineEnds(at, end, heldCr);
+        if (heldCr)
+        {
+            if (cut || fileEnded)
+                *out++ = '\r'; // nothing follows it
+            else
+                m_raw.assign(1, '\r');
+        }
+        done = out - s;
+        if (cut || fileEnded)
+        {
+            m_endOfData = m_raw.empty();
+            break;
+        }
+    }
+    m_getOffset = filePos - static_cast<long long>(m_raw.size());
+    return done;
+}
+
+std::streamsize TextModeFileBuf::xsgetn(char* s, std::streamsize n)
+{
+    if (!m_file || !m_canRead || n <= 0)
+        return 0;
+    std::streamsize done = 0;
+    if (gptr() != nullptr && gptr() < egptr())
+    {
+        done = std::min<std::streamsize>(egptr() - gptr(), n);
+        std::memcpy(s, gptr(), static_cast<size_t>(done));
+        gbump(static_cast<int>(done));
+        if (done == n)
+            return n;
+    }
+    // Less than a chunk goes through the get area; more is read where it is wanted.
+    if (n - done < static_cast<std::streamsize>(kChunk))
+        return done + std::streambuf::xsgetn(s + done, n - done);
+    if (pptr() != pbase() && !FlushWrite())
+        return done;
+    // The get area is used up: the reader stands behind its last character.
+    m_getOffset = ReaderOffset();
+    setg(nullptr, nullptr, nullptr);
+    m_get.clear();
+    m_len.clear();
+    return done + ReadDirect(s + done, n - done);
+}
+
 TextModeFileBuf::int_type TextModeFileBuf::underflow()
 {
     if (!m_file || !m_canRead)

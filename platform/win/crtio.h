@@ -18,6 +18,12 @@
 
 namespace platform
 {
+// Text-mode reading's line ends over a buffer in place: each CR LF of [begin, end) becomes one
+// LF, the bytes between carriage returns moved down in whole. A CR in the last place is left
+// out and told in heldCr, since what it is depends on the byte after it. Returns the end of
+// what was kept.
+WINAPI_EXPORT char* JoinLineEnds(char* begin, char* end, bool& heldCr);
+
 class WINAPI_EXPORT TextModeFileBuf : public std::streambuf
 {
 public:
@@ -44,6 +50,8 @@ public:
 
 protected:
     int_type underflow() override;
+    // A long read goes from the file straight into the caller's buffer, translated there.
+    std::streamsize xsgetn(char* s, std::streamsize n) override;
     int_type overflow(int_type ch) override;
     int sync() override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
@@ -59,6 +67,9 @@ private:
     bool DropReadAhead();
     // Reads and translates more of the file into the get area; false at the end of the data.
     bool Fill();
+    // Reads up to n characters past the get area, which must be empty, into s: the file's bytes
+    // land in s and CR LF pairs are taken together there. Returns how many characters arrived.
+    std::streamsize ReadDirect(char* s, std::streamsize n);
     // The file offset of the reader's next character.
     long long ReaderOffset() const;
 

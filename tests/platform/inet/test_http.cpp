@@ -609,21 +609,36 @@ TEST_F(InternetTest, CredentialsAreSentWhenTheServerAsksForThem)
     EXPECT_EQ(401u, StatusOf(*anonymous));
 }
 
+// Reads smaller than what arrives at a time, reads of a byte and reads larger than the bounded
+// buffer (the body received straight into them), in turn: every byte in its order.
 TEST_F(InternetTest, ALargeBodyArrivesWholeThroughTheBoundedBuffer)
 {
     std::string body(8u << 20, '\0');
     for (size_t i = 0; i < body.size(); ++i)
         body[i] = static_cast<char>((i * 131) >> 3);
     TestHttpServer server({{"/big", Document(body)}});
-    CInternetSession session;
-    std::unique_ptr<CHttpFile> file = OpenHttp(session, server.Url("/big"));
-    EXPECT_GT(file->GetLength(), 0u);
-    std::string got;
-    char buffer[7000];
-    while (UINT n = file->Read(buffer, sizeof buffer))
-        got.append(buffer, n);
-    EXPECT_TRUE(got == body);
-    EXPECT_EQ(0u, file->GetLength());
+    const std::vector<std::vector<size_t>> patterns = {
+        {7000}, {3u << 20}, {1, 5u << 20, 1, 300000}, {256u * 1024 + 1, 1}};
+    for (const std::vector<size_t>& sizes : patterns)
+    {
+        SCOPED_TRACE("first read " + std::to_string(sizes[0]));
+        CInternetSession session;
+        std::unique_ptr<CHttpFile> file = OpenHttp(session, server.Url("/big"));
+        EXPECT_GT(file->GetLength(), 0u);
+        std::string got;
+        std::vector<char> buffer;
+        for (size_t i = 0;; i = (i + 1) % sizes.size())
+        {
+            buffer.resize(sizes[i]);
+            const UINT n = file->Read(buffer.data(), static_cast<UINT>(buffer.size()));
+            if (n == 0)
+                break;
+            got.append(buffer.data(), n);
+        }
+        EXPECT_EQ(got.size(), body.size());
+        EXPECT_TRUE(got == body);
+        EXPECT_EQ(0u, file->GetLength());
+    }
 }
 
 TEST_F(InternetTest, AClosedSessionEndsItsRequests)

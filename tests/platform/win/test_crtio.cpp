@@ -6,9 +6,11 @@
 #include "platform/win/fileapi.h"
 #include "tests/support/WinTestHelpers.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using wintest::ReadHostFile;
 using wintest::WriteHostFile;
@@ -241,4 +243,133 @@ TEST_F(CrtIo, AFailedReadIsToldApartFromTheEndOfTheData)
     f.clear();
     f.seekg(0);
     EXPECT_EQ(f.rdbuf()->ReadError(), 0u); // a seek starts over
+}
+
+// Reads of a chunk or more go from the file straight into the caller's buffer and are translated
+// there; whatever the sizes asked for, the characters and the position are those of the get
+// area's reading, also where a CR LF pair, a lone CR or a 0x1A falls at the end of a read.
+TEST_F(CrtIo, LongTextModeReadsTranslateWhateverTheSizesAsked)
+{
+    const std::string x(40000, 'x');
+    std::string pairs, pairsText;
+    for (int i = 0; i < 10000; ++i)
+    {
+        pairs += "ab\r\n";
+        pairsText += "ab\n";
+    }
+    struct Case
+    {
+        const char* what;
+        std::string raw;
+        std::string text;
+        long long endPosition; // the reader's file offset once everything was read
+    } cases[] = {
+        {"CR LF after the first read's last byte", x + "\r\n" + std::string(20000, 'y'),
+         x + "\n" + std::string(20000, 'y'), 60002},
+        {"a lone CR before another byte", x + "\rz" + x, x + "\rz" + x, 80002},
+        {"a lone CR at the end of the file", x + "\r", x + "\r", 40001},
+        {"CR before CR LF", x + "\r\r\n" + x, x + "\r\n" + x, 80003},
+        {"0x1A ends the data and stays unread", x + "ab\x1A" + "cd\r\n" + x, x + "ab", 40002},
+        {"a CR before the 0x1A is itself", x + "\r\x1A" + "\n", x + "\r", 40001},
+        {"a zero byte is a character like another", x + std::string("a\0b\r\n", 5),
+         x + std::string("a\0b\n", 4), 40005},
+        {"many pairs", pairs, pairsText, 40000},
+        {"no CR at all", x + x, x + x, 80000},
+    };
+    // The sizes of the reads in turn, the last repeated until nothing comes: the whole file
+    // at once, a read ending on the byte after the prefix, a short read through the get area
+    // first, and reads just above a chunk.
+    const std::vector<std::vector<size_t>> patterns = {
+        {200000}, {40001, 200000}, {100, 200000}, {40000, 1, 16384}, {16385}};
+    for (const Case& c : cases)
+        for (const std::vector<size_t>& sizes : patterns)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", first read " + std::to_string(sizes[0]));
+            WriteHostFile("C:\\t.txt", c.raw);
+            platform::TextModeFileBuf buf;
+            ASSERT_TRUE(buf.Open("C:\\t.txt", "r"));
+            std::string got;
+            for (size_t i = 0;; i = std::min(i + 1, sizes.size() - 1))
+            {
+                std::string piece(sizes[i], '\0');
+                const std::streamsize n =
+                    buf.sgetn(piece.data(), static_cast<std::streamsize>(piece.size()));
+                ASSERT_GE(n, 0);
+                if (n == 0)
+                    break;
+                got.append(piece, 0, static_cast<size_t>(n));
+            }
+            EXPECT_EQ(got.size(), c.text.size());
+            EXPECT_TRUE(got == c.text);
+            EXPECT_EQ(static_cast<long long>(buf.pubseekoff(0, std::ios_base::cur)),
+                      c.endPosition);
+            EXPECT_EQ(buf.ReadError(), 0u);
+            // Binary mode takes the bytes as they are.
+            platform::TextModeFileBuf binary;
+            ASSERT_TRUE(binary.Open("C:\\t.txt", "rb"));
+            std::string bytes(c.raw.size() + 10, '\0');
+            EXPECT_EQ(binary.sgetn(bytes.data(), static_cast<std::streamsize>(bytes.size())),
+                      static_cast<std::streamsize>(c.raw.size()));
+            EXPECT_TRUE(bytes.substr(0, c.raw.size()) == c.raw);
+        }
+}
+
+// A CR held back at the end of a long read counts where it lies: the reader stands before it,
+// a short read then gets the line feed it pairs with, and a write goes where the reader stands.
+TEST_F(CrtIo, AHeldCarriageReturnKeepsPositionsAndWritesRight)
+{
+    const std::string x(20000, 'x');
+    WriteHostFile("C:\\rw.txt", x + "\r\nab");
+    platform::CrtFileStream f("C:\\rw.txt", "r+");
+    ASSERT_TRUE(f.IsOpen());
+    std::string head(20001, '\0');
+    EXPECT_EQ(f.rdbuf()->sgetn(head.data(), 20001), 20000);
+    EXPECT_EQ(static_cast<long long>(f.tellg()), 20000);
+    EXPECT_EQ(f.get(), '\n');
+    EXPECT_EQ(static_cast<long long>(f.tellg()), 20002);
+    f.seekp(f.tellg());
+    f << 'Z';
+    f.Close();
+    EXPECT_EQ(ReadHostFile("C:\\rw.txt"), x + "\r\nZb");
+}
+
+// Text written in one long piece, with line feeds around 64 KB, a run of 64 KB, a run of three
+// times that without a line feed and nothing but line feeds: each comes out whole, every LF as
+// CR LF.
+TEST_F(CrtIo, LongTextWritesExpandLineFeedsAcrossTheWriteBuffer)
+{
+    const size_t kBuffer = size_t(1) << 16;
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {"CR LF would straddle the end", std::string(kBuffer - 1, 'a') + "\nb",
+         std::string(kBuffer - 1, 'a') + "\r\nb"},
+        {"the CR on the last byte", std::string(kBuffer - 2, 'a') + "\n\n",
+         std::string(kBuffer - 2, 'a') + "\r\n\r\n"},
+        {"the text fills the buffer", std::string(kBuffer, 'a') + "\n",
+         std::string(kBuffer, 'a') + "\r\n"},
+        {"longer than the buffer, no LF", std::string(3 * kBuffer + 5, 'a'),
+         std::string(3 * kBuffer + 5, 'a')},
+        {"only line feeds", std::string(kBuffer, '\n'), [&]
+         {
+             std::string s;
+             for (size_t i = 0; i < kBuffer; ++i)
+                 s += "\r\n";
+             return s;
+         }()},
+    };
+    for (const Case& c : cases)
+    {
+        {
+            platform::CrtFileStream out("C:\\w.txt", "w");
+            ASSERT_TRUE(out.IsOpen());
+            out.write(c.text.data(), static_cast<std::streamsize>(c.text.size()));
+        }
+        const std::string stored = ReadHostFile("C:\\w.txt");
+        EXPECT_EQ(stored.size(), c.stored.size()) << c.what;
+        EXPECT_TRUE(stored == c.stored) << c.what;
+    }
 }

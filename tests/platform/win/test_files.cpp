@@ -285,6 +285,79 @@ TEST_F(Files, MoveAndCopyRespectExistingTargets)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+// A move that replaces a file leaves the new content under the name and nothing else in the
+// folder; who held the replaced file open, sharing deletion, still reads what it held; a holder
+// that shares no deletion, a read-only target and a folder keep the move from happening.
+TEST_F(Files, ReplacingMovesLeaveTheNewFileAloneUnderItsName)
+{
+    CreateDirectoryA("C:\\m", nullptr);
+    auto folder = []
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(platform::MapPath("C:\\m")))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::string big(3u << 20, 'n');
+    WriteHostFile("C:\\m\\old.txt", "previous");
+    WriteHostFile("C:\\m\\new.txt", big);
+    HANDLE reader = CreateFileA("C:\\m\\old.txt", GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(MoveFileExA("C:\\m\\new.txt", "C:\\m\\old.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(ReadHostFile("C:\\m\\old.txt") == big);
+    EXPECT_EQ(folder(), (std::set<std::string>{"old.txt"}));
+    char held[16] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(reader, held, sizeof held, &got, nullptr));
+    EXPECT_EQ(std::string(held, got), "previous");
+    CloseHandle(reader);
+
+    struct Refusal
+    {
+        const char* what;
+        std::function<HANDLE()> prepare; // a handle held during the move, or none
+        DWORD error;
+    } refusals[] = {
+        {"held without sharing deletion",
+         []
+         {
+             return CreateFileA("C:\\m\\old.txt", GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+         },
+         ERROR_SHARING_VIOLATION},
+        {"read-only",
+         []
+         {
+             SetFileAttributesA("C:\\m\\old.txt", FILE_ATTRIBUTE_READONLY);
+             return INVALID_HANDLE_VALUE;
+         },
+         ERROR_ACCESS_DENIED},
+    };
+    for (const Refusal& r : refusals)
+    {
+        SCOPED_TRACE(r.what);
+        SetFileAttributesA("C:\\m\\old.txt", FILE_ATTRIBUTE_NORMAL);
+        WriteHostFile("C:\\m\\old.txt", "previous");
+        WriteHostFile("C:\\m\\new.txt", "next");
+        HANDLE held = r.prepare();
+        EXPECT_FALSE(MoveFileExA("C:\\m\\new.txt", "C:\\m\\old.txt", MOVEFILE_REPLACE_EXISTING));
+        EXPECT_EQ(GetLastError(), r.error);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        EXPECT_EQ(ReadHostFile("C:\\m\\old.txt"), "previous");
+        EXPECT_EQ(ReadHostFile("C:\\m\\new.txt"), "next");
+        EXPECT_EQ(folder(), (std::set<std::string>{"new.txt", "old.txt"}));
+    }
+    SetFileAttributesA("C:\\m\\old.txt", FILE_ATTRIBUTE_NORMAL);
+    CreateDirectoryA("C:\\m\\sub", nullptr);
+    EXPECT_FALSE(MoveFileExA("C:\\m\\new.txt", "C:\\m\\sub", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(ReadHostFile("C:\\m\\new.txt"), "next");
+}
+
 TEST_F(Files, CreateDirectoryMakesOneLevelOnly)
 {
     EXPECT_FALSE(CreateDirectoryA("C:\\Temp\\Quillaret", nullptr));
