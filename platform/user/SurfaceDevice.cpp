@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -181,8 +181,6 @@ struct SurfaceDevice::Impl
     int dpiX = 96;
     int dpiY = 96;
     double unitsPerPixel = 1.0;
-    // The metrics of the fonts asked for lately, by the LOGFONT's bytes: every line drawn asks.
-    std::map<std::string, TEXTMETRICA> metrics;
 
     // Text itemized (a font for each item, fallbacks included) and shaped as a layout of one
     // line shapes it, without the layout's line breaking.
@@ -243,38 +241,63 @@ struct SurfaceDevice::Impl
     {
         bool drawable = false; // false: a glyph pango draws as a box, or right-to-left text
         std::vector<KeptSegment> segments;
+        std::vector<int> widths; // the advance of each UTF-16 unit, as MeasureText gives it
     };
-    // By the font (its LOGFONT's key), then by the word's UTF-16 units; bounded, started
-    // afresh when full. Text comes a run at a time, so the font last asked for is kept at hand.
     using WordTable = std::unordered_map<std::u16string, KeptWord>;
-    std::unordered_map<std::string, WordTable> wordsByFont;
-    size_t keptWords = 0;
-    LOGFONTA lastFont{};
-    WordTable* lastTable = nullptr;
+    // The words and font metrics of every surface device of the process, by the font (its
+    // LOGFONT's key and the device's resolution), then by the word's UTF-16 units: a device
+    // made for each print job measures and draws the words an earlier job (or another device
+    // at its resolution) shaped without shaping them again. The fonts come from the one font
+    // map of the process, so what one device shaped is what another would. Bounded, started
+    // afresh when full. Text comes a run at a time, so the font last asked for is kept at hand.
+    struct Store
+    {
+        std::recursive_mutex mutex; // held by each device call that measures or draws text
+        std::unordered_map<std::string, WordTable> wordsByFont;
+        size_t keptWords = 0;
+        std::string lastKey;
+        WordTable* lastTable = nullptr;
+        std::unordered_map<std::string, TEXTMETRICA> metrics;
+    };
+    static Store& Kept()
+    {
+        static Store* store = new Store; // for the process's life, as its fonts are
+        return *store;
+    }
     static constexpr size_t kMostWords = 50000;
     static constexpr size_t kLongestWord = 64;
+    static constexpr size_t kMostMetrics = 256;
 
-    ~Impl() { ForgetWords(); }
-
-    void ForgetWords()
+    // The key of a font at this device's resolution.
+    std::string KeyOf(const LOGFONTA& font) const
     {
-        for (auto& [font, table] : wordsByFont)
+        std::string key = FontKey(font);
+        const int dpi[2] = {dpiX, dpiY};
+        key.append(reinterpret_cast<const char*>(dpi), sizeof dpi);
+        return key;
+    }
+
+    static void ForgetWords()
+    {
+        Store& store = Kept();
+        for (auto& [font, table] : store.wordsByFont)
             for (auto& [text, word] : table)
                 for (KeptSegment& segment : word.segments)
                     cairo_scaled_font_destroy(segment.font);
-        wordsByFont.clear();
-        keptWords = 0;
-        lastTable = nullptr;
+        store.wordsByFont.clear();
+        store.keptWords = 0;
+        store.lastTable = nullptr;
     }
 
     WordTable& WordsOf(const LOGFONTA& font)
     {
-        const LOGFONTA normal = NormalFont(font);
-        if (lastTable && std::memcmp(&normal, &lastFont, sizeof normal) == 0)
-            return *lastTable;
-        lastFont = normal;
-        lastTable = &wordsByFont[FontKey(normal)];
-        return *lastTable;
+        Store& store = Kept();
+        std::string key = KeyOf(font);
+        if (store.lastTable && key == store.lastKey)
+            return *store.lastTable;
+        store.lastTable = &store.wordsByFont[key];
+        store.lastKey = std::move(key);
+        return *store.lastTable;
     }
 
     // The glyphs of shaped text, as a word to keep.
@@ -325,9 +348,9 @@ struct SurfaceDevice::Impl
     // Keeps a word of a font not kept yet.
     const KeptWord& Keep(const LOGFONTA& font, std::u16string text, KeptWord word)
     {
-        if (keptWords >= kMostWords)
+        if (Kept().keptWords >= kMostWords)
             ForgetWords();
-        ++keptWords;
+        ++Kept().keptWords;
         return WordsOf(font).emplace(std::move(text), std::move(word)).first->second;
     }
 
@@ -342,7 +365,10 @@ struct SurfaceDevice::Impl
         Utf8Text t = ToPangoText(text);
         Shaped shaped;
         Shape(font, t, shaped);
-        return Keep(font, std::move(key), GlyphsOf(shaped, t));
+        KeptWord word = GlyphsOf(shaped, t);
+        word.widths.assign(text.size(), 0);
+        WidthsOf(shaped, t, word.widths.data());
+        return Keep(font, std::move(key), std::move(word));
     }
 
     // Draws text placed at its advances from the kept glyphs of its words, one cairo call per
@@ -354,7 +380,7 @@ struct SurfaceDevice::Impl
         // before the first is looked up (a text of more words than that goes through pango).
         if (text.size() >= kMostWords / 2)
             return false;
-        if (keptWords + text.size() >= kMostWords)
+        if (Kept().keptWords + text.size() >= kMostWords)
             ForgetWords();
         std::vector<const KeptWord*> kept;
         std::vector<size_t> starts;
@@ -483,14 +509,43 @@ struct SurfaceDevice::Impl
         return sum;
     }
 
+    // A word's widths come from the words kept, shaped and kept when not there yet: the
+    // layout measures a word at a time, and a word measured is a word about to be drawn.
     void Measure(const LOGFONTA& font, std::u16string_view text, int* widths)
     {
         std::fill(widths, widths + text.size(), 0);
         if (text.empty())
             return;
+        const bool word = text.size() <= kLongestWord &&
+                          std::none_of(text.begin(), text.end(), EndsWord);
+        if (word)
+        {
+            WordTable& table = WordsOf(font);
+            auto found = table.find(std::u16string(text));
+            if (found != table.end() && found->second.widths.size() == text.size())
+            {
+                std::copy(found->second.widths.begin(), found->second.widths.end(), widths);
+                return;
+            }
+        }
         Utf8Text t = ToPangoText(text);
         Shaped shaped;
         Shape(font, t, shaped);
+        WidthsOf(shaped, t, widths);
+        if (word)
+        {
+            // Text with lines under or through it is drawn by pango: only its widths are kept.
+            KeptWord kept;
+            if (font.lfUnderline == 0 && font.lfStrikeOut == 0)
+                kept = GlyphsOf(shaped, t);
+            kept.widths.assign(widths, widths + text.size());
+            Keep(font, std::u16string(text), std::move(kept));
+        }
+    }
+
+    // The widths of shaped text, added to `widths` (one per UTF-16 unit, zero at first).
+    static void WidthsOf(const Shaped& shaped, const Utf8Text& t, int* widths)
+    {
         // Each cluster's advance goes to the first unit of the cluster; the pixel widths are the
         // steps between the rounded running sums, so that they add up to the run's width.
         struct Cluster
@@ -509,15 +564,6 @@ struct SurfaceDevice::Impl
                     clusters.push_back({index, 0});
                 clusters.back().width += g->glyphs[i].geometry.width;
             }
-        }
-        // A word measured is a word about to be drawn: its glyphs are kept for then.
-        if (font.lfUnderline == 0 && font.lfStrikeOut == 0 && text.size() <= kLongestWord &&
-            std::none_of(text.begin(), text.end(), EndsWord))
-        {
-            std::u16string key(text);
-            WordTable& table = WordsOf(font);
-            if (table.find(key) == table.end())
-                Keep(font, std::move(key), GlyphsOf(shaped, t));
         }
         std::stable_sort(clusters.begin(), clusters.end(),
                          [](const Cluster& a, const Cluster& b) { return a.index < b.index; });
@@ -622,9 +668,11 @@ cairo_t* SurfaceDevice::Begin(const RECT& clip)
 
 void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
 {
-    std::string bytes = FontKey(font);
-    auto found = m_impl->metrics.find(bytes);
-    if (found != m_impl->metrics.end())
+    Impl::Store& kept = Impl::Kept();
+    std::lock_guard<std::recursive_mutex> lock(kept.mutex);
+    std::string bytes = m_impl->KeyOf(font);
+    auto found = kept.metrics.find(bytes);
+    if (found != kept.metrics.end())
     {
         *tm = found->second;
         return;
@@ -648,18 +696,20 @@ void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
     FillFontTextMetrics(font, tm);
     tm->tmDigitizedAspectX = m_impl->dpiX;
     tm->tmDigitizedAspectY = m_impl->dpiY;
-    if (m_impl->metrics.size() >= 256)
-        m_impl->metrics.clear();
-    m_impl->metrics.emplace(std::move(bytes), *tm);
+    if (kept.metrics.size() >= Impl::kMostMetrics)
+        kept.metrics.clear();
+    kept.metrics.emplace(std::move(bytes), *tm);
 }
 
 void SurfaceDevice::MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths)
 {
+    std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
     m_impl->Measure(font, text, widths);
 }
 
 std::string SurfaceDevice::FaceDrawn(const LOGFONTA& font, std::u16string_view text)
 {
+    std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
     std::string family;
     Utf8Text t = ToPangoText(text);
     if (t.bytes.empty())
@@ -737,6 +787,7 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
 {
     if (draw.text.empty())
         return;
+    std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
     cairo_t* cr = Begin(draw.clip);
     TEXTMETRICA tm;
     GetTextMetrics(draw.font, &tm);

@@ -287,4 +287,64 @@ TEST_F(SurfaceDc, ALineOfNewWordsIsDrawnWholeWhenTheKeptWordsAreFull)
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
 }
+// Words shaped on one device are kept for the process, by the font and the resolution: a
+// device made afterwards (each print job's is new) measures the same font's words at its own
+// resolution, and draws them where it measured them after the first device is gone.
+TEST_F(SurfaceDc, WordsKeptFromAnEarlierDeviceAreMeasuredAtTheLaterOnesResolution)
+{
+    struct Case
+    {
+        int firstDpi;
+        int laterDpi;
+        LONG height; // 0: the default cell, which grows with the resolution
+        std::u16string word;
+    } cases[] = {
+        {96, 192, 0, u"Quillaret"},   {192, 96, 0, u"Quillareta"}, {600, 192, 0, u"Quillaretb"},
+        {96, 192, -20, u"Quillaretc"}, {96, 96, 0, u"한국어문서"},
+    };
+    for (const Case& c : cases)
+    {
+        LOGFONTA lf{};
+        lf.lfHeight = c.height;
+        std::strcpy(lf.lfFaceName, "Arial");
+        const auto* text = reinterpret_cast<LPCWSTR>(c.word.c_str());
+        const int n = static_cast<int>(c.word.size());
+        SIZE first{};
+        {
+            HDC earlier = Make(c.firstDpi);
+            ASSERT_NE(earlier, nullptr);
+            HFONT font = CreateFontIndirectA(&lf);
+            SelectObject(earlier, font);
+            ASSERT_TRUE(GetTextExtentPoint32W(earlier, text, n, &first));
+            DeleteDC(earlier); // its device goes with it
+            DeleteObject(font);
+        }
+        dc = Make(c.laterDpi);
+        ASSERT_NE(dc, nullptr);
+        HFONT font = CreateFontIndirectA(&lf);
+        SelectObject(dc, font);
+        std::vector<INT> extents(c.word.size());
+        SIZE later{};
+        ASSERT_TRUE(GetTextExtentExPointW(dc, text, n, 0, nullptr, extents.data(), &later));
+        const double scale = c.height ? 1.0 : double(c.laterDpi) / c.firstDpi;
+        EXPECT_NEAR(later.cx, first.cx * scale, 1 + n * scale) << c.laterDpi;
+        EXPECT_NEAR(later.cy, first.cy * scale, 2 + scale) << c.laterDpi;
+        std::vector<INT> dx(c.word.size());
+        for (size_t i = 0; i < dx.size(); ++i)
+            dx[i] = extents[i] - (i ? extents[i - 1] : 0);
+        SetBkMode(dc, TRANSPARENT);
+        ExtTextOutW(dc, 5, 5, 0, nullptr, text, static_cast<UINT>(n), dx.data());
+        const std::vector<int> ink = InkColumns(5, 5 + later.cy);
+        ASSERT_FALSE(ink.empty()) << c.laterDpi;
+        EXPECT_NEAR(ink.back() + 1 - ink.front(), later.cx, later.cx / 8 + 2) << c.laterDpi;
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+        DeleteDC(dc);
+        dc = nullptr;
+        cairo_t* cr = cairo_create(image);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+}
 } // namespace
