@@ -7,9 +7,9 @@
 #include "platform/win/fileapi.h"
 #include "platform/win/paths.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform
@@ -91,49 +91,101 @@ int PrinterDevice::Caps(int index)
 
 void PrinterDevice::DrawText(const TextDraw& draw)
 {
-    if (m_inPage)
-        SurfaceDevice::DrawText(draw);
+    if (!m_inPage || draw.text.empty())
+        return;
+    PlacedText placed;
+    PlaceText(draw, placed);
+    if (draw.opaque)
+        m_document->FillRect(draw.x, draw.y, placed.width, placed.height, draw.background,
+                             draw.clip);
+    m_document->Text(placed, draw.text, draw.color, draw.clip);
 }
 
 void PrinterDevice::DrawShape(const ShapeDraw& draw)
 {
-    if (m_inPage)
-        SurfaceDevice::DrawShape(draw);
+    if (!m_inPage)
+        return;
+    const RECT& r = draw.rect;
+    const double w = r.right - r.left;
+    const double h = r.bottom - r.top;
+    // An outline stands inside the rectangle, as wide as the pen.
+    const double pen = std::max(1, draw.penWidth);
+    auto frame = [&](COLORREF color) {
+        if (w <= 0 || h <= 0)
+            return;
+        const double across = std::min(pen, w);
+        const double down = std::min(pen, h);
+        m_document->FillRect(r.left, r.top, w, down, color, draw.clip);
+        m_document->FillRect(r.left, r.bottom - down, w, down, color, draw.clip);
+        m_document->FillRect(r.left, r.top, across, h, color, draw.clip);
+        m_document->FillRect(r.right - across, r.top, across, h, color, draw.clip);
+    };
+    switch (draw.kind)
+    {
+    case ShapeDraw::Kind::Fill:
+        m_document->FillRect(r.left, r.top, w, h, draw.fill, draw.clip);
+        break;
+    case ShapeDraw::Kind::Frame:
+        frame(draw.pen);
+        break;
+    case ShapeDraw::Kind::Rectangle:
+        if (!draw.hollow)
+            m_document->FillRect(r.left, r.top, w, h, draw.fill, draw.clip);
+        if (!draw.noPen)
+            frame(draw.pen);
+        break;
+    case ShapeDraw::Kind::Line:
+        if (!draw.noPen)
+        {
+            // A line of an odd width is centred on the pixels, of an even one between them.
+            const double half = static_cast<int>(pen) % 2 ? 0.5 : 0.0;
+            m_document->Line(r.left + half, r.top + half, r.right + half, r.bottom + half, pen,
+                             draw.pen, draw.clip);
+        }
+        break;
+    }
 }
 
 void PrinterDevice::DrawImage(const ImageDraw& draw)
 {
     if (m_inPage)
-        SurfaceDevice::DrawImage(draw);
+        m_document->Image(draw.pixels, draw.width, draw.height, draw.dest, draw.clip);
+}
+
+bool PrinterDevice::Blit(const RECT& dest, Device& source, POINT from, const RECT& clip)
+{
+    auto* pixels = dynamic_cast<SurfaceDevice*>(&source);
+    if (!pixels || pixels == this || dest.right <= dest.left || dest.bottom <= dest.top)
+        return false;
+    if (!m_inPage)
+        return true;
+    const int w = dest.right - dest.left;
+    const int h = dest.bottom - dest.top;
+    const std::vector<uint32_t> copy = pixels->CopyPixels(from, w, h);
+    if (copy.empty())
+        return false;
+    m_document->Image(copy.data(), w, h, dest, clip);
+    return true;
 }
 
 cairo_surface_t* PrinterDevice::Target()
 {
-    return m_inPage ? m_pdf : m_blank;
+    return m_blank;
 }
 
-bool PrinterDevice::WriteBytes(const unsigned char* data, unsigned int length)
+bool PrinterDevice::WriteBytes(const char* data, size_t length)
 {
     while (length > 0 && !m_writeFailed)
     {
         DWORD written = 0;
-        if (!WriteFile(m_file, data, length, &written, nullptr) || written == 0)
+        const DWORD part = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
+        if (!WriteFile(m_file, data, part, &written, nullptr) || written == 0)
             m_writeFailed = true;
         data += written;
         length -= written;
     }
     return !m_writeFailed;
 }
-
-struct PdfStream
-{
-    static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length)
-    {
-        return static_cast<PrinterDevice*>(closure)->WriteBytes(data, length)
-                   ? CAIRO_STATUS_SUCCESS
-                   : CAIRO_STATUS_WRITE_ERROR;
-    }
-};
 
 int PrinterDevice::StartJob(const std::string& output)
 {
@@ -168,15 +220,9 @@ int PrinterDevice::StartJob(const std::string& output)
     m_temporary = temporary;
     m_output = path;
     m_writeFailed = false;
-    m_pdf = cairo_pdf_surface_create_for_stream(&PdfStream::Write, this,
-                                                kWidth * kPointsPerPixel,
-                                                kHeight * kPointsPerPixel);
-    if (cairo_surface_status(m_pdf) != CAIRO_STATUS_SUCCESS)
-    {
-        AbortJob();
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return SP_ERROR;
-    }
+    m_document = std::make_unique<PdfDocument>(
+        [this](const char* data, size_t length) { return WriteBytes(data, length); }, kWidth,
+        kHeight, kPointsPerPixel);
     return job;
 }
 
@@ -188,13 +234,7 @@ int PrinterDevice::StartSheet()
         return SP_ERROR;
     }
     m_inPage = true;
-    // The sheet is white paper, drawn first: every operation drawn on it after lies inside
-    // one rectangle drawn natively, which keeps cairo's accounting of the page's natively
-    // drawn area one rectangle rather than a region growing with each glyph run.
-    cairo_t* cr = cairo_create(m_pdf);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    m_document->StartPage();
     return 1;
 }
 
@@ -206,8 +246,7 @@ int PrinterDevice::EndSheet()
         return SP_ERROR;
     }
     m_inPage = false;
-    cairo_surface_show_page(m_pdf);
-    if (m_writeFailed || cairo_surface_status(m_pdf) != CAIRO_STATUS_SUCCESS)
+    if (!m_document->EndPage() || m_writeFailed)
     {
         SetLastError(ERROR_WRITE_FAULT);
         return SP_ERROR;
@@ -215,16 +254,15 @@ int PrinterDevice::EndSheet()
     return 1;
 }
 
-bool PrinterDevice::CloseJob()
+bool PrinterDevice::CloseJob(bool complete)
 {
     m_inPage = false;
     bool ok = true;
-    if (m_pdf)
+    if (m_document)
     {
-        cairo_surface_finish(m_pdf);
-        ok = cairo_surface_status(m_pdf) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(m_pdf);
-        m_pdf = nullptr;
+        if (complete)
+            ok = m_document->Finish();
+        m_document.reset();
     }
     if (m_file)
     {
@@ -247,7 +285,7 @@ int PrinterDevice::EndJob()
         SetLastError(ERROR_WRITE_FAULT);
         return SP_ERROR;
     }
-    const bool written = CloseJob();
+    const bool written = CloseJob(true);
     if (!written || !MoveFileExA(m_temporary.c_str(), m_output.c_str(), MOVEFILE_REPLACE_EXISTING))
     {
         DeleteFileA(m_temporary.c_str());
@@ -264,9 +302,8 @@ int PrinterDevice::AbortJob()
         SetLastError(ERROR_INVALID_PARAMETER);
         return SP_ERROR;
     }
-    // What the surface still writes while it closes goes nowhere.
     m_writeFailed = true;
-    CloseJob();
+    CloseJob(false);
     DeleteFileA(m_temporary.c_str());
     return 1;
 }

@@ -1,12 +1,14 @@
 // The device of the system's printer: an A4 portrait sheet at 600 dots per inch whose pages
-// are pages of a PDF file, drawn by the surface device (pango text, cairo shapes) in device
-// pixels. The print job (StartDoc ... EndDoc) lives here; printing.h describes the calls.
+// are pages of a PDF file, written directly (PdfDocument.h): text measured and shaped as the
+// surface device does it (pango), written as the glyphs it placed, shapes and pictures as PDF
+// paths and images, in device pixels. The print job (StartDoc ... EndDoc) lives here; printing.h describes the calls.
 //
 // 600 dots per inch: the layout measures in whole device pixels, and at this resolution a
 // pixel is 1/600 inch, so that a line measured character by character comes out where pango
 // sets it. The whole sheet is printable: a PDF has no edge the printer cannot reach.
 #pragma once
 
+#include "platform/user/PdfDocument.h"
 #include "platform/user/SurfaceDevice.h"
 
 #include <memory>
@@ -33,6 +35,8 @@ public:
     void DrawText(const TextDraw& draw) override;
     void DrawShape(const ShapeDraw& draw) override;
     void DrawImage(const ImageDraw& draw) override;
+    // The pixels of a bitmap are drawn on the page as a picture.
+    bool Blit(const RECT& dest, Device& source, POINT from, const RECT& clip) override;
 
     // The DC that may run jobs on this device (the one CreateDC made).
     void SetOwner(HDC dc) { m_owner = dc; }
@@ -47,7 +51,7 @@ public:
     int EndSheet();
     int EndJob();
     int AbortJob();
-    bool InJob() const { return m_pdf != nullptr; }
+    bool InJob() const { return m_document != nullptr; }
     bool InPage() const { return m_inPage; }
 
 protected:
@@ -56,16 +60,15 @@ protected:
 
 private:
     explicit PrinterDevice(bool canPrint);
-    // Closes the PDF surface and the file; true when everything was written.
-    bool CloseJob();
-    // The PDF surface's output, to the job's file; false once a write has failed.
-    friend struct PdfStream;
-    bool WriteBytes(const unsigned char* data, unsigned int length);
+    // Finishes the PDF (when `complete`) and closes the file; true when everything was written.
+    bool CloseJob(bool complete);
+    // The PDF's bytes, to the job's file; false once a write has failed.
+    bool WriteBytes(const char* data, size_t length);
 
     bool m_canPrint;
     HDC m_owner = nullptr;
-    cairo_surface_t* m_blank = nullptr; // what draws between pages, never shown
-    cairo_surface_t* m_pdf = nullptr;   // the job's pages
+    cairo_surface_t* m_blank = nullptr; // what the surface device measures on, never shown
+    std::unique_ptr<PdfDocument> m_document; // the job's pages
     HANDLE m_file = nullptr;            // the temporary file the pages are written to
     std::string m_temporary;
     std::string m_output;

@@ -175,6 +175,11 @@ const Fonts* ProcessFonts()
     return fonts;
 }
 
+namespace
+{
+void PlaceClusters(PangoLayoutLine* line, const Utf8Text& t, const std::vector<int>& dx);
+}
+
 struct SurfaceDevice::Impl
 {
     PangoContext* context = nullptr;
@@ -371,12 +376,12 @@ struct SurfaceDevice::Impl
         return Keep(font, std::move(key), std::move(word));
     }
 
-    // Draws text placed at its advances from the kept glyphs of its words, one cairo call per
-    // font; false (nothing drawn) when a word is one only pango draws.
-    bool DrawKept(cairo_t* cr, const TextDraw& draw, double baseline)
+    // Places text at its advances from the kept glyphs of its words, the glyphs of one font
+    // in one run; false (nothing placed) when a word is one only pango draws.
+    bool PlaceKept(const LOGFONTA& font, std::u16string_view text, const int* dx, double x,
+                   double baseline, PlacedText& placed)
     {
-        std::u16string_view text(draw.text);
-        // The words of this text are kept until it is drawn: there is room for all of them
+        // The words of this text are kept until it is placed: there is room for all of them
         // before the first is looked up (a text of more words than that goes through pango).
         if (text.size() >= kMostWords / 2)
             return false;
@@ -394,7 +399,7 @@ struct SurfaceDevice::Impl
             size_t end = i;
             while (end < text.size() && !EndsWord(text[end]))
                 ++end;
-            const KeptWord& word = Word(draw.font, text.substr(i, end - i));
+            const KeptWord& word = Word(font, text.substr(i, end - i));
             if (!word.drawable)
                 return false;
             kept.push_back(&word);
@@ -403,34 +408,94 @@ struct SurfaceDevice::Impl
         }
         std::vector<double> before(text.size() + 1, 0.0);
         for (size_t i = 0; i < text.size(); ++i)
-            before[i + 1] = before[i] + draw.dx[i];
-        std::vector<cairo_glyph_t> glyphs;
-        cairo_scaled_font_t* current = nullptr;
-        auto show = [&] {
-            if (!glyphs.empty())
-            {
-                cairo_set_scaled_font(cr, current);
-                cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-                glyphs.clear();
-            }
-        };
+            before[i + 1] = before[i] + dx[i];
         for (size_t w = 0; w < kept.size(); ++w)
             for (const KeptSegment& segment : kept[w]->segments)
             {
-                if (segment.font != current)
-                {
-                    show();
-                    current = segment.font;
-                }
+                if (placed.runs.empty() || placed.runs.back().font != segment.font)
+                    placed.runs.emplace_back(segment.font);
                 for (const KeptGlyph& g : segment.glyphs)
                 {
                     const size_t unit = std::min(starts[w] + g.unit, text.size());
-                    glyphs.push_back({g.index, draw.x + before[unit] + double(g.x) / PANGO_SCALE,
-                                      baseline + double(g.y) / PANGO_SCALE});
+                    placed.runs.back().glyphs.push_back(
+                        {g.index, x + before[unit] + double(g.x) / PANGO_SCALE,
+                         baseline + double(g.y) / PANGO_SCALE, static_cast<uint32_t>(unit), 0});
                 }
             }
-        show();
         return true;
+    }
+
+    // Draws placed glyphs, one cairo call per run.
+    static void Show(cairo_t* cr, const PlacedText& placed)
+    {
+        std::vector<cairo_glyph_t> glyphs;
+        for (const PlacedRun& run : placed.runs)
+        {
+            glyphs.clear();
+            for (const PlacedGlyph& g : run.glyphs)
+                glyphs.push_back({g.index, g.x, g.y});
+            cairo_set_scaled_font(cr, run.font);
+            cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        }
+    }
+
+    // Places text as pango lays it out (any text, right-to-left runs at the font's positions);
+    // glyphs drawn as boxes are left out.
+    void PlaceLaidOut(const LOGFONTA& font, std::u16string_view text, const std::vector<int>& dx,
+                      double x, double baseline, PlacedText& placed)
+    {
+        Utf8Text t = ToPangoText(text);
+        PangoLayout* layout = Layout(font, t.bytes);
+        if (PangoLayoutLine* line = pango_layout_get_line(layout, 0))
+        {
+            PlaceClusters(line, t, dx);
+            long long pen = 0;
+            for (GSList* l = line->runs; l; l = l->next)
+            {
+                auto* run = static_cast<PangoGlyphItem*>(l->data);
+                PangoGlyphString* g = run->glyphs;
+                cairo_scaled_font_t* scaled = nullptr;
+                if (run->item->analysis.font && PANGO_IS_CAIRO_FONT(run->item->analysis.font))
+                    scaled = pango_cairo_font_get_scaled_font(
+                        PANGO_CAIRO_FONT(run->item->analysis.font));
+                if (scaled && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS)
+                    placed.runs.emplace_back(scaled);
+                else
+                    scaled = nullptr;
+                for (int i = 0; i < g->num_glyphs; ++i)
+                {
+                    const PangoGlyphInfo& info = g->glyphs[i];
+                    const size_t byte = static_cast<size_t>(run->item->offset + g->log_clusters[i]);
+                    if (scaled && !(info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) &&
+                        info.glyph != PANGO_GLYPH_EMPTY && byte < t.unitOf.size())
+                        placed.runs.back().glyphs.push_back(
+                            {info.glyph, x + double(pen + info.geometry.x_offset) / PANGO_SCALE,
+                             baseline + double(info.geometry.y_offset) / PANGO_SCALE,
+                             static_cast<uint32_t>(t.unitOf[byte]), 0});
+                    pen += info.geometry.width;
+                }
+            }
+        }
+        g_object_unref(layout);
+    }
+
+    // The lines under and through text, from the font's metrics.
+    void Bars(const LOGFONTA& font, double x, double baseline, PlacedText& placed)
+    {
+        PangoFontDescription* d = DescribeFont(font);
+        PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+        pango_font_description_free(d);
+        auto bar = [&](int position, int thickness) {
+            const double height = std::max(1.0, double(thickness) / PANGO_SCALE);
+            placed.bars.push_back({x, baseline - double(position) / PANGO_SCALE, placed.width, height});
+        };
+        if (font.lfUnderline)
+            bar(pango_font_metrics_get_underline_position(m),
+                pango_font_metrics_get_underline_thickness(m));
+        if (font.lfStrikeOut)
+            bar(pango_font_metrics_get_strikethrough_position(m),
+                pango_font_metrics_get_strikethrough_thickness(m));
+        pango_font_metrics_unref(m);
     }
 
     // The pango description of a font at an em height in pixels.
@@ -807,11 +872,16 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
     SetColor(cr, draw.color);
     // Text at its advances without lines through or under it is drawn from the glyphs kept
     // when its words were measured or last drawn; the rest goes through pango's layout.
-    if (placed && !draw.font.lfUnderline && !draw.font.lfStrikeOut &&
-        m_impl->DrawKept(cr, draw, draw.y + tm.tmAscent))
+    if (placed && !draw.font.lfUnderline && !draw.font.lfStrikeOut)
     {
-        cairo_destroy(cr);
-        return;
+        PlacedText kept;
+        if (m_impl->PlaceKept(draw.font, draw.text, draw.dx.data(), draw.x, draw.y + tm.tmAscent,
+                              kept))
+        {
+            Impl::Show(cr, kept);
+            cairo_destroy(cr);
+            return;
+        }
     }
     Utf8Text t = ToPangoText(draw.text);
     PangoLayout* layout = m_impl->Layout(draw.font, t.bytes);
@@ -946,5 +1016,117 @@ void SurfaceDevice::DrawImage(const ImageDraw& draw)
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(image);
+}
+
+PlacedRun::PlacedRun(cairo_scaled_font_t* f) : font(cairo_scaled_font_reference(f)) {}
+
+PlacedRun::PlacedRun(PlacedRun&& other) noexcept
+    : font(other.font), glyphs(std::move(other.glyphs))
+{
+    other.font = nullptr;
+}
+
+PlacedRun& PlacedRun::operator=(PlacedRun&& other) noexcept
+{
+    std::swap(font, other.font);
+    std::swap(glyphs, other.glyphs);
+    return *this;
+}
+
+PlacedRun::~PlacedRun()
+{
+    if (font)
+        cairo_scaled_font_destroy(font);
+}
+
+namespace
+{
+// Gives the first glyph of each cluster the units of text it stands for: from its unit up to
+// the next cluster's, within its word (a ligature stands for all its characters).
+void MarkClusters(std::u16string_view text, PlacedText& placed)
+{
+    std::vector<PlacedGlyph*> glyphs;
+    for (PlacedRun& run : placed.runs)
+        for (PlacedGlyph& g : run.glyphs)
+            glyphs.push_back(&g);
+    for (size_t i = 0; i < glyphs.size(); ++i)
+    {
+        const uint32_t unit = glyphs[i]->unit;
+        if ((i > 0 && glyphs[i - 1]->unit == unit) || unit >= text.size())
+            continue;
+        size_t next = text.size();
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+            if (glyphs[j]->unit != unit)
+            {
+                if (glyphs[j]->unit > unit)
+                    next = glyphs[j]->unit;
+                else
+                    next = unit + 1;
+                break;
+            }
+        size_t end = unit + 1;
+        if (text[unit] >= 0xD800 && text[unit] <= 0xDBFF && end < text.size())
+            ++end;
+        while (end < next && !EndsWord(text[end]))
+            ++end;
+        glyphs[i]->units = static_cast<uint32_t>(end - unit);
+    }
+}
+} // namespace
+
+void SurfaceDevice::PlaceText(const TextDraw& draw, PlacedText& placed)
+{
+    placed = PlacedText{};
+    if (draw.text.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
+    TEXTMETRICA tm;
+    GetTextMetrics(draw.font, &tm);
+    std::vector<int> dx = draw.dx;
+    if (dx.size() != draw.text.size())
+    {
+        dx.assign(draw.text.size(), 0);
+        m_impl->Measure(draw.font, draw.text, dx.data());
+    }
+    for (int w : dx)
+        placed.width += w;
+    placed.height = tm.tmHeight;
+    const double baseline = draw.y + tm.tmAscent;
+    // The glyphs are those of the font without its lines, which are drawn as bars.
+    LOGFONTA plain = draw.font;
+    plain.lfUnderline = 0;
+    plain.lfStrikeOut = 0;
+    if (!m_impl->PlaceKept(plain, draw.text, dx.data(), draw.x, baseline, placed))
+    {
+        placed.runs.clear();
+        m_impl->PlaceLaidOut(plain, draw.text, dx, draw.x, baseline, placed);
+    }
+    MarkClusters(draw.text, placed);
+    if (draw.font.lfUnderline || draw.font.lfStrikeOut)
+        m_impl->Bars(draw.font, draw.x, baseline, placed);
+}
+
+std::vector<uint32_t> SurfaceDevice::CopyPixels(POINT from, int width, int height)
+{
+    std::vector<uint32_t> pixels;
+    cairo_surface_t* surface = Target();
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return pixels;
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, surface, -from.x, -from.y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    const unsigned char* data = cairo_image_surface_get_data(copy);
+    const int stride = cairo_image_surface_get_stride(copy);
+    pixels.resize(size_t(width) * height);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&pixels[size_t(row) * width], data + size_t(row) * stride, size_t(width) * 4);
+    cairo_surface_destroy(copy);
+    return pixels;
 }
 } // namespace platform

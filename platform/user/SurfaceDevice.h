@@ -16,15 +16,49 @@
 
 #include "platform/user/Device.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // cairo's surface, as cairo.h declares it (kept out of this header for the devices' users).
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace platform
 {
+// Text as glyphs placed on the device, for a device that writes glyphs itself (a PDF page):
+// runs of glyphs of one font, each glyph at its origin in device pixels and with the UTF-16
+// units of the text its cluster stands for (`units` 0 for a cluster's further glyphs).
+struct PlacedGlyph
+{
+    unsigned long index = 0;
+    double x = 0;
+    double y = 0;
+    uint32_t unit = 0;
+    uint32_t units = 0;
+};
+struct PlacedRun
+{
+    cairo_scaled_font_t* font = nullptr; // referenced by the run
+    std::vector<PlacedGlyph> glyphs;
+    PlacedRun() = default;
+    explicit PlacedRun(cairo_scaled_font_t* f);
+    PlacedRun(PlacedRun&& other) noexcept;
+    PlacedRun& operator=(PlacedRun&& other) noexcept;
+    ~PlacedRun();
+};
+struct PlacedText
+{
+    double width = 0;  // the advances added up
+    double height = 0; // the font's cell
+    std::vector<PlacedRun> runs;
+    // The lines under and through the text, as filled rectangles: left, top, width, height.
+    std::vector<std::array<double, 4>> bars;
+};
+
 class WINAPI_EXPORT SurfaceDevice : public Device
 {
 public:
@@ -44,6 +78,12 @@ public:
     void DrawText(const TextDraw& draw) override;
     void DrawShape(const ShapeDraw& draw) override;
     void DrawImage(const ImageDraw& draw) override;
+
+    // The glyphs that DrawText would draw for `draw`, placed as it would place them.
+    void PlaceText(const TextDraw& draw, PlacedText& placed);
+    // A copy of `width` x `height` pixels of this device's surface from `from` on, as
+    // premultiplied ARGB rows; empty when the surface keeps no pixels or the part is outside it.
+    std::vector<uint32_t> CopyPixels(POINT from, int width, int height);
 
     // The family of the installed font that draws the first character of `text` in `font`.
     std::string FaceDrawn(const LOGFONTA& font, std::u16string_view text);

@@ -1,0 +1,711 @@
+// A PDF file written directly: objects numbered as they are needed, each page's content stream
+// written when the page ends, the fonts (whole font files, once per document) at the end.
+#include "platform/user/PdfDocument.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace platform
+{
+namespace
+{
+// Bytes kept before they go to the sink.
+constexpr size_t kBufferBytes = 1 << 20;
+
+void AppendInt(std::string& out, long long value)
+{
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    out.append(buf, end);
+}
+
+// A number with at most two decimals, trailing zeros left out.
+void AppendNumber(std::string& out, double value)
+{
+    long long hundredths = std::llround(value * 100.0);
+    if (hundredths < 0)
+    {
+        out += '-';
+        hundredths = -hundredths;
+    }
+    AppendInt(out, hundredths / 100);
+    const int fraction = static_cast<int>(hundredths % 100);
+    if (fraction)
+    {
+        out += '.';
+        out += static_cast<char>('0' + fraction / 10);
+        if (fraction % 10)
+            out += static_cast<char>('0' + fraction % 10);
+    }
+}
+
+void AppendHex4(std::string& out, unsigned value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += digits[(value >> 12) & 15];
+    out += digits[(value >> 8) & 15];
+    out += digits[(value >> 4) & 15];
+    out += digits[value & 15];
+}
+
+// A PDF name's characters: letters, digits and a few marks, the rest left out.
+std::string NameOf(const char* text)
+{
+    std::string name;
+    for (const char* c = text; c && *c && name.size() < 100; ++c)
+        if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
+            *c == '-' || *c == '_' || *c == '+')
+            name += *c;
+    return name.empty() ? std::string("Font") : name;
+}
+
+std::string Deflate(const std::string& data)
+{
+    uLongf length = compressBound(static_cast<uLong>(data.size()));
+    std::string out(length, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+                  reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                  1) != Z_OK)
+        return std::string();
+    out.resize(length);
+    return out;
+}
+} // namespace
+
+struct PdfDocument::Font
+{
+    int resource = 0; // /F<resource>
+    int object = 0;   // the Type0 font's object
+    cairo_scaled_font_t* scaled = nullptr; // referenced: the face is read through it at the end
+    bool trueType = true; // glyf outlines (FontFile2); otherwise OpenType CFF (FontFile3)
+    std::string name;
+    double unitsPerEm = 1000;
+    int ascent = 0, descent = 0; // in thousandths of the em
+    int bbox[4] = {0, 0, 0, 0};
+    struct Glyph
+    {
+        int width = 0; // thousandths of the em
+        std::u16string text;
+    };
+    std::map<unsigned, Glyph> glyphs;
+};
+
+PdfDocument::PdfDocument(Sink sink, int width, int height, double pointsPerPixel)
+    : m_sink(std::move(sink)), m_width(width), m_height(height), m_pointsPerPixel(pointsPerPixel)
+{
+    Write("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+    m_pagesObject = NewObject();
+}
+
+PdfDocument::~PdfDocument()
+{
+    for (auto& [scaled, font] : m_fontOfScaled)
+        cairo_scaled_font_destroy(scaled);
+    for (auto& font : m_fonts)
+        cairo_scaled_font_destroy(font->scaled);
+}
+
+int PdfDocument::NewObject()
+{
+    m_offsets.push_back(0);
+    return static_cast<int>(m_offsets.size());
+}
+
+void PdfDocument::BeginObject(int number)
+{
+    m_offsets[static_cast<size_t>(number - 1)] = m_offset;
+    std::string head;
+    AppendInt(head, number);
+    head += " 0 obj\n";
+    Write(head);
+}
+
+void PdfDocument::Write(std::string_view bytes)
+{
+    m_offset += bytes.size();
+    if (m_failed)
+        return;
+    if (bytes.size() >= kBufferBytes)
+    {
+        Flush();
+        if (!m_failed && !m_sink(bytes.data(), bytes.size()))
+            m_failed = true;
+        return;
+    }
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= kBufferBytes)
+        Flush();
+}
+
+void PdfDocument::Flush()
+{
+    if (!m_failed && !m_buffer.empty() && !m_sink(m_buffer.data(), m_buffer.size()))
+        m_failed = true;
+    m_buffer.clear();
+}
+
+void PdfDocument::StartPage()
+{
+    if (m_inPage || m_finished)
+        return;
+    m_inPage = true;
+    m_content.clear();
+    m_pageFonts.clear();
+    m_pageImages.clear();
+    // Device pixels, y downwards, from the sheet's top left corner.
+    AppendNumber(m_content, m_pointsPerPixel);
+    m_content += " 0 0 ";
+    AppendNumber(m_content, -m_pointsPerPixel);
+    m_content += " 0 ";
+    AppendNumber(m_content, m_height * m_pointsPerPixel);
+    m_content += " cm\n";
+}
+
+bool PdfDocument::EndPage()
+{
+    if (!m_inPage)
+        return false;
+    m_inPage = false;
+    const int contents = NewObject();
+    const int page = NewObject();
+    std::string s;
+    BeginObject(contents);
+    s = "<< /Length ";
+    AppendInt(s, static_cast<long long>(m_content.size()));
+    s += " >>\nstream\n";
+    Write(s);
+    Write(m_content);
+    Write("\nendstream\nendobj\n");
+    BeginObject(page);
+    s = "<< /Type /Page /Parent ";
+    AppendInt(s, m_pagesObject);
+    s += " 0 R /MediaBox [0 0 ";
+    AppendNumber(s, m_width * m_pointsPerPixel);
+    s += ' ';
+    AppendNumber(s, m_height * m_pointsPerPixel);
+    s += "] /Contents ";
+    AppendInt(s, contents);
+    s += " 0 R /Resources << /ProcSet [/PDF /Text /ImageC]";
+    if (!m_pageFonts.empty())
+    {
+        s += " /Font <<";
+        for (int resource : m_pageFonts)
+        {
+            s += " /F";
+            AppendInt(s, resource);
+            s += ' ';
+            AppendInt(s, m_fonts[static_cast<size_t>(resource - 1)]->object);
+            s += " 0 R";
+        }
+        s += " >>";
+    }
+    if (!m_pageImages.empty())
+    {
+        s += " /XObject <<";
+        for (int image : m_pageImages)
+        {
+            s += " /Im";
+            AppendInt(s, image);
+            s += ' ';
+            AppendInt(s, image);
+            s += " 0 R";
+        }
+        s += " >>";
+    }
+    s += " >> >>\nendobj\n";
+    Write(s);
+    m_pages.push_back(page);
+    m_content.clear();
+    return !m_failed;
+}
+
+void PdfDocument::Clip(const RECT& clip)
+{
+    m_content += "q\n";
+    if (clip.right > clip.left && clip.bottom > clip.top)
+    {
+        AppendInt(m_content, clip.left);
+        m_content += ' ';
+        AppendInt(m_content, clip.top);
+        m_content += ' ';
+        AppendInt(m_content, clip.right - clip.left);
+        m_content += ' ';
+        AppendInt(m_content, clip.bottom - clip.top);
+        m_content += " re W n\n";
+    }
+}
+
+void PdfDocument::Color(COLORREF color, bool stroke)
+{
+    const int parts[3] = {GetRValue(color), GetGValue(color), GetBValue(color)};
+    for (int part : parts)
+    {
+        // Thousandths of full intensity, written as a fraction.
+        const int thousandths = (part * 1000 + 127) / 255;
+        if (thousandths >= 1000)
+            m_content += '1';
+        else if (thousandths == 0)
+            m_content += '0';
+        else
+        {
+            char digits[5] = {'.', char('0' + thousandths / 100), char('0' + thousandths / 10 % 10),
+                              char('0' + thousandths % 10), 0};
+            m_content += digits;
+        }
+        m_content += ' ';
+    }
+    m_content += stroke ? "RG\n" : "rg\n";
+}
+
+PdfDocument::Font* PdfDocument::FontOf(cairo_scaled_font_t* scaled)
+{
+    auto found = m_fontOfScaled.find(scaled);
+    if (found != m_fontOfScaled.end())
+        return found->second;
+    if (cairo_scaled_font_get_type(scaled) != CAIRO_FONT_TYPE_FT)
+        return nullptr;
+    FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+    if (!face)
+        return nullptr;
+    Font* font = nullptr;
+    FT_ULong glyf = 0;
+    const bool sfnt = FT_IS_SFNT(face);
+    if (sfnt)
+    {
+        const char* postscript = FT_Get_Postscript_Name(face);
+        std::string key = std::string(postscript ? postscript : "") + '\n' +
+                          (face->family_name ? face->family_name : "") + '\n' +
+                          (face->style_name ? face->style_name : "") + '\n' +
+                          std::to_string(face->num_glyphs);
+        auto same = m_fontOfFace.find(key);
+        if (same != m_fontOfFace.end())
+            font = same->second;
+        else
+        {
+            auto made = std::make_unique<Font>();
+            made->resource = static_cast<int>(m_fonts.size()) + 1;
+            made->object = NewObject();
+            made->scaled = cairo_scaled_font_reference(scaled);
+            made->trueType = FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &glyf) == 0 && glyf;
+            made->name = NameOf(postscript ? postscript : face->family_name);
+            made->unitsPerEm = face->units_per_EM ? face->units_per_EM : 1000;
+            const double scale = 1000.0 / made->unitsPerEm;
+            made->ascent = static_cast<int>(std::lround(face->ascender * scale));
+            made->descent = static_cast<int>(std::lround(face->descender * scale));
+            made->bbox[0] = static_cast<int>(std::lround(face->bbox.xMin * scale));
+            made->bbox[1] = static_cast<int>(std::lround(face->bbox.yMin * scale));
+            made->bbox[2] = static_cast<int>(std::lround(face->bbox.xMax * scale));
+            made->bbox[3] = static_cast<int>(std::lround(face->bbox.yMax * scale));
+            font = made.get();
+            m_fontOfFace.emplace(std::move(key), font);
+            m_fonts.push_back(std::move(made));
+        }
+    }
+    cairo_ft_scaled_font_unlock_face(scaled);
+    if (font)
+        m_fontOfScaled.emplace(cairo_scaled_font_reference(scaled), font);
+    return font;
+}
+
+void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLORREF color,
+                       const RECT& clip)
+{
+    if (!m_inPage || (placed.runs.empty() && placed.bars.empty()))
+        return;
+    Clip(clip);
+    Color(color, false);
+    for (const auto& bar : placed.bars)
+    {
+        AppendNumber(m_content, bar[0]);
+        m_content += ' ';
+        AppendNumber(m_content, bar[1]);
+        m_content += ' ';
+        AppendNumber(m_content, bar[2]);
+        m_content += ' ';
+        AppendNumber(m_content, bar[3]);
+        m_content += " re f\n";
+    }
+    bool inText = false;
+    for (const PlacedRun& run : placed.runs)
+    {
+        if (run.glyphs.empty())
+            continue;
+        Font* font = FontOf(run.font);
+        if (!font)
+            continue;
+        if (std::find(m_pageFonts.begin(), m_pageFonts.end(), font->resource) == m_pageFonts.end())
+            m_pageFonts.push_back(font->resource);
+        // The widths of glyphs not used before, from the face.
+        FT_Face face = nullptr;
+        for (const PlacedGlyph& g : run.glyphs)
+        {
+            auto [at, added] = font->glyphs.try_emplace(static_cast<unsigned>(g.index));
+            if (added)
+            {
+                if (!face)
+                    face = cairo_ft_scaled_font_lock_face(run.font);
+                FT_Fixed advance = 0;
+                if (face && FT_Get_Advance(face, static_cast<FT_UInt>(g.index), FT_LOAD_NO_SCALE,
+                                           &advance) == 0)
+                    at->second.width =
+                        static_cast<int>(std::lround(double(advance) * 1000.0 / font->unitsPerEm));
+            }
+            if (g.units && at->second.text.empty() && g.unit + g.units <= text.size())
+                at->second.text = std::u16string(text.substr(g.unit, g.units));
+        }
+        if (face)
+            cairo_ft_scaled_font_unlock_face(run.font);
+        cairo_matrix_t m;
+        cairo_scaled_font_get_font_matrix(run.font, &m);
+        const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
+        if (!inText)
+        {
+            m_content += "BT\n";
+            inText = true;
+        }
+        m_content += "/F";
+        AppendInt(m_content, font->resource);
+        m_content += " 1 Tf\n";
+        // Glyph space is y upwards: the font's matrix with its y turned over.
+        auto place = [&](double x, double y) {
+            AppendNumber(m_content, m.xx);
+            m_content += ' ';
+            AppendNumber(m_content, m.yx);
+            m_content += ' ';
+            AppendNumber(m_content, -m.xy);
+            m_content += ' ';
+            AppendNumber(m_content, -m.yy);
+            m_content += ' ';
+            AppendNumber(m_content, x);
+            m_content += ' ';
+            AppendNumber(m_content, y);
+            m_content += " Tm\n[";
+        };
+        double pen = 0;
+        double line = 0;
+        bool open = false;
+        for (const PlacedGlyph& g : run.glyphs)
+        {
+            if (open && (!upright || std::fabs(g.y - line) > 0.005))
+            {
+                m_content += "] TJ\n";
+                open = false;
+            }
+            if (!open)
+            {
+                place(g.x, g.y);
+                open = true;
+                pen = g.x;
+                line = g.y;
+            }
+            else
+            {
+                const long long adjust = std::llround((pen - g.x) * 1000.0 / m.xx);
+                if (adjust)
+                {
+                    AppendInt(m_content, adjust);
+                    pen -= double(adjust) * m.xx / 1000.0;
+                }
+            }
+            m_content += '<';
+            AppendHex4(m_content, static_cast<unsigned>(g.index));
+            m_content += '>';
+            pen += double(font->glyphs[static_cast<unsigned>(g.index)].width) * m.xx / 1000.0;
+        }
+        if (open)
+            m_content += "] TJ\n";
+    }
+    if (inText)
+        m_content += "ET\n";
+    m_content += "Q\n";
+}
+
+void PdfDocument::FillRect(double left, double top, double width, double height, COLORREF color,
+                           const RECT& clip)
+{
+    if (!m_inPage || width <= 0 || height <= 0)
+        return;
+    Clip(clip);
+    Color(color, false);
+    AppendNumber(m_content, left);
+    m_content += ' ';
+    AppendNumber(m_content, top);
+    m_content += ' ';
+    AppendNumber(m_content, width);
+    m_content += ' ';
+    AppendNumber(m_content, height);
+    m_content += " re f\nQ\n";
+}
+
+void PdfDocument::Line(double x1, double y1, double x2, double y2, double width, COLORREF color,
+                       const RECT& clip)
+{
+    if (!m_inPage)
+        return;
+    Clip(clip);
+    Color(color, true);
+    AppendNumber(m_content, width);
+    m_content += " w ";
+    AppendNumber(m_content, x1);
+    m_content += ' ';
+    AppendNumber(m_content, y1);
+    m_content += " m ";
+    AppendNumber(m_content, x2);
+    m_content += ' ';
+    AppendNumber(m_content, y2);
+    m_content += " l S\nQ\n";
+}
+
+void PdfDocument::Image(const uint32_t* pixels, int width, int height, const RECT& dest,
+                        const RECT& clip)
+{
+    if (!m_inPage || !pixels || width <= 0 || height <= 0 || dest.right <= dest.left ||
+        dest.bottom <= dest.top)
+        return;
+    const size_t count = size_t(width) * size_t(height);
+    std::string rgb(count * 3, '\0');
+    std::string alpha(count, '\0');
+    bool translucent = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t p = pixels[i];
+        const unsigned a = p >> 24;
+        unsigned r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        if (a != 255)
+        {
+            translucent = true;
+            if (a)
+            {
+                r = std::min(255u, (r * 255 + a / 2) / a);
+                g = std::min(255u, (g * 255 + a / 2) / a);
+                b = std::min(255u, (b * 255 + a / 2) / a);
+            }
+        }
+        rgb[i * 3] = static_cast<char>(r);
+        rgb[i * 3 + 1] = static_cast<char>(g);
+        rgb[i * 3 + 2] = static_cast<char>(b);
+        alpha[i] = static_cast<char>(a);
+    }
+    auto stream = [&](int number, const std::string& data, const char* space, int mask) {
+        const std::string packed = Deflate(data);
+        BeginObject(number);
+        std::string s = "<< /Type /XObject /Subtype /Image /Width ";
+        AppendInt(s, width);
+        s += " /Height ";
+        AppendInt(s, height);
+        s += " /ColorSpace ";
+        s += space;
+        s += " /BitsPerComponent 8";
+        if (mask)
+        {
+            s += " /SMask ";
+            AppendInt(s, mask);
+            s += " 0 R";
+        }
+        if (!packed.empty())
+            s += " /Filter /FlateDecode";
+        s += " /Length ";
+        AppendInt(s, static_cast<long long>(packed.empty() ? data.size() : packed.size()));
+        s += " >>\nstream\n";
+        Write(s);
+        Write(packed.empty() ? data : packed);
+        Write("\nendstream\nendobj\n");
+    };
+    const int mask = translucent ? NewObject() : 0;
+    if (mask)
+        stream(mask, alpha, "/DeviceGray", 0);
+    const int image = NewObject();
+    stream(image, rgb, "/DeviceRGB", mask);
+    m_pageImages.push_back(image);
+    Clip(clip);
+    // The image's unit square, its first row at the top.
+    AppendInt(m_content, dest.right - dest.left);
+    m_content += " 0 0 ";
+    AppendInt(m_content, -(dest.bottom - dest.top));
+    m_content += ' ';
+    AppendInt(m_content, dest.left);
+    m_content += ' ';
+    AppendInt(m_content, dest.bottom);
+    m_content += " cm /Im";
+    AppendInt(m_content, image);
+    m_content += " Do\nQ\n";
+}
+
+void PdfDocument::WriteFont(Font& font)
+{
+    std::string data;
+    if (FT_Face face = cairo_ft_scaled_font_lock_face(font.scaled))
+    {
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) == 0 && length)
+        {
+            data.resize(length);
+            if (FT_Load_Sfnt_Table(face, 0, 0, reinterpret_cast<FT_Byte*>(data.data()), &length))
+                data.clear();
+        }
+        cairo_ft_scaled_font_unlock_face(font.scaled);
+    }
+    const int file = NewObject();
+    const int descriptor = NewObject();
+    const int cid = NewObject();
+    const int unicode = NewObject();
+    std::string s;
+    BeginObject(file);
+    s = "<< /Length ";
+    AppendInt(s, static_cast<long long>(data.size()));
+    if (font.trueType)
+    {
+        s += " /Length1 ";
+        AppendInt(s, static_cast<long long>(data.size()));
+    }
+    else
+        s += " /Subtype /OpenType";
+    s += " >>\nstream\n";
+    Write(s);
+    Write(data);
+    Write("\nendstream\nendobj\n");
+
+    BeginObject(descriptor);
+    s = "<< /Type /FontDescriptor /FontName /" + font.name + " /Flags 4 /FontBBox [";
+    for (int i = 0; i < 4; ++i)
+    {
+        AppendInt(s, font.bbox[i]);
+        s += i < 3 ? " " : "]";
+    }
+    s += " /ItalicAngle 0 /Ascent ";
+    AppendInt(s, font.ascent);
+    s += " /Descent ";
+    AppendInt(s, font.descent);
+    s += " /CapHeight ";
+    AppendInt(s, font.ascent);
+    s += " /StemV 80 ";
+    s += font.trueType ? "/FontFile2 " : "/FontFile3 ";
+    AppendInt(s, file);
+    s += " 0 R >>\nendobj\n";
+    Write(s);
+
+    BeginObject(cid);
+    s = "<< /Type /Font /Subtype ";
+    s += font.trueType ? "/CIDFontType2" : "/CIDFontType0";
+    s += " /BaseFont /" + font.name +
+         " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+         " /FontDescriptor ";
+    AppendInt(s, descriptor);
+    s += " 0 R";
+    if (font.trueType)
+        s += " /CIDToGIDMap /Identity";
+    s += " /W [";
+    for (const auto& [index, glyph] : font.glyphs)
+    {
+        AppendInt(s, index);
+        s += " [";
+        AppendInt(s, glyph.width);
+        s += "] ";
+    }
+    s += "] >>\nendobj\n";
+    Write(s);
+
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<unsigned, const std::u16string*>> mapped;
+    for (const auto& [index, glyph] : font.glyphs)
+        if (!glyph.text.empty())
+            mapped.emplace_back(index, &glyph.text);
+    for (size_t at = 0; at < mapped.size(); at += 100)
+    {
+        const size_t n = std::min<size_t>(100, mapped.size() - at);
+        AppendInt(cmap, static_cast<long long>(n));
+        cmap += " beginbfchar\n";
+        for (size_t i = at; i < at + n; ++i)
+        {
+            cmap += '<';
+            AppendHex4(cmap, mapped[i].first);
+            cmap += "> <";
+            for (char16_t unit : *mapped[i].second)
+                AppendHex4(cmap, unit);
+            cmap += ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    BeginObject(unicode);
+    s = "<< /Length ";
+    AppendInt(s, static_cast<long long>(cmap.size()));
+    s += " >>\nstream\n";
+    Write(s);
+    Write(cmap);
+    Write("\nendstream\nendobj\n");
+
+    BeginObject(font.object);
+    s = "<< /Type /Font /Subtype /Type0 /BaseFont /" + font.name +
+        " /Encoding /Identity-H /DescendantFonts [";
+    AppendInt(s, cid);
+    s += " 0 R] /ToUnicode ";
+    AppendInt(s, unicode);
+    s += " 0 R >>\nendobj\n";
+    Write(s);
+}
+
+bool PdfDocument::Finish()
+{
+    if (m_finished)
+        return !m_failed;
+    if (m_inPage)
+        EndPage();
+    m_finished = true;
+    for (auto& font : m_fonts)
+        WriteFont(*font);
+    std::string s;
+    BeginObject(m_pagesObject);
+    s = "<< /Type /Pages /Kids [";
+    for (int page : m_pages)
+    {
+        AppendInt(s, page);
+        s += " 0 R ";
+    }
+    s += "] /Count ";
+    AppendInt(s, static_cast<long long>(m_pages.size()));
+    s += " >>\nendobj\n";
+    Write(s);
+    const int catalog = NewObject();
+    BeginObject(catalog);
+    s = "<< /Type /Catalog /Pages ";
+    AppendInt(s, m_pagesObject);
+    s += " 0 R >>\nendobj\n";
+    Write(s);
+    const size_t xref = m_offset;
+    s = "xref\n0 ";
+    AppendInt(s, static_cast<long long>(m_offsets.size() + 1));
+    s += "\n0000000000 65535 f \n";
+    for (size_t offset : m_offsets)
+    {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        s += entry;
+    }
+    s += "trailer\n<< /Size ";
+    AppendInt(s, static_cast<long long>(m_offsets.size() + 1));
+    s += " /Root ";
+    AppendInt(s, catalog);
+    s += " 0 R >>\nstartxref\n";
+    AppendInt(s, static_cast<long long>(xref));
+    s += "\n%%EOF\n";
+    Write(s);
+    Flush();
+    return !m_failed;
+}
+} // namespace platform
