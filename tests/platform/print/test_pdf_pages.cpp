@@ -1,0 +1,251 @@
+// What a printer DC's page holds once written as PDF: text in each face read back where it was
+// drawn (combining accents, Hangul, lines under and through), every font embedded once per
+// file as a TrueType font of glyph ids, and shapes and pictures in their colours at their place,
+// read back with poppler's tools (pdftotext -bbox, pdffonts, pdfimages, pdftoppm).
+#include "platform/user/Gdi.h"
+#include "platform/user/printing.h"
+#include "platform/user/winuser.h"
+
+#include "platform/win/TestSupport.h"
+#include "tests/support/PdfReading.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+// 600 dpi device pixels in PDF points.
+constexpr double kPointsPerPixel = 72.0 / 600;
+
+class PdfPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(root.Path() + "/out");
+        dc = CreateDCA("WINSPOOL", QUILLARET_PRINTER_NAME, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+    }
+    void TearDown() override
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+    std::string Output(const std::string& name) { return root.Path() + "/out/" + name; }
+    void Start(const std::string& output)
+    {
+        DOCINFOA info{};
+        info.cbSize = sizeof info;
+        info.lpszDocName = "test";
+        info.lpszOutput = output.c_str();
+        ASSERT_GT(StartDocA(dc, &info), 0);
+        ASSERT_GT(StartPage(dc), 0);
+    }
+    void End()
+    {
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+    }
+    // Text drawn at (x, y) in a face, 12 points high, on the page begun.
+    void Draw(int x, int y, const char* face, const std::u16string& text, bool underline = false,
+              bool strike = false)
+    {
+        HFONT font = CreateFontA(-100, 0, 0, 0, FW_NORMAL, FALSE, underline, strike,
+                                 DEFAULT_CHARSET, 0, 0, 0, 0, face);
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOutW(dc, x, y, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()));
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+
+    platform::ScopedTestRoot root;
+    HDC dc = nullptr;
+};
+
+// The pixels of a page rendered at `dpi`, as rows of RGB (pdftoppm's PPM).
+struct Rendered
+{
+    int width = 0, height = 0;
+    std::string rgb;
+    std::array<int, 3> At(double xPixel600, double yPixel600, int dpi) const
+    {
+        const int x = static_cast<int>(xPixel600 * dpi / 600);
+        const int y = static_cast<int>(yPixel600 * dpi / 600);
+        const size_t at = (size_t(y) * width + x) * 3;
+        if (x < 0 || y < 0 || x >= width || y >= height || at + 2 >= rgb.size())
+            return {-1, -1, -1};
+        return {static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
+                static_cast<unsigned char>(rgb[at + 2])};
+    }
+};
+
+Rendered Render(const std::string& pdf, int dpi)
+{
+    Rendered r;
+    const std::string ppm =
+        pdftest::Run("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 " + pdftest::Quoted(pdf));
+    int maxval = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &r.width, &r.height, &maxval, &used) != 3)
+        return r;
+    r.rgb = ppm.substr(static_cast<size_t>(used) + 1);
+    return r;
+}
+
+TEST_F(PdfPages, TextInEachFaceIsReadBackWhereItWasDrawn)
+{
+    struct Case
+    {
+        const char* face;
+        std::u16string text;
+        std::string read; // pdftotext's words
+        bool underline = false;
+        bool strike = false;
+    } cases[] = {
+        {"Gulim", u"한국어 글자", "한국어 글자"},
+        {"Batang", u"바탕체 문서", "바탕체 문서"},
+        {"Arial", u"office fine flow", "office fine flow"},
+        // A letter and its combining accent are one glyph, which stands for both.
+        {"Arial", u"cafe\u0301 nai\u0308ve", "cafe\u0301 nai\u0308ve"},
+        {"Times New Roman", u"Größe café", "Größe café"},
+        {"Courier New", u"mono 123", "mono 123"},
+        {"Arial", u"underlined 밑줄", "underlined 밑줄", true},
+        {"Times New Roman", u"struck through", "struck through", false, true},
+    };
+    const std::string pdf = Output("faces.pdf");
+    Start(pdf);
+    const int left = 600;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Draw(left, 600 + static_cast<int>(i) * 400, cases[i].face, cases[i].text,
+             cases[i].underline, cases[i].strike);
+    End();
+
+    const pdftest::Layout layout = pdftest::Boxes(pdf);
+    ASSERT_EQ(layout.pages.size(), 1u);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.face + std::string(" ") + c.read);
+        // The words whose box lies on this line.
+        const double top = (600 + double(i) * 400) * kPointsPerPixel;
+        std::string words;
+        double firstLeft = -1;
+        for (const pdftest::Word& w : layout.words)
+            if (w.yMin > top - 12 && w.yMin < top + 24)
+            {
+                if (firstLeft < 0)
+                    firstLeft = w.xMin;
+                words += (words.empty() ? "" : " ") + w.text;
+                EXPECT_LT(w.yMin, top + 12) << "the word stands in its cell";
+                EXPECT_GT(w.yMax, top + 6);
+            }
+        EXPECT_EQ(words, c.read);
+        EXPECT_NEAR(firstLeft, left * kPointsPerPixel, 1.5) << "the line starts where drawn";
+    }
+}
+
+TEST_F(PdfPages, EachFontIsEmbeddedOnceAsTrueTypeGlyphIds)
+{
+    const std::string pdf = Output("fonts.pdf");
+    DOCINFOA info{};
+    info.cbSize = sizeof info;
+    info.lpszOutput = pdf.c_str();
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    for (int page = 0; page < 3; ++page)
+    {
+        ASSERT_GT(StartPage(dc), 0);
+        Draw(600, 600, "Gulim", u"한글 page");
+        Draw(600, 1200, "Arial", u"Latin 글자 " + std::u16string(1, u'0' + page));
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_EQ(pdftest::Pages(pdf), 3);
+    EXPECT_EQ(pdftest::Words(pdftest::Text(pdf, 3, 3)), "한글 page Latin 글자 2");
+    // pdffonts: a name line, a rule, then "name type encoding emb sub uni object id".
+    const std::string list = pdftest::Run("pdffonts " + pdftest::Quoted(pdf));
+    std::vector<std::string> names;
+    size_t at = 0;
+    int row = 0;
+    while (at < list.size())
+    {
+        size_t end = list.find('\n', at);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string line = list.substr(at, end - at);
+        at = end + 1;
+        if (row++ < 2 || line.empty())
+            continue;
+        SCOPED_TRACE(line);
+        names.push_back(line.substr(0, line.find(' ')));
+        EXPECT_THAT(line, ::testing::HasSubstr("CID TrueType"));
+        EXPECT_THAT(line, ::testing::HasSubstr("Identity-H"));
+        EXPECT_THAT(line, ::testing::ContainsRegex("yes +(yes|no) +yes"))
+            << "embedded, with a ToUnicode map";
+    }
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre(::testing::HasSubstr("NanumGothic"),
+                                                       ::testing::HasSubstr("LiberationSans")));
+}
+
+TEST_F(PdfPages, ShapesAndPicturesKeepTheirColoursAndPlaces)
+{
+    const std::string pdf = Output("shapes.pdf");
+    Start(pdf);
+    // A red rectangle with a blue frame three pixels wide, a green line, and a picture of two
+    // colours (its left half yellow, its right half magenta) drawn twice its size.
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HPEN blue = CreatePen(PS_SOLID, 30, RGB(0, 0, 255));
+    HGDIOBJ oldBrush = SelectObject(dc, red);
+    HGDIOBJ oldPen = SelectObject(dc, blue);
+    Rectangle(dc, 600, 600, 1800, 1200);
+    HPEN green = CreatePen(PS_SOLID, 60, RGB(0, 128, 0));
+    SelectObject(dc, green);
+    MoveToEx(dc, 600, 2000, nullptr);
+    LineTo(dc, 3000, 2000);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(green);
+    std::vector<uint32_t> pixels(40 * 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            pixels[size_t(y) * 40 + x] = x < 20 ? 0xFFFFFF00u : 0xFFFF00FFu;
+    ASSERT_TRUE(platform::DrawPixels(dc, RECT{600, 3000, 1400, 3600}, 40, 30, pixels.data()));
+    End();
+
+    const int dpi = 50;
+    const Rendered page = Render(pdf, dpi);
+    ASSERT_GT(page.width, 0);
+    struct Probe
+    {
+        const char* what;
+        double x, y; // 600 dpi pixels
+        std::array<int, 3> rgb;
+    } probes[] = {
+        {"inside the rectangle", 1200, 900, {255, 0, 0}},
+        {"on its frame", 1200, 612, {0, 0, 255}},
+        {"outside it", 2400, 900, {255, 255, 255}},
+        {"on the line", 1800, 2000, {0, 128, 0}},
+        {"beside the line", 1800, 2300, {255, 255, 255}},
+        {"the picture's left half", 800, 3300, {255, 255, 0}},
+        {"its right half", 1200, 3300, {255, 0, 255}},
+        {"below the picture", 1000, 3800, {255, 255, 255}},
+    };
+    for (const Probe& p : probes)
+    {
+        SCOPED_TRACE(p.what);
+        const std::array<int, 3> got = page.At(p.x, p.y, dpi);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], p.rgb[i], 40);
+    }
+    const std::vector<pdftest::Image> images = pdftest::Images(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 40);
+    EXPECT_EQ(images[0].height, 30);
+    EXPECT_NEAR(images[0].xPpi, 40 / (800.0 / 600), 1.0) << "drawn 800 pixels across";
+}
+} // namespace
