@@ -1,6 +1,8 @@
 // A PDF file written directly: objects numbered as they are needed, each page's content stream
-// written when the page ends, the fonts (whole font files, once per document) at the end.
+// written when the page ends, the fonts (subsets of their files, once per document) at the end.
 #include "platform/user/PdfDocument.h"
+
+#include "platform/user/PdfFontSubset.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -15,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace platform
 {
@@ -556,6 +559,24 @@ void PdfDocument::WriteFont(Font& font)
         }
         cairo_ft_scaled_font_unlock_face(font.scaled);
     }
+    // Only the glyphs drawn, when the file is one the subsetter reads; the whole file otherwise.
+    std::string name = font.name;
+    if (font.trueType && !data.empty())
+    {
+        std::set<unsigned> used;
+        for (const auto& [index, glyph] : font.glyphs)
+            used.insert(index);
+        std::string subset = SubsetTrueType(data, used);
+        if (!subset.empty())
+        {
+            data = std::move(subset);
+            // A subset's name starts with a tag of six capitals of its own.
+            std::string tag;
+            for (int i = 0, n = font.resource; i < 6; ++i, n /= 26)
+                tag += static_cast<char>('A' + n % 26);
+            name = tag + "+" + font.name;
+        }
+    }
     const int file = NewObject();
     const int descriptor = NewObject();
     const int cid = NewObject();
@@ -577,7 +598,7 @@ void PdfDocument::WriteFont(Font& font)
     Write("\nendstream\nendobj\n");
 
     BeginObject(descriptor);
-    s = "<< /Type /FontDescriptor /FontName /" + font.name + " /Flags 4 /FontBBox [";
+    s = "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";
     for (int i = 0; i < 4; ++i)
     {
         AppendInt(s, font.bbox[i]);
@@ -598,7 +619,7 @@ void PdfDocument::WriteFont(Font& font)
     BeginObject(cid);
     s = "<< /Type /Font /Subtype ";
     s += font.trueType ? "/CIDFontType2" : "/CIDFontType0";
-    s += " /BaseFont /" + font.name +
+    s += " /BaseFont /" + name +
          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
          " /FontDescriptor ";
     AppendInt(s, descriptor);
@@ -651,7 +672,7 @@ void PdfDocument::WriteFont(Font& font)
     Write("\nendstream\nendobj\n");
 
     BeginObject(font.object);
-    s = "<< /Type /Font /Subtype /Type0 /BaseFont /" + font.name +
+    s = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
         " /Encoding /Identity-H /DescendantFonts [";
     AppendInt(s, cid);
     s += " 0 R] /ToUnicode ";

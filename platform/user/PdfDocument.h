@@ -1,7 +1,7 @@
 // A PDF file written as its pages are drawn: each page's content stream (text as glyph ids,
 // rectangles and lines as path operators, pictures as image objects) goes out when the page
 // ends; the fonts used, each embedded once per document as a TrueType font of glyph ids
-// (Identity-H) with a ToUnicode map so that the text can be read back, go out at the end.
+// (Identity-H, a subset of the font's file holding the glyphs drawn) with a ToUnicode map so that the text can be read back, go out at the end.
 //
 // Coordinates are device pixels, y downwards, `pointsPerPixel` points each, on a sheet of
 // `width` x `height` pixels.

@@ -190,6 +190,62 @@ TEST_F(PdfPages, EachFontIsEmbeddedOnceAsTrueTypeGlyphIds)
                                                        ::testing::HasSubstr("LiberationSans")));
 }
 
+// The dark pixels of a page rendered at `dpi` inside a box of 600 dpi pixels.
+int DarkPixels(const Rendered& page, int dpi, RECT box)
+{
+    int dark = 0;
+    for (int y = box.top; y < box.bottom; y += 600 / dpi)
+        for (int x = box.left; x < box.right; x += 600 / dpi)
+        {
+            const std::array<int, 3> p = page.At(x, y, dpi);
+            dark += p[0] >= 0 && p[0] + p[1] + p[2] < 300;
+        }
+    return dark;
+}
+
+TEST_F(PdfPages, TheGlyphsDrawnAreEmbeddedAndLittleElse)
+{
+    // Each line alone in its band: Hangul, letters with accents (composite glyphs, drawn from
+    // their parts), and plain Latin, large enough to be seen at a low resolution.
+    struct Case
+    {
+        const char* face;
+        std::u16string text;
+    } cases[] = {
+        {"Gulim", u"한국어"},
+        {"Batang", u"바탕"},
+        {"Arial", u"éèêëàâ"},
+        {"Times New Roman", u"ÅÑõü"},
+        {"Courier New", u"mono"},
+    };
+    const std::string pdf = Output("glyphs.pdf");
+    Start(pdf);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        HFONT font = CreateFontA(-400, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
+                                 0, 0, 0, cases[i].face);
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOutW(dc, 600, 600 + static_cast<int>(i) * 800,
+                 reinterpret_cast<LPCWSTR>(cases[i].text.c_str()),
+                 static_cast<int>(cases[i].text.size()));
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    End();
+    const int dpi = 100;
+    const Rendered page = Render(pdf, dpi);
+    ASSERT_GT(page.width, 0);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].face);
+        const LONG top = 600 + static_cast<LONG>(i) * 800;
+        EXPECT_GT(DarkPixels(page, dpi, RECT{600, top, 2400, top + 560}), 40)
+            << "the glyphs are drawn from the file's outlines";
+    }
+    // Whole font files would be megabytes (the Korean ones alone are 4 MB each).
+    EXPECT_LT(std::filesystem::file_size(pdf), 1024u * 1024);
+}
+
 TEST_F(PdfPages, ShapesAndPicturesKeepTheirColoursAndPlaces)
 {
     const std::string pdf = Output("shapes.pdf");
