@@ -102,6 +102,8 @@ struct PdfDocument::Font
         std::u16string text;
     };
     std::map<unsigned, Glyph> glyphs;
+    // Each glyph id's entry in `glyphs` once it is used, looked up without the map.
+    std::vector<Glyph*> used;
 };
 
 PdfDocument::PdfDocument(Sink sink, int width, int height, double pointsPerPixel)
@@ -273,9 +275,16 @@ void PdfDocument::Color(COLORREF color, bool stroke)
 
 PdfDocument::Font* PdfDocument::FontOf(cairo_scaled_font_t* scaled)
 {
+    // Text comes a run at a time, mostly in the font of the run before.
+    if (scaled == m_lastScaled)
+        return m_lastFont;
     auto found = m_fontOfScaled.find(scaled);
     if (found != m_fontOfScaled.end())
+    {
+        m_lastScaled = scaled;
+        m_lastFont = found->second;
         return found->second;
+    }
     if (cairo_scaled_font_get_type(scaled) != CAIRO_FONT_TYPE_FT)
         return nullptr;
     FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
@@ -317,7 +326,11 @@ PdfDocument::Font* PdfDocument::FontOf(cairo_scaled_font_t* scaled)
     }
     cairo_ft_scaled_font_unlock_face(scaled);
     if (font)
+    {
         m_fontOfScaled.emplace(cairo_scaled_font_reference(scaled), font);
+        m_lastScaled = scaled;
+        m_lastFont = font;
+    }
     return font;
 }
 
@@ -340,6 +353,7 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         m_content += " re f\n";
     }
     bool inText = false;
+    std::vector<int> widths; // of the run's glyphs, thousandths of the em
     for (const PlacedRun& run : placed.runs)
     {
         if (run.glyphs.empty())
@@ -351,21 +365,27 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             m_pageFonts.push_back(font->resource);
         // The widths of glyphs not used before, from the face.
         FT_Face face = nullptr;
+        widths.clear();
         for (const PlacedGlyph& g : run.glyphs)
         {
-            auto [at, added] = font->glyphs.try_emplace(static_cast<unsigned>(g.index));
-            if (added)
+            // TrueType glyph ids are 16 bits.
+            const unsigned index = static_cast<unsigned>(g.index) & 0xFFFF;
+            if (index >= font->used.size())
+                font->used.resize(size_t(index) + 1, nullptr);
+            Font::Glyph*& glyph = font->used[index];
+            if (!glyph)
             {
+                glyph = &font->glyphs[index];
                 if (!face)
                     face = cairo_ft_scaled_font_lock_face(run.font);
                 FT_Fixed advance = 0;
-                if (face && FT_Get_Advance(face, static_cast<FT_UInt>(g.index), FT_LOAD_NO_SCALE,
-                                           &advance) == 0)
-                    at->second.width =
+                if (face && FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0)
+                    glyph->width =
                         static_cast<int>(std::lround(double(advance) * 1000.0 / font->unitsPerEm));
             }
-            if (g.units && at->second.text.empty() && g.unit + g.units <= text.size())
-                at->second.text = std::u16string(text.substr(g.unit, g.units));
+            if (g.units && glyph->text.empty() && g.unit + g.units <= text.size())
+                glyph->text = std::u16string(text.substr(g.unit, g.units));
+            widths.push_back(glyph->width);
         }
         if (face)
             cairo_ft_scaled_font_unlock_face(run.font);
@@ -398,8 +418,9 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         double pen = 0;
         double line = 0;
         bool open = false;
-        for (const PlacedGlyph& g : run.glyphs)
+        for (size_t i = 0; i < run.glyphs.size(); ++i)
         {
+            const PlacedGlyph& g = run.glyphs[i];
             if (open && (!upright || std::fabs(g.y - line) > 0.005))
             {
                 m_content += "] TJ\n";
@@ -424,7 +445,7 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             m_content += '<';
             AppendHex4(m_content, static_cast<unsigned>(g.index));
             m_content += '>';
-            pen += double(font->glyphs[static_cast<unsigned>(g.index)].width) * m.xx / 1000.0;
+            pen += double(widths[i]) * m.xx / 1000.0;
         }
         if (open)
             m_content += "] TJ\n";

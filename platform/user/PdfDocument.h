@@ -76,6 +76,8 @@ private:
     std::vector<std::unique_ptr<Font>> m_fonts;
     std::map<cairo_scaled_font_t*, Font*> m_fontOfScaled; // referenced while the document lives
     std::map<std::string, Font*> m_fontOfFace;
+    cairo_scaled_font_t* m_lastScaled = nullptr; // the last one FontOf answered for
+    Font* m_lastFont = nullptr;
     int m_images = 0;
 };
 } // namespace platform
