@@ -1,5 +1,6 @@
 // Printing a document of about 100 pages to PDF (the Word substitute's page loop: the engine's
-// EM_FORMATRANGE on the printer's DC, pango text into cairo's PDF pages) against the engine's
+// EM_FORMATRANGE on the printer's DC, text shaped by pango written as glyphs into the printer's
+// own PDF pages) against the engine's
 // stream-in of the same document.
 #include "RichEditBenchDocuments.h"
 
