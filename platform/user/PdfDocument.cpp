@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <set>
 
 namespace platform
@@ -51,6 +52,17 @@ void AppendNumber(std::string& out, double value)
         if (fraction % 10)
             out += static_cast<char>('0' + fraction % 10);
     }
+}
+
+// Numbers each followed by a space, then an operator.
+void AppendOperation(std::string& out, std::initializer_list<double> numbers, const char* op)
+{
+    for (double n : numbers)
+    {
+        AppendNumber(out, n);
+        out += ' ';
+    }
+    out += op;
 }
 
 void AppendHex4(std::string& out, unsigned value)
@@ -343,14 +355,7 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
     Color(color, false);
     for (const auto& bar : placed.bars)
     {
-        AppendNumber(m_content, bar[0]);
-        m_content += ' ';
-        AppendNumber(m_content, bar[1]);
-        m_content += ' ';
-        AppendNumber(m_content, bar[2]);
-        m_content += ' ';
-        AppendNumber(m_content, bar[3]);
-        m_content += " re f\n";
+        AppendOperation(m_content, {bar[0], bar[1], bar[2], bar[3]}, "re f\n");
     }
     bool inText = false;
     std::vector<int> widths; // of the run's glyphs, thousandths of the em
@@ -402,18 +407,7 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         m_content += " 1 Tf\n";
         // Glyph space is y upwards: the font's matrix with its y turned over.
         auto place = [&](double x, double y) {
-            AppendNumber(m_content, m.xx);
-            m_content += ' ';
-            AppendNumber(m_content, m.yx);
-            m_content += ' ';
-            AppendNumber(m_content, -m.xy);
-            m_content += ' ';
-            AppendNumber(m_content, -m.yy);
-            m_content += ' ';
-            AppendNumber(m_content, x);
-            m_content += ' ';
-            AppendNumber(m_content, y);
-            m_content += " Tm\n[";
+            AppendOperation(m_content, {m.xx, m.yx, -m.xy, -m.yy, x, y}, "Tm\n[");
         };
         double pen = 0;
         double line = 0;
@@ -462,14 +456,7 @@ void PdfDocument::FillRect(double left, double top, double width, double height,
         return;
     Clip(clip);
     Color(color, false);
-    AppendNumber(m_content, left);
-    m_content += ' ';
-    AppendNumber(m_content, top);
-    m_content += ' ';
-    AppendNumber(m_content, width);
-    m_content += ' ';
-    AppendNumber(m_content, height);
-    m_content += " re f\nQ\n";
+    AppendOperation(m_content, {left, top, width, height}, "re f\nQ\n");
 }
 
 void PdfDocument::Line(double x1, double y1, double x2, double y2, double width, COLORREF color,
@@ -479,16 +466,9 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2, double width,
         return;
     Clip(clip);
     Color(color, true);
-    AppendNumber(m_content, width);
-    m_content += " w ";
-    AppendNumber(m_content, x1);
-    m_content += ' ';
-    AppendNumber(m_content, y1);
-    m_content += " m ";
-    AppendNumber(m_content, x2);
-    m_content += ' ';
-    AppendNumber(m_content, y2);
-    m_content += " l S\nQ\n";
+    AppendOperation(m_content, {width}, "w ");
+    AppendOperation(m_content, {x1, y1}, "m ");
+    AppendOperation(m_content, {x2, y2}, "l S\nQ\n");
 }
 
 void PdfDocument::Image(const uint32_t* pixels, int width, int height, const RECT& dest,

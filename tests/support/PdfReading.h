@@ -161,11 +161,12 @@ struct Image
     double yPpi = 0;
 };
 
-// The pictures of every page (pdfimages -list).
-inline std::vector<Image> Images(const std::string& path)
+// The rows of a table a poppler tool prints (pdfimages -list, pdffonts): its lines after the
+// two of headings, empty ones left out.
+inline std::vector<std::string> TableRows(const std::string& command)
 {
-    std::vector<Image> images;
-    const std::string list = Run("pdfimages -list " + Quoted(path));
+    std::vector<std::string> rows;
+    const std::string list = Run(command);
     size_t at = 0;
     int row = 0;
     while (at < list.size())
@@ -173,11 +174,21 @@ inline std::vector<Image> Images(const std::string& path)
         size_t end = list.find('\n', at);
         if (end == std::string::npos)
             end = list.size();
-        const std::string line = list.substr(at, end - at);
+        std::string line = list.substr(at, end - at);
         at = end + 1;
-        // Two lines of headings, then "page num type width height ...".
-        if (row++ < 2)
-            continue;
+        if (row++ >= 2 && !line.empty())
+            rows.push_back(std::move(line));
+    }
+    return rows;
+}
+
+// The pictures of every page (pdfimages -list).
+inline std::vector<Image> Images(const std::string& path)
+{
+    std::vector<Image> images;
+    // "page num type width height ..." a picture.
+    for (const std::string& line : TableRows("pdfimages -list " + Quoted(path)))
+    {
         Image image;
         char type[32] = {}, color[32] = {}, encoding[32] = {}, interpolate[32] = {};
         int number = 0, components = 0, bits = 0, object = 0, generation = 0;

@@ -165,26 +165,16 @@ TEST_F(PdfPages, EachFontIsEmbeddedOnceAsTrueTypeGlyphIds)
     ASSERT_GT(EndDoc(dc), 0);
     EXPECT_EQ(pdftest::Pages(pdf), 3);
     EXPECT_EQ(pdftest::Words(pdftest::Text(pdf, 3, 3)), "한글 page Latin 글자 2");
-    // pdffonts: a name line, a rule, then "name type encoding emb sub uni object id".
-    const std::string list = pdftest::Run("pdffonts " + pdftest::Quoted(pdf));
+    // pdffonts: "name type encoding emb sub uni object id" a font.
     std::vector<std::string> names;
-    size_t at = 0;
-    int row = 0;
-    while (at < list.size())
+    for (const std::string& line : pdftest::TableRows("pdffonts " + pdftest::Quoted(pdf)))
     {
-        size_t end = list.find('\n', at);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string line = list.substr(at, end - at);
-        at = end + 1;
-        if (row++ < 2 || line.empty())
-            continue;
         SCOPED_TRACE(line);
         names.push_back(line.substr(0, line.find(' ')));
         EXPECT_THAT(line, ::testing::HasSubstr("CID TrueType"));
         EXPECT_THAT(line, ::testing::HasSubstr("Identity-H"));
-        EXPECT_THAT(line, ::testing::ContainsRegex("yes +(yes|no) +yes"))
-            << "embedded, with a ToUnicode map";
+        EXPECT_THAT(line, ::testing::ContainsRegex("yes +yes +yes"))
+            << "embedded, as a subset, with a ToUnicode map";
     }
     EXPECT_THAT(names, ::testing::UnorderedElementsAre(::testing::HasSubstr("NanumGothic"),
                                                        ::testing::HasSubstr("LiberationSans")));
