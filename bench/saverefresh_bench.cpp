@@ -46,15 +46,7 @@ struct Setting
         platform::word::RegisterWordServer();
         InstallModuleResources();
         LoadLibraryA("MSFTEDIT.DLL");
-        SYSTEMTIME t{};
-        t.wYear = 2024;
-        t.wMonth = 1;
-        t.wDay = 31;
-        t.wHour = 8;
-        t.wMinute = 15;
-        t.wSecond = 2;
-        t.wMilliseconds = 45;
-        platform::test::SetLocalTime(t);
+        platform::test::SetLocalTime(platform::test::LocalTime(2024, 1, 31, 8, 15, 2, 45));
         app.AttachInstance(nullptr, "quillaret");
         app.m_strTempFolder = kFolder;
         CreateDirectoryA(kFolder, nullptr);

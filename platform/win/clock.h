@@ -44,6 +44,20 @@ namespace test
 // Sets the clock to a local time (interpreted in the process's TZ). Returns false for an
 // invalid SYSTEMTIME.
 WINAPI_EXPORT bool SetLocalTime(const SYSTEMTIME& localTime);
+// A local time by its parts, as SetLocalTime takes it.
+inline SYSTEMTIME LocalTime(int year, int month, int day, int hour = 0, int minute = 0,
+                            int second = 0, int millisecond = 0)
+{
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    t.wMilliseconds = static_cast<WORD>(millisecond);
+    return t;
+}
 // Sets the clock to an instant given in Unix milliseconds (UTC).
 WINAPI_EXPORT void SetClock(int64_t unixMs);
 // Moves the set clock forward (or back, for a negative amount); sets it at "now" first if it

@@ -7,6 +7,7 @@
 #include "platform/user/Desktop.h"
 #include "platform/user/MessageBox.h"
 #include "platform/win/TestSupport.h"
+#include "platform/win/clock.h"
 #include "platform/win/codepage.h"
 #include "tests/inc/LogTestSupport.h"
 #include "tests/support/WinTestHelpers.h"
@@ -30,19 +31,7 @@ inline std::string Ansi(const char* utf8)
     return platform::Utf8ToAnsi(utf8);
 }
 
-inline SYSTEMTIME LocalTime(int year, int month, int day, int hour, int minute, int second,
-                            int millisecond)
-{
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    t.wMilliseconds = static_cast<WORD>(millisecond);
-    return t;
-}
+using platform::test::LocalTime;
 
 struct ShownMessage
 {

@@ -38,12 +38,5 @@ protected:
 
 inline void SetClockTo(int year, int month, int day, int hour, int minute, int second)
 {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    platform::test::SetLocalTime(t);
+    platform::test::SetLocalTime(platform::test::LocalTime(year, month, day, hour, minute, second));
 }

@@ -51,14 +51,7 @@ class ModuleStartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SYSTEMTIME t{};
-        t.wYear = 2012;
-        t.wMonth = 8;
-        t.wDay = 9;
-        t.wHour = 14;
-        t.wMinute = 3;
-        t.wSecond = 5;
-        ASSERT_TRUE(platform::test::SetLocalTime(t));
+        ASSERT_TRUE(platform::test::SetLocalTime(platform::test::LocalTime(2012, 8, 9, 14, 3, 5)));
         platform::DefaultScriptedDesktop().ClearJournal();
     }
     void TearDown() override

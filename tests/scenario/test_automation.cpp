@@ -3,6 +3,7 @@
 // the text members and the control's log line.
 #include "tests/scenario/QuillaretHost.h"
 
+#include "platform/win/clock.h"
 #include "platform/win/fileapi.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
@@ -334,12 +335,7 @@ protected:
     void SetUp() override
     {
         // Logging switched on by the settings file before the module starts.
-        SYSTEMTIME t{};
-        t.wYear = 2013;
-        t.wMonth = 3;
-        t.wDay = 4;
-        t.wHour = 9;
-        ASSERT_TRUE(platform::test::SetLocalTime(t));
+        ASSERT_TRUE(platform::test::SetLocalTime(platform::test::LocalTime(2013, 3, 4, 9)));
         CreateDirectoryA("C:\\tovan", nullptr);
         CreateDirectoryA("C:\\tovan\\components", nullptr);
         CreateDirectoryA("C:\\tovan\\components\\ZOQ", nullptr);

@@ -32,15 +32,8 @@ protected:
     void SetUp() override
     {
         InProcessControl::SetUp();
-        SYSTEMTIME t{};
-        t.wYear = 2024;
-        t.wMonth = 1;
-        t.wDay = 31;
-        t.wHour = 8;
-        t.wMinute = 15;
-        t.wSecond = 2;
-        t.wMilliseconds = 45;
-        ASSERT_TRUE(platform::test::SetLocalTime(t));
+        ASSERT_TRUE(
+            platform::test::SetLocalTime(platform::test::LocalTime(2024, 1, 31, 8, 15, 2, 45)));
         ASSERT_NE(LoadLibraryA("MSFTEDIT.DLL"), nullptr);
         parent = CreateWindowExA(0, "Static", "", WS_OVERLAPPED, 0, 0, 640, 480, nullptr, nullptr,
                                  nullptr, nullptr);
