@@ -5,7 +5,6 @@
 #include "platform/user/winuser.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 namespace richedit
@@ -25,15 +24,14 @@ void Brushed(int(WINAPI* draw)(HDC, const RECT*, HBRUSH), HDC dc, RECT r, COLORR
 void Fill(HDC dc, RECT r, COLORREF color) { Brushed(FillRect, dc, r, color); }
 void Frame(HDC dc, RECT r, COLORREF color) { Brushed(FrameRect, dc, r, color); }
 
-// Where a piece of a line ends: at the end of its run, at a selection edge, and around tabs
-// and objects, which are drawn on their own.
-LONG PieceEnd(const TextDocument& document, LONG pos, LONG end, const CHARRANGE& sel)
+// Where a piece of a line ends: at `stop` (the end of its run or of the line's text), at a
+// selection edge, and around tabs and objects, which are drawn on their own. text[0] is the
+// character at lineStart.
+LONG PieceEnd(const char16_t* text, LONG lineStart, LONG pos, LONG stop, const CHARRANGE& sel)
 {
-    const char16_t first = document.CharAt(pos);
+    const char16_t first = text[pos - lineStart];
     if (first == kTab || first == kObject)
         return pos + 1;
-    const size_t run = document.RunIndexAt(pos);
-    LONG stop = std::min<LONG>(end, run + 1 < document.RunCount() ? document.RunStart(run + 1) : end);
     if (sel.cpMin < sel.cpMax)
     {
         if (pos < sel.cpMin)
@@ -43,7 +41,7 @@ LONG PieceEnd(const TextDocument& document, LONG pos, LONG end, const CHARRANGE&
     }
     for (LONG p = pos + 1; p < stop; ++p)
     {
-        const char16_t ch = document.CharAt(p);
+        const char16_t ch = text[p - lineStart];
         if (ch == kTab || ch == kObject)
             return p;
     }
@@ -93,9 +91,18 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);
     const COLORREF oldBackground = GetBkColor(dc);
+    // What the DC holds now: each piece sets only what differs from the piece before.
     HGDIOBJ oldFont = nullptr;
+    HGDIOBJ font = nullptr;
+    FormatIndex fontFormat = 0; // the format `font` was made for
+    int mode = TRANSPARENT;
+    COLORREF color = oldColor;
+    COLORREF background = oldBackground;
+    // The run of the piece drawn, moving forward with the lines.
+    const size_t runCount = document.RunCount();
+    size_t run = 0;
+    bool runFound = false;
     std::vector<int> widths;
-    std::u16string piece;
     const LONG end = std::min(paint.end, layout.LineCount());
     for (LONG i = std::max<LONG>(0, paint.first); i < end; ++i)
     {
@@ -112,25 +119,36 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
         const int lineLeft = paint.origin.x + line.left;
         int x = lineLeft;
         const LONG textEnd = line.start + line.TextLength();
+        // The line's characters as one array, valid while nothing else asks for a range.
+        const char16_t* const text = document.Range(line.start, textEnd).data();
         const ParaFormat paragraph = document.ParagraphFormatAt(line.start);
         const bool inTable = paragraph.inTable;
         const bool rowStart = line.start == 0 || document.CharAt(line.start - 1) == kParagraphEnd;
         size_t cell = 0; // cells of the row ended in this line
         int cellLeft = x;
+        if (!runFound && line.start < textEnd)
+        {
+            run = document.RunIndexAt(line.start);
+            runFound = true;
+        }
         for (LONG pos = line.start; pos < textEnd;)
         {
-            const LONG pieceEnd = PieceEnd(document, pos, textEnd, sel);
+            while (run + 1 < runCount && document.RunStart(run + 1) <= pos)
+                ++run;
+            const LONG runEnd = run + 1 < runCount ? std::min(textEnd, document.RunStart(run + 1)) : textEnd;
+            const LONG pieceEnd = PieceEnd(text, line.start, pos, runEnd, sel);
             int width = 0;
             for (LONG p = pos; p < pieceEnd; ++p)
                 width += widths[static_cast<size_t>(p - line.start)];
-            const CharFormat& format = document.FormatAt(pos);
+            const FormatIndex formatIndex = document.RunFormat(run);
+            const CharFormat& format = document.Format(formatIndex);
             const bool selected = sel.cpMin < sel.cpMax && pos >= sel.cpMin && pos < sel.cpMax;
             const RECT box{x, y, x + width, y + line.height};
             if (selected)
                 Fill(dc, box, paint.highlight);
             else if (format.hasHighlight)
                 Fill(dc, box, format.highlight);
-            const char16_t first = document.CharAt(pos);
+            const char16_t first = text[pos - line.start];
             if (first == kObject)
             {
                 // An object without a size of its own (an embedded object without its
@@ -156,27 +174,47 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
             }
             else
             {
-                CharFormat drawn = format;
+                if (!font || formatIndex != fontFormat)
+                {
+                    CharFormat drawn = format;
+                    if (format.link)
+                        drawn.underline = true;
+                    HGDIOBJ wanted = fonts.FontFor(drawn);
+                    if (wanted != font)
+                    {
+                        HGDIOBJ previous = SelectObject(dc, wanted);
+                        if (!oldFont)
+                            oldFont = previous;
+                        font = wanted;
+                    }
+                    fontFormat = formatIndex;
+                }
+                COLORREF wantedColor = format.autoColor ? paint.windowText : format.color;
                 if (format.link)
-                    drawn.underline = true;
-                HGDIOBJ previous = SelectObject(dc, fonts.FontFor(drawn));
-                if (!oldFont)
-                    oldFont = previous;
-                COLORREF color = format.autoColor ? paint.windowText : format.color;
-                if (format.link)
-                    color = paint.link;
+                    wantedColor = paint.link;
                 if (selected)
-                    color = paint.highlightText;
-                SetTextColor(dc, color);
+                    wantedColor = paint.highlightText;
+                if (wantedColor != color)
+                {
+                    SetTextColor(dc, wantedColor);
+                    color = wantedColor;
+                }
                 // Selected text stands on the highlight (the line's height of it is filled
                 // above, the text's cell again here).
-                SetBkMode(dc, selected ? OPAQUE : TRANSPARENT);
-                if (selected)
+                const int wantedMode = selected ? OPAQUE : TRANSPARENT;
+                if (wantedMode != mode)
+                {
+                    SetBkMode(dc, wantedMode);
+                    mode = wantedMode;
+                }
+                if (selected && background != paint.highlight)
+                {
                     SetBkColor(dc, paint.highlight);
-                piece.assign(document.Range(pos, pieceEnd));
-                ExtTextOutW(dc, x, baseline, 0, nullptr, reinterpret_cast<LPCWSTR>(piece.c_str()),
-                            static_cast<UINT>(piece.size()),
-                            widths.data() + (pos - line.start));
+                    background = paint.highlight;
+                }
+                ExtTextOutW(dc, x, baseline, 0, nullptr,
+                            reinterpret_cast<LPCWSTR>(text + (pos - line.start)),
+                            static_cast<UINT>(pieceEnd - pos), widths.data() + (pos - line.start));
             }
             x += width;
             pos = pieceEnd;

@@ -78,6 +78,17 @@ void MeasureKey(const CharFormat& format, std::u16string& key)
 
 LineLayout::LineLayout(TextMeasurer& measurer) : m_measurer(measurer) {}
 
+void LineLayout::SwapMeasures(Measures& other)
+{
+    // The fonts' widths stay where they are; only their owner changes.
+    ForgetMeasuredFonts();
+    std::swap(m_measures, other);
+}
+
+size_t LineLayout::CachedFonts() const { return m_measures.fonts.size(); }
+
+size_t LineLayout::CachedWords() const { return m_measures.words; }
+
 LineLayout::Widths& LineLayout::WidthsFor(const CharFormat& format)
 {
     size_t hash = static_cast<size_t>(format.sizeTwips) * 0x9E37u ^ format.charset * 131u ^
@@ -111,10 +122,10 @@ LineLayout::Widths& LineLayout::MakeWidthsOf(const TextDocument& document, Forma
 LineLayout::Widths& LineLayout::Lookup(const CharFormat& format)
 {
     MeasureKey(format, m_key);
-    auto it = m_widths.find(m_key);
-    if (it != m_widths.end())
+    auto it = m_measures.fonts.find(m_key);
+    if (it != m_measures.fonts.end())
         return it->second;
-    Widths& widths = m_widths[m_key];
+    Widths& widths = m_measures.fonts[m_key];
     const FontExtents extents = m_measurer.Extents(format);
     widths.ascent = std::max(0, extents.ascent);
     widths.descent = std::max(0, extents.descent);
@@ -163,13 +174,13 @@ void LineLayout::ShapedWidths(Widths& widths, const CharFormat& format, const ch
         if (found == widths.words.end())
         {
             // The words of every font together are bounded: past the bound all start afresh.
-            if (m_cachedWords >= kMaxCachedWords)
+            if (m_measures.words >= kMaxCachedWords)
             {
-                for (auto& [key, font] : m_widths)
+                for (auto& [key, font] : m_measures.fonts)
                     font.words.clear();
-                m_cachedWords = 0;
+                m_measures.words = 0;
             }
-            ++m_cachedWords;
+            ++m_measures.words;
             std::vector<int> measured(j - i, 0);
             m_measurer.MeasureRun(m_key, format, measured.data());
             for (int& w : measured)
@@ -449,6 +460,7 @@ void LineLayout::LayoutShaped(const TextDocument& document, LONG start, LONG end
     ParagraphLines para;
     para.wrapWidth = wrap ? m_width : 0;
     const Widths* lastFont = &WidthsOf(document, document.FormatIndexAt(start));
+    const bool keep = !m_keptWidths.empty();
 
     for (LONG paraStart = start; paraStart < end || (paraStart == end && end >= length && out.empty());)
     {
@@ -479,6 +491,11 @@ void LineLayout::LayoutShaped(const TextDocument& document, LONG start, LONG end
             lastFont = &font;
             pos = runEnd;
         }
+        if (keep)
+            std::transform(widths.begin(), widths.end(),
+                           m_keptWidths.begin() + static_cast<ptrdiff_t>(paraStart), [](int w) {
+                               return static_cast<uint16_t>(std::min<int>(w, kKeptTooWide));
+                           });
 
         LONG lineStart = paraStart;
         int x = 0;
@@ -570,8 +587,11 @@ void LineLayout::DocumentChanged(const TextDocument& document, const DocumentCha
 
 void LineLayout::Build(const TextDocument& document)
 {
-    if (m_widths.size() > kMaxCachedFonts)
+    if (m_measures.fonts.size() > kMaxCachedFonts)
         ClearMeasures();
+    m_keptWidths.clear();
+    if (m_keepWidths && m_measurer.ShapesRuns() && static_cast<size_t>(document.Length()) <= kMaxKeptWidths)
+        m_keptWidths.resize(static_cast<size_t>(document.Length()));
     std::vector<LayoutLine> lines;
     ReserveLarge(lines, static_cast<size_t>(document.Length()) / 40 + 1);
     LayoutRange(document, 0, document.Length(), 0, lines);
@@ -582,6 +602,7 @@ void LineLayout::Build(const TextDocument& document)
 void LineLayout::Update(const TextDocument& document, LONG start, LONG removed, LONG inserted)
 {
     const LONG length = document.Length();
+    m_keptWidths.clear();
     if (m_lines.empty())
     {
         Build(document);
@@ -639,56 +660,90 @@ void LineLayout::LineWidths(const TextDocument& document, LONG index, std::vecto
     if (LineCount() == 0)
         return;
     const LayoutLine line = Line(std::clamp<LONG>(index, 0, LineCount() - 1));
-    widths.assign(static_cast<size_t>(line.length), 0);
-    if (m_measurer.ShapesRuns())
+    const LONG lineEnd = line.start + line.length;
+    const size_t n = static_cast<size_t>(line.length);
+    widths.assign(n, 0);
+    const bool shapes = m_measurer.ShapesRuns();
+    // The widths Build kept, unless one was too wide to keep.
+    bool kept = shapes && m_keptWidths.size() == static_cast<size_t>(document.Length());
+    if (kept)
+        for (size_t i = 0; i < n && kept; ++i)
+        {
+            const uint16_t w = m_keptWidths[static_cast<size_t>(line.start) + i];
+            kept = w != kKeptTooWide;
+            widths[i] = w;
+        }
+    if (!kept)
     {
         // The words as the layout measured them, run by run; a word the line starts inside
         // (one cut by characters) is measured from its beginning, as the layout did.
-        for (LONG pos = line.start; pos < line.start + line.length;)
+        const size_t runCount = document.RunCount();
+        std::vector<int> piece;
+        for (size_t run = document.RunIndexAt(line.start); run < runCount; ++run)
         {
-            const size_t run = document.RunIndexAt(pos);
-            const LONG runStart = document.RunStart(run);
-            const LONG runEnd = std::min<LONG>(line.start + line.length,
-                                               run + 1 < document.RunCount() ? document.RunStart(run + 1)
-                                                                             : line.start + line.length);
+            const LONG pos = std::max(line.start, document.RunStart(run));
+            if (pos >= lineEnd)
+                break;
+            const LONG runEnd =
+                std::min<LONG>(lineEnd, run + 1 < runCount ? document.RunStart(run + 1) : lineEnd);
+            const FormatIndex format = document.RunFormat(run);
+            Widths& font = WidthsOf(document, format);
+            int* const out = widths.data() + (pos - line.start);
+            if (!shapes)
+            {
+                const std::u16string_view units = document.Range(pos, runEnd);
+                for (size_t i = 0; i < units.size(); ++i)
+                {
+                    const char16_t ch = units[i];
+                    // Tabs, line ends and objects get their widths below.
+                    if (ch == kTab || IsHardEnd(ch) || ch == kObject)
+                        continue;
+                    const int w = font.Read(ch);
+                    out[i] = w != kUnmeasured ? w : CharWidth(font, ch, document.Format(format));
+                }
+                continue;
+            }
             LONG from = pos;
             if (pos == line.start)
-                while (from > runStart && document.CharAt(from - 1) > 0x20 &&
+                while (from > document.RunStart(run) && document.CharAt(from - 1) > 0x20 &&
                        document.CharAt(from - 1) != kObject)
                     --from;
-            const FormatIndex format = document.RunFormat(run);
-            std::vector<int> piece(static_cast<size_t>(runEnd - from), 0);
-            ShapedWidths(WidthsOf(document, format), document.Format(format),
-                         document.Range(from, runEnd).data(), piece.size(), piece.data());
-            std::copy(piece.begin() + (pos - from), piece.end(), widths.begin() + (pos - line.start));
-            pos = runEnd;
+            if (from == pos)
+            {
+                ShapedWidths(font, document.Format(format), document.Range(pos, runEnd).data(),
+                             static_cast<size_t>(runEnd - pos), out);
+                continue;
+            }
+            piece.assign(static_cast<size_t>(runEnd - from), 0);
+            ShapedWidths(font, document.Format(format), document.Range(from, runEnd).data(),
+                         piece.size(), piece.data());
+            std::copy(piece.begin() + (pos - from), piece.end(), out);
         }
     }
+    // The line's characters (taken after the measuring above, which may move the text's gap).
+    const char16_t* const text = document.Range(line.start, lineEnd).data();
     // Tabs go to stops counted from the line's indent, as the layout counted them.
     ParagraphLines para;
     para.Start(document.ParagraphFormatAt(line.start), *this);
-    LONG paragraphStart = line.start;
-    while (paragraphStart > 0 && document.CharAt(paragraphStart - 1) != kParagraphEnd)
-        --paragraphStart;
-    para.first = paragraphStart == line.start;
+    para.first = line.start == 0 || document.CharAt(line.start - 1) == kParagraphEnd;
     // The cells that lines before this one in the paragraph ended.
     if (!para.cellEdges.empty())
-        for (LONG pos = paragraphStart; pos < line.start; ++pos)
-            para.cell += document.CharAt(pos) == kTab ? 1 : 0;
+        for (LONG pos = line.start; pos > 0 && document.CharAt(pos - 1) != kParagraphEnd; --pos)
+            para.cell += document.CharAt(pos - 1) == kTab ? 1 : 0;
     int x = 0;
-    for (LONG pos = line.start; pos < line.start + line.length; ++pos)
+    for (size_t i = 0; i < n; ++i)
     {
-        const char16_t ch = document.CharAt(pos);
-        int& w = widths[static_cast<size_t>(pos - line.start)];
+        const char16_t ch = text[i];
+        int& w = widths[i];
         if (IsHardEnd(ch))
             w = 0;
         else if (ch == kTab)
             w = para.TabWidth(x);
-        else if (ch == kObject || !m_measurer.ShapesRuns())
+        else if (ch == kObject)
         {
             const int shaped = w;
-            w = UnitWidth(document, pos);
-            if (ch == kObject && m_measurer.ShapesRuns() && w == 0)
+            w = UnitWidth(document, line.start + static_cast<LONG>(i));
+            if (shapes && w == 0)
                 w = shaped;
         }
         x += w;
@@ -698,22 +753,22 @@ void LineLayout::LineWidths(const TextDocument& document, LONG index, std::vecto
     para.wrapWidth = m_width > 0 ? m_width : 0;
     if (para.alignment != 3 || line.end != LineEnd::Wrapped || para.wrapWidth <= 0)
         return;
-    size_t last = widths.size();
-    while (last > 0 && document.CharAt(line.start + static_cast<LONG>(last) - 1) == u' ')
+    size_t last = n;
+    while (last > 0 && text[last - 1] == u' ')
         --last;
     int used = 0;
     size_t blanks = 0;
     for (size_t i = 0; i < last; ++i)
     {
         used += widths[i];
-        blanks += document.CharAt(line.start + static_cast<LONG>(i)) == u' ' ? 1 : 0;
+        blanks += text[i] == u' ' ? 1 : 0;
     }
     const int room = para.Limit() - used;
     if (blanks == 0 || room <= 0)
         return;
     size_t seen = 0;
     for (size_t i = 0; i < last; ++i)
-        if (document.CharAt(line.start + static_cast<LONG>(i)) == u' ')
+        if (text[i] == u' ')
         {
             widths[i] += room / static_cast<int>(blanks) + (seen < static_cast<size_t>(room) % blanks ? 1 : 0);
             ++seen;

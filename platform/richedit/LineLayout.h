@@ -75,19 +75,36 @@ public:
     // Forgets cached widths (after the device or the formats' meaning changed).
     void ClearMeasures()
     {
-        for (auto& recent : m_recent)
-            recent = Recent();
-        m_byIndex.clear();
-        m_widths.clear();
-        m_cachedWords = 0;
+        ForgetMeasuredFonts();
+        m_measures = Measures();
     }
+
+    // What a layout has measured on its device: the widths of each font and of its words.
+    // Opaque to everyone but layouts; see SwapMeasures.
+    struct Measures;
+    // Exchanges what this layout has measured with `other`: a layout measuring on another
+    // device of the same kind and resolution goes on with the widths a layout before it
+    // measured (the printer's jobs do), and gives them back when it is done.
+    void SwapMeasures(Measures& other);
 
     // Fonts whose widths are cached; a whole-document layout starts afresh past a bound, so
     // an editor that loads document after document does not keep every font it ever saw.
-    size_t CachedFonts() const { return m_widths.size(); }
+    size_t CachedFonts() const;
     // Words whose shaped widths are kept (for a measurer that shapes), bounded the same way.
-    size_t CachedWords() const { return m_cachedWords; }
+    size_t CachedWords() const;
     static constexpr size_t kMaxCachedFonts = 512;
+
+    // With keep set, Build keeps the shaped width of each character it measured (two bytes a
+    // character, documents up to kMaxKeptWidths characters), and LineWidths reads them instead
+    // of measuring each word of the line again: for a layout whose lines are all drawn once
+    // (a printed document), not for one that follows edits. Any edit forgets them.
+    void KeepLineWidths(bool keep)
+    {
+        m_keepWidths = keep;
+        if (!keep)
+            m_keptWidths.clear();
+    }
+    static constexpr size_t kMaxKeptWidths = size_t{1} << 24;
 
     LONG LineCount() const { return static_cast<LONG>(m_lines.size()); }
     LayoutLine Line(LONG index) const { return m_lines.Get(static_cast<size_t>(index)); }
@@ -161,6 +178,22 @@ private:
         int ascent = 0;
         int descent = 0;
     };
+
+public:
+    struct Measures
+    {
+        std::unordered_map<std::u16string, Widths> fonts;
+        size_t words = 0; // in the word caches of all fonts
+    };
+
+private:
+    // Forgets the pointers into the fonts' widths (before they go or move).
+    void ForgetMeasuredFonts()
+    {
+        for (auto& recent : m_recent)
+            recent = Recent();
+        m_byIndex.clear();
+    }
     Widths& WidthsFor(const CharFormat& format);
     // The widths of the document's format index (cached per index).
     Widths& WidthsOf(const TextDocument& document, FormatIndex index)
@@ -191,9 +224,13 @@ private:
     LONG m_height = 0; // of all lines
     std::vector<Widths*> m_byIndex; // widths by format index, for m_generation
     uint64_t m_generation = ~uint64_t{0};
-    std::unordered_map<std::u16string, Widths> m_widths;
+    Measures m_measures;
     std::u16string m_key; // reused for lookups, so measuring allocates nothing
-    size_t m_cachedWords = 0; // in the word caches of all fonts
+    // The shaped width of each character as Build measured it (kKeptTooWide where it does not
+    // fit), when keeping them; empty otherwise.
+    bool m_keepWidths = false;
+    std::vector<uint16_t> m_keptWidths;
+    static constexpr uint16_t kKeptTooWide = 0xFFFF;
     struct Recent
     {
         std::u16string face;

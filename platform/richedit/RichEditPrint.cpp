@@ -5,6 +5,7 @@
 #include "platform/richedit/DeviceTextMeasurer.h"
 #include "platform/richedit/LayoutPainter.h"
 #include "platform/richedit/PictureCache.h"
+#include "platform/user/printing.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ struct PrintLayout
     const TextDocument* document = nullptr; // the engine's, as laid out at `changes`
     std::unique_ptr<DeviceTextMeasurer> measurer;
     std::unique_ptr<LineLayout> layout;
+    bool printer = false; // measuring with the printer's measures of its resolution
     PictureCache pictures; // decoded once for all the pages
 
     // The page last formatted, for EM_DISPLAYBAND.
@@ -42,6 +44,33 @@ std::map<const RichEditEngine*, std::unique_ptr<PrintLayout>>& Layouts()
 {
     static std::map<const RichEditEngine*, std::unique_ptr<PrintLayout>> layouts;
     return layouts;
+}
+
+// What the layouts for printers have measured, by resolution: a print job's layout goes on with
+// the widths of the fonts and words the jobs before it measured (as the printer's device keeps
+// the words it shapes), never with their lines. A layout holds its resolution's measures while
+// it lives and gives them back when it goes.
+using Resolution = std::pair<int, int>;
+std::map<Resolution, LineLayout::Measures>& PrinterMeasures()
+{
+    static std::map<Resolution, LineLayout::Measures> measures;
+    return measures;
+}
+// Resolutions whose measures are kept; past them all start afresh.
+constexpr size_t kMaxPrinterResolutions = 4;
+
+void GiveBackMeasures(PrintLayout& p)
+{
+    if (!p.printer || !p.layout)
+        return;
+    auto& kept = PrinterMeasures();
+    if (kept.size() >= kMaxPrinterResolutions && !kept.count({p.dpiX, p.dpiY}))
+        kept.clear();
+    LineLayout::Measures& slot = kept[{p.dpiX, p.dpiY}];
+    // Another layout of the same resolution gave its measures back first: those stay.
+    if (slot.fonts.empty())
+        p.layout->SwapMeasures(slot);
+    p.printer = false;
 }
 
 // The pixels of a DC's resolution for a length in twips.
@@ -63,6 +92,8 @@ PrintLayout& LayoutFor(RichEditEngine& engine, HDC device, int dpiX, int dpiY, i
     if (kept && kept->device == device && kept->dpiX == dpiX && kept->dpiY == dpiY &&
         kept->width == width && kept->changes == engine.ChangeCount())
         return *kept;
+    if (kept)
+        GiveBackMeasures(*kept);
     kept = std::make_unique<PrintLayout>();
     kept->device = device;
     kept->dpiX = dpiX;
@@ -72,6 +103,16 @@ PrintLayout& LayoutFor(RichEditEngine& engine, HDC device, int dpiX, int dpiY, i
     kept->document = &engine.Document();
     kept->measurer = std::make_unique<DeviceTextMeasurer>(device);
     kept->layout = std::make_unique<LineLayout>(*kept->measurer);
+    if (GetDeviceCaps(device, TECHNOLOGY) == DT_RASPRINTER)
+    {
+        auto found = PrinterMeasures().find({dpiX, dpiY});
+        if (found != PrinterMeasures().end())
+            kept->layout->SwapMeasures(found->second);
+        kept->printer = true;
+    }
+    // Each line of a printed document is drawn once: the widths measured while laying it out
+    // are kept for drawing it.
+    kept->layout->KeepLineWidths(true);
     kept->layout->SetWidth(width);
     kept->layout->Build(*kept->document);
     return *kept;
@@ -183,6 +224,11 @@ LRESULT PrintMessage(RichEditEngine& engine, UINT message, WPARAM wParam, LPARAM
 
 void ForgetPrintLayout(const RichEditEngine& engine)
 {
-    Layouts().erase(&engine);
+    auto it = Layouts().find(&engine);
+    if (it == Layouts().end())
+        return;
+    if (it->second)
+        GiveBackMeasures(*it->second);
+    Layouts().erase(it);
 }
 } // namespace richedit

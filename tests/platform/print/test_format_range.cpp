@@ -163,6 +163,50 @@ TEST_F(FormatRange, EveryPageHoldsWholeLinesAndThePagesHoldTheWholeText)
     }
 }
 
+// Each job lays its document out again (on the words the jobs before it measured): a job of
+// another text pages that text, the first text again gives its pages again, and two windows
+// laid out for the printer at once page alike.
+TEST_F(FormatRange, EachJobPagesItsOwnTextWhateverTheJobsBeforeIt)
+{
+    const std::u16string first = Paragraphs(120, u"넓은 WWW MMM words, 한국어 and more words");
+    const std::u16string second = Paragraphs(120, u"좁은 iii lll words, and a few more narrow ones");
+    std::vector<std::vector<LONG>> starts;
+    for (const std::u16string* text : {&first, &second, &first})
+    {
+        SetText(*text);
+        const std::string pdf = Output("job" + std::to_string(starts.size()) + ".pdf");
+        starts.push_back(PrintPages(pdf));
+        const std::vector<std::string> pages = pdftest::PageTexts(pdf);
+        ASSERT_EQ(pages.size(), starts.back().size() - 1);
+        for (size_t page = 0; page < pages.size(); ++page)
+            EXPECT_EQ(pdftest::Words(pages[page]),
+                      WordsOf(*text, starts.back()[page], starts.back()[page + 1]))
+                << "job " << starts.size() << ", page " << page + 1;
+    }
+    EXPECT_EQ(starts[2], starts[0]);
+    EXPECT_NE(starts[1], starts[0]) << "narrower words fill pages further";
+
+    // A second window with the same text, laid out while the first keeps its layout.
+    HWND other = CreateWindowExA(0, MSFTEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, 0, 0, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SendMessageA(other, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+    SETTEXTEX info{ST_DEFAULT, 1200};
+    SendMessageA(other, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&info),
+                 reinterpret_cast<LPARAM>(first.c_str()));
+    for (size_t page = 0; page + 1 < starts[0].size(); ++page)
+    {
+        FORMATRANGE range = Page(starts[0][page]);
+        EXPECT_EQ(Format(false, range), starts[0][page + 1]);
+        EXPECT_EQ(SendMessageA(other, EM_FORMATRANGE, FALSE, reinterpret_cast<LPARAM>(&range)),
+                  starts[0][page + 1])
+            << "page " << page + 1;
+    }
+    SendMessageA(other, EM_FORMATRANGE, 0, 0);
+    Free();
+    DestroyWindow(other);
+}
+
 TEST_F(FormatRange, MeasuringDrawsNothingAndAnswersAsDrawingDoes)
 {
     SetText(Paragraphs(200, u"줄 line"));

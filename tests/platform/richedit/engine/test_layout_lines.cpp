@@ -219,6 +219,149 @@ TEST(LayoutLines, KerningIsMeasuredOverTheWholeWordAndTheCaretFollowsIt)
     EXPECT_EQ(layout.CharFromX(doc, 0, 9), 1);
 }
 
+// The shaping model counting the runs it measures; a 'W' is wider than two bytes hold.
+class CountingMeasurer : public ShapingMeasurer
+{
+public:
+    using ShapingMeasurer::ShapingMeasurer;
+    void MeasureRun(std::u16string_view text, const CharFormat& format, int* widths) override
+    {
+        ++runs;
+        ShapingMeasurer::MeasureRun(text, format, widths);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == u'W')
+                widths[i] = 70000;
+    }
+    int runs = 0;
+};
+
+// Runs of three formats with a kerned pair, tabs, a table row with its cell edges, a justified
+// paragraph, a word longer than a line and a character too wide for the widths kept.
+void MixedDocument(TextDocument& doc)
+{
+    CharFormat bold;
+    bold.bold = true;
+    CharFormat large;
+    large.sizeTwips = 400;
+    doc.Replace(0, 0,
+                u"plain AVAV words\tand\ttabs\rcell\tcell two\tlast\r"
+                u"justified words fill the line they stand on and wrap\r" +
+                    std::u16string(40, u'x') + u" W wide\rlast line",
+                CharFormat());
+    doc.ApplyFormat(6, 10, FormatChange{CFM_BOLD, CFE_BOLD, bold});
+    doc.ApplyFormat(11, 25, FormatChange{CFM_SIZE, 0, large});
+    ParaFormat row;
+    row.inTable = true;
+    row.cellEdgesTwips = {1440, 2160, 2880};
+    doc.SetParagraphFormat(26, row);
+    ParaFormat justified;
+    justified.alignment = 3;
+    doc.SetParagraphFormat(45, justified);
+}
+
+// A layout that keeps the widths it measured while building gives each line the widths a
+// layout measuring them again gives, without measuring, until an edit; a width too large to
+// keep is measured again.
+TEST(LayoutLines, TheWidthsKeptWhileBuildingAreThoseMeasuredAgain)
+{
+    TextDocument doc;
+    MixedDocument(doc);
+    CountingMeasurer keeping(-4);
+    CountingMeasurer measuring(-4);
+    LineLayout kept(keeping);
+    LineLayout again(measuring);
+    kept.KeepLineWidths(true);
+    for (LineLayout* layout : {&kept, &again})
+        layout->SetWidth(200);
+    kept.Build(doc);
+    again.Build(doc);
+    ASSERT_EQ(LinesOf(kept), LinesOf(again));
+    const auto compare = [&](const char* when) {
+        // Without its word caches the layout has to measure every line it does not keep.
+        LineLayout::Measures away;
+        kept.SwapMeasures(away);
+        bool wide = false;
+        for (LONG i = 0; i < kept.LineCount(); ++i)
+        {
+            const int before = keeping.runs;
+            std::vector<int> a, b;
+            kept.LineWidths(doc, i, a);
+            again.LineWidths(doc, i, b);
+            EXPECT_EQ(a, b) << when << ", line " << i;
+            const LayoutLine line = kept.Line(i);
+            const bool hasWide = doc.Range(line.start, line.start + line.length).find(u'W') !=
+                                 std::u16string_view::npos;
+            wide = wide || hasWide;
+            if (hasWide)
+                EXPECT_GT(keeping.runs, before) << when << ", line " << i << " is measured again";
+            else
+                EXPECT_EQ(keeping.runs, before) << when << ", line " << i << " is kept";
+        }
+        EXPECT_TRUE(wide) << "the document has a line with a width too large to keep";
+    };
+    compare("built");
+    // Edits that change the widths of the first line and leave the length as it was: the
+    // lines between them moved and came back.
+    doc.Replace(0, 5, u"AVAVAV", CharFormat());
+    kept.Update(doc, 0, 5, 6);
+    again.Update(doc, 0, 5, 6);
+    doc.Replace(doc.Length() - 1, doc.Length(), u"", CharFormat());
+    kept.Update(doc, doc.Length(), 1, 0);
+    again.Update(doc, doc.Length(), 1, 0);
+    ASSERT_EQ(LinesOf(kept), LinesOf(again));
+    for (LONG i = 0; i < kept.LineCount(); ++i)
+    {
+        std::vector<int> a, b;
+        kept.LineWidths(doc, i, a);
+        again.LineWidths(doc, i, b);
+        EXPECT_EQ(a, b) << "edited, line " << i;
+    }
+    // Built again, the widths are kept again.
+    kept.Build(doc);
+    again.Build(doc);
+    compare("built again");
+}
+
+// The measures of one layout go on in another: it measures nothing the first measured, lays
+// out the same lines, and the first goes on measuring afresh with what it got back.
+TEST(LayoutLines, ALayoutGoesOnWithTheMeasuresOfAnother)
+{
+    TextDocument doc;
+    MixedDocument(doc);
+    CountingMeasurer firstDevice(-4);
+    CountingMeasurer secondDevice(-4);
+    LineLayout first(firstDevice);
+    first.SetWidth(200);
+    first.Build(doc);
+    std::vector<std::vector<int>> widths(static_cast<size_t>(first.LineCount()));
+    for (LONG i = 0; i < first.LineCount(); ++i)
+        first.LineWidths(doc, i, widths[static_cast<size_t>(i)]);
+    const size_t words = first.CachedWords();
+    ASSERT_GT(words, 0u);
+
+    LineLayout::Measures measures;
+    first.SwapMeasures(measures);
+    EXPECT_EQ(first.CachedWords(), 0u);
+    EXPECT_EQ(first.CachedFonts(), 0u);
+    LineLayout second(secondDevice);
+    second.SwapMeasures(measures);
+    EXPECT_EQ(second.CachedWords(), words);
+    second.SetWidth(200);
+    second.Build(doc);
+    EXPECT_EQ(secondDevice.runs, 0);
+    EXPECT_EQ(LinesOf(second), LinesOf(first));
+
+    // The first layout's widths of its lines, measured again on its own device.
+    const int before = firstDevice.runs;
+    for (LONG i = 0; i < first.LineCount(); ++i)
+    {
+        std::vector<int> again;
+        first.LineWidths(doc, i, again);
+        EXPECT_EQ(again, widths[static_cast<size_t>(i)]) << "line " << i;
+    }
+    EXPECT_GT(firstDevice.runs, before);
+}
+
 TEST(LayoutLines, RunsOfDifferentSizesStandOnOneBaseline)
 {
     TextDocument doc;

@@ -162,6 +162,60 @@ TEST_F(RichEditWindow, PaintDrawsTheVisibleLines)
     EXPECT_TRUE(highlighted);
 }
 
+// Each piece of a line is drawn in the font and colours of its own run and selection, whatever
+// the piece before it was drawn in.
+TEST_F(RichEditWindow, EachPieceIsDrawnInItsOwnFontAndColours)
+{
+    SetWindowTextA(edit, "aabbcc\ndd ee");
+    const auto format = [&](LONG from, LONG to, DWORD mask, DWORD effects, COLORREF color) {
+        Send(EM_SETSEL, from, to);
+        CHARFORMATA cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = mask;
+        cf.dwEffects = effects;
+        cf.crTextColor = color;
+        Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    };
+    const COLORREF red = RGB(200, 0, 0);
+    format(2, 4, CFM_BOLD | CFM_COLOR, CFE_BOLD, red);
+    format(7, 9, CFM_LINK, CFE_LINK, 0);
+    SetFocus(edit);
+    Send(EM_SETSEL, 3, 5);
+    platform::Headless().ClearJournal();
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);
+
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF selected = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    const COLORREF link = GetSysColor(COLOR_HOTLIGHT);
+    struct Piece
+    {
+        std::u16string text;
+        LONG weight;
+        bool underline;
+        COLORREF color;
+        bool opaque;
+    } expected[] = {
+        {u"aa", FW_NORMAL, false, text, false},   {u"b", FW_BOLD, false, red, false},
+        {u"b", FW_BOLD, false, selected, true},   {u"c", FW_NORMAL, false, selected, true},
+        {u"c", FW_NORMAL, false, text, false},    {u"dd", FW_NORMAL, true, link, false},
+        {u" ee", FW_NORMAL, false, text, false},
+    };
+    const std::vector<platform::TextDraw> drawn = platform::DrawnTexts(edit);
+    ASSERT_EQ(drawn.size(), std::size(expected));
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[i].text, expected[i].text);
+        EXPECT_EQ(drawn[i].font.lfWeight, expected[i].weight);
+        EXPECT_EQ(drawn[i].font.lfUnderline != 0, expected[i].underline);
+        EXPECT_EQ(drawn[i].color, expected[i].color);
+        EXPECT_EQ(drawn[i].opaque, expected[i].opaque);
+        if (expected[i].opaque)
+            EXPECT_EQ(drawn[i].background, GetSysColor(COLOR_HIGHLIGHT));
+    }
+}
+
 TEST_F(RichEditWindow, SetFontBecomesTheDefaultFormat)
 {
     SetWindowTextA(edit, "text");
