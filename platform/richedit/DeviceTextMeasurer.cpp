@@ -1,6 +1,7 @@
 // Measuring the rich edit engine's text on a device context.
 #include "platform/richedit/DeviceTextMeasurer.h"
 
+#include "platform/richedit/TextDocument.h"
 #include "platform/user/Gdi.h"
 #include "platform/win/codepage.h"
 
@@ -93,6 +94,7 @@ HFONT DeviceTextMeasurer::FontFor(const CharFormat& format)
         for (auto& [k, font] : m_fonts)
             ::DeleteObject(font);
         m_fonts.clear();
+        m_byIndex.clear();
     }
     LOGFONTA lf{};
     const LONG twips = std::clamp(format.sizeTwips, kMinTwips, kMaxTwips);
@@ -106,6 +108,28 @@ HFONT DeviceTextMeasurer::FontFor(const CharFormat& format)
     std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     HFONT font = CreateFontIndirectA(&lf);
     m_fonts.emplace(key, font);
+    return font;
+}
+
+HFONT DeviceTextMeasurer::FontFor(const TextDocument& document, FormatIndex index, bool underline)
+{
+    if (m_document != &document || m_generation != document.FormatGeneration())
+    {
+        m_byIndex.clear();
+        m_document = &document;
+        m_generation = document.FormatGeneration();
+    }
+    if (index >= m_byIndex.size())
+        m_byIndex.resize(static_cast<size_t>(index) + 1, {nullptr, nullptr});
+    if (HFONT kept = m_byIndex[index][underline ? 1 : 0])
+        return kept;
+    CharFormat format = document.Format(index);
+    format.underline = format.underline || underline;
+    HFONT font = FontFor(format);
+    // FontFor may have started its fonts afresh, and the kept ones with them.
+    if (index >= m_byIndex.size())
+        m_byIndex.resize(static_cast<size_t>(index) + 1, {nullptr, nullptr});
+    m_byIndex[index][underline ? 1 : 0] = font;
     return font;
 }
 

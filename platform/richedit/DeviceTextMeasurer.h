@@ -7,12 +7,16 @@
 #include "platform/richedit/TextMeasurer.h"
 #include "platform/user/wingdi.h"
 
+#include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace richedit
 {
-class DeviceTextMeasurer : public TextMeasurer
+class TextDocument;
+
+class WINAPI_EXPORT DeviceTextMeasurer : public TextMeasurer
 {
 public:
     // Measures on a memory DC compatible with `reference` (the screen when null).
@@ -29,6 +33,10 @@ public:
 
     // The font of a format on this device (kept by the measurer; do not delete it).
     HFONT FontFor(const CharFormat& format);
+    // The font of the document's format `index`, underlined also when `underline`: FontFor of
+    // it, kept by index while the document's formats keep their meaning (painting asks for
+    // the font of run after run).
+    HFONT FontFor(const TextDocument& document, FormatIndex index, bool underline);
     // The DC measured on.
     HDC Dc() const { return m_dc; }
 
@@ -37,5 +45,9 @@ private:
 
     HDC m_dc;
     std::map<std::u16string, HFONT> m_fonts;
+    // FontFor by format index of m_document at m_generation: plain and underlined.
+    const TextDocument* m_document = nullptr;
+    uint64_t m_generation = 0;
+    std::vector<std::array<HFONT, 2>> m_byIndex;
 };
 } // namespace richedit

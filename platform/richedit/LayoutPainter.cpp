@@ -176,10 +176,7 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
             {
                 if (!font || formatIndex != fontFormat)
                 {
-                    CharFormat drawn = format;
-                    if (format.link)
-                        drawn.underline = true;
-                    HGDIOBJ wanted = fonts.FontFor(drawn);
+                    HGDIOBJ wanted = fonts.FontFor(document, formatIndex, format.link);
                     if (wanted != font)
                     {
                         HGDIOBJ previous = SelectObject(dc, wanted);
