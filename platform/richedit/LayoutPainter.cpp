@@ -48,6 +48,12 @@ LONG PieceEnd(const char16_t* text, LONG lineStart, LONG pos, LONG stop, const C
     return stop;
 }
 
+// True when the n characters are all spaces.
+bool Blank(const char16_t* text, LONG n)
+{
+    return std::all_of(text, text + n, [](char16_t c) { return c == u' '; });
+}
+
 void DrawObject(HDC dc, const TextDocument& document, LONG pos, RECT box, PictureCache* pictures)
 {
     const EmbeddedObject* object = document.ObjectAt(pos);
@@ -171,6 +177,12 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
                     cellLeft = x + width;
                     ++cell;
                 }
+            }
+            else if (!selected && !format.underline && !format.strike && !format.link &&
+                     Blank(text + (pos - line.start), pieceEnd - pos))
+            {
+                // Blanks drawn on no background of their own leave nothing to see: their room
+                // is all they take.
             }
             else
             {

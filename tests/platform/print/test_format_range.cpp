@@ -207,6 +207,40 @@ TEST_F(FormatRange, EachJobPagesItsOwnTextWhateverTheJobsBeforeIt)
     DestroyWindow(other);
 }
 
+// Words of runs of their own with blanks between them (blanks drawn as nothing but room) come
+// out of the PDF as words apart, Korean and Latin.
+TEST_F(FormatRange, WordsOfRunsOfTheirOwnStayApartInThePages)
+{
+    const std::u16string text = u"한국어 bold 문서 italic 인쇄 plain 끝\r";
+    std::u16string many;
+    for (int i = 0; i < 40; ++i)
+        many += text;
+    SetText(many);
+    // Every word bold or italic by turns; the blanks between them stay plain.
+    size_t word = 0;
+    for (size_t start = 0; start < many.size();)
+    {
+        size_t end = start;
+        while (end < many.size() && many[end] != u' ' && many[end] != u'\r')
+            ++end;
+        SendMessageA(edit, EM_SETSEL, start, end);
+        CHARFORMATA cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = word % 2 ? CFM_ITALIC : CFM_BOLD;
+        cf.dwEffects = word % 2 ? CFE_ITALIC : CFE_BOLD;
+        SendMessageA(edit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+        ++word;
+        start = end + 1;
+    }
+    const std::string pdf = Output("runs.pdf");
+    const std::vector<LONG> starts = PrintPages(pdf);
+    const std::vector<std::string> pages = pdftest::PageTexts(pdf);
+    ASSERT_EQ(pages.size(), starts.size() - 1);
+    for (size_t page = 0; page < pages.size(); ++page)
+        EXPECT_EQ(pdftest::Words(pages[page]), WordsOf(many, starts[page], starts[page + 1]))
+            << "page " << page + 1;
+}
+
 TEST_F(FormatRange, MeasuringDrawsNothingAndAnswersAsDrawingDoes)
 {
     SetText(Paragraphs(200, u"줄 line"));

@@ -216,6 +216,58 @@ TEST_F(RichEditWindow, EachPieceIsDrawnInItsOwnFontAndColours)
     }
 }
 
+// A blank between runs of other formats takes its room and draws nothing; underlined, struck
+// out or selected it is drawn.
+TEST_F(RichEditWindow, BlanksOnTheirOwnAreDrawnOnlyWhereTheyShow)
+{
+    const auto format = [&](LONG from, LONG to, DWORD mask, DWORD effects) {
+        Send(EM_SETSEL, from, to);
+        CHARFORMATA cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = mask;
+        cf.dwEffects = effects;
+        Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    };
+    struct Case
+    {
+        const char* name;
+        DWORD mask;      // of the blank between "one" and "two"
+        DWORD effects;
+        bool select;     // the blank selected
+        std::vector<std::u16string> drawn;
+    } cases[] = {
+        {"plain", 0, 0, false, {u"one", u"two", u"  three"}},
+        {"underlined", CFM_UNDERLINE, CFE_UNDERLINE, false, {u"one", u" ", u"two", u"  three"}},
+        {"struck out", CFM_STRIKEOUT, CFE_STRIKEOUT, false, {u"one", u" ", u"two", u"  three"}},
+        {"selected", 0, 0, true, {u"one", u" ", u"two", u"  three"}},
+    };
+    SetFocus(edit);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetWindowTextA(edit, "one two  three");
+        format(0, 3, CFM_BOLD, CFE_BOLD);
+        format(4, 7, CFM_ITALIC, CFE_ITALIC);
+        if (c.mask)
+            format(3, 4, c.mask, c.effects);
+        Send(EM_SETSEL, c.select ? 3 : 0, c.select ? 4 : 0);
+        platform::Headless().ClearJournal();
+        InvalidateRect(edit, nullptr, TRUE);
+        UpdateWindow(edit);
+        std::vector<std::u16string> texts;
+        for (const auto& draw : platform::DrawnTexts(edit))
+            texts.push_back(draw.text);
+        EXPECT_EQ(texts, c.drawn);
+        // What follows the blank stands where it stood, as far from "one" as the caret says.
+        const std::vector<platform::TextDraw> all = platform::DrawnTexts(edit);
+        ASSERT_EQ(all.size(), c.drawn.size());
+        POINT one{}, two{};
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&one), 0);
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&two), 4);
+        EXPECT_EQ(all[all.size() - 2].x - all[0].x, two.x - one.x);
+    }
+}
+
 TEST_F(RichEditWindow, SetFontBecomesTheDefaultFormat)
 {
     SetWindowTextA(edit, "text");
