@@ -25,11 +25,14 @@ void Fill(HDC dc, RECT r, COLORREF color) { Brushed(FillRect, dc, r, color); }
 void Frame(HDC dc, RECT r, COLORREF color) { Brushed(FrameRect, dc, r, color); }
 
 // Where a piece of a line ends: at `stop` (the end of its run or of the line's text), at a
-// selection edge, and around tabs and objects, which are drawn on their own. text[0] is the
-// character at lineStart.
-LONG PieceEnd(const char16_t* text, LONG lineStart, LONG pos, LONG stop, const CHARRANGE& sel)
+// selection edge, and around tabs and objects, which are drawn on their own; `width` gets the
+// widths of its characters added up. text[0] and widths[0] are those of the character at
+// lineStart.
+LONG PieceEnd(const char16_t* text, const int* widths, LONG lineStart, LONG pos, LONG stop,
+              const CHARRANGE& sel, int& width)
 {
     const char16_t first = text[pos - lineStart];
+    width = widths[pos - lineStart];
     if (first == kTab || first == kObject)
         return pos + 1;
     if (sel.cpMin < sel.cpMax)
@@ -44,6 +47,7 @@ LONG PieceEnd(const char16_t* text, LONG lineStart, LONG pos, LONG stop, const C
         const char16_t ch = text[p - lineStart];
         if (ch == kTab || ch == kObject)
             return p;
+        width += widths[p - lineStart];
     }
     return stop;
 }
@@ -142,10 +146,8 @@ int PaintLines(const TextDocument& document, LineLayout& layout, DeviceTextMeasu
             while (run + 1 < runCount && document.RunStart(run + 1) <= pos)
                 ++run;
             const LONG runEnd = run + 1 < runCount ? std::min(textEnd, document.RunStart(run + 1)) : textEnd;
-            const LONG pieceEnd = PieceEnd(text, line.start, pos, runEnd, sel);
             int width = 0;
-            for (LONG p = pos; p < pieceEnd; ++p)
-                width += widths[static_cast<size_t>(p - line.start)];
+            const LONG pieceEnd = PieceEnd(text, widths.data(), line.start, pos, runEnd, sel, width);
             const FormatIndex formatIndex = document.RunFormat(run);
             const CharFormat& format = document.Format(formatIndex);
             const bool selected = sel.cpMin < sel.cpMax && pos >= sel.cpMin && pos < sel.cpMax;

@@ -667,12 +667,11 @@ void LineLayout::LineWidths(const TextDocument& document, LONG index, std::vecto
     // The widths Build kept, unless one was too wide to keep.
     bool kept = shapes && m_keptWidths.size() == static_cast<size_t>(document.Length());
     if (kept)
-        for (size_t i = 0; i < n && kept; ++i)
-        {
-            const uint16_t w = m_keptWidths[static_cast<size_t>(line.start) + i];
-            kept = w != kKeptTooWide;
-            widths[i] = w;
-        }
+    {
+        const uint16_t* const from = m_keptWidths.data() + line.start;
+        std::copy(from, from + n, widths.begin());
+        kept = std::find(from, from + n, kKeptTooWide) == from + n;
+    }
     if (!kept)
     {
         // The words as the layout measured them, run by run; a word the line starts inside
