@@ -58,6 +58,32 @@ protected:
     {
         return SendMessageA(edit, message, wParam, lParam);
     }
+    // Paints the whole window again; answers what it drew.
+    std::vector<platform::TextDraw> Repaint()
+    {
+        platform::Headless().ClearJournal();
+        InvalidateRect(edit, nullptr, TRUE);
+        UpdateWindow(edit);
+        return platform::DrawnTexts(edit);
+    }
+    static std::vector<std::u16string> TextsOf(const std::vector<platform::TextDraw>& drawn)
+    {
+        std::vector<std::u16string> texts;
+        for (const auto& draw : drawn)
+            texts.push_back(draw.text);
+        return texts;
+    }
+    // Sets the effects of mask (and the colour) of [from, to), selecting it.
+    void SetFormat(LONG from, LONG to, DWORD mask, DWORD effects, COLORREF color = 0)
+    {
+        Send(EM_SETSEL, from, to);
+        CHARFORMATA cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = mask;
+        cf.dwEffects = effects;
+        cf.crTextColor = color;
+        Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    }
     std::string Text()
     {
         char buffer[512] = {};
@@ -137,28 +163,16 @@ TEST_F(RichEditWindow, ReadOnlyStyleAndClipboardFormats)
 TEST_F(RichEditWindow, PaintDrawsTheVisibleLines)
 {
     SetWindowTextA(edit, "first\nsecond");
-    platform::Headless().ClearJournal();
-    InvalidateRect(edit, nullptr, TRUE);
-    UpdateWindow(edit);
-    std::vector<std::u16string> texts;
-    for (const auto& draw : platform::DrawnTexts(edit))
-        texts.push_back(draw.text);
-    EXPECT_EQ(texts, (std::vector<std::u16string>{u"first", u"second"}));
+    EXPECT_EQ(TextsOf(Repaint()), (std::vector<std::u16string>{u"first", u"second"}));
     // With the focus the selection is drawn on its own, on the highlight colour.
     SetFocus(edit);
     Send(EM_SETSEL, 1, 3);
-    platform::Headless().ClearJournal();
-    InvalidateRect(edit, nullptr, TRUE);
-    UpdateWindow(edit);
-    texts.clear();
+    const std::vector<platform::TextDraw> drawn = Repaint();
     bool highlighted = false;
-    for (const auto& draw : platform::DrawnTexts(edit))
-    {
-        texts.push_back(draw.text);
+    for (const auto& draw : drawn)
         if (draw.text == u"ir")
             highlighted = draw.opaque && draw.background == GetSysColor(COLOR_HIGHLIGHT);
-    }
-    EXPECT_EQ(texts, (std::vector<std::u16string>{u"f", u"ir", u"st", u"second"}));
+    EXPECT_EQ(TextsOf(drawn), (std::vector<std::u16string>{u"f", u"ir", u"st", u"second"}));
     EXPECT_TRUE(highlighted);
 }
 
@@ -167,23 +181,11 @@ TEST_F(RichEditWindow, PaintDrawsTheVisibleLines)
 TEST_F(RichEditWindow, EachPieceIsDrawnInItsOwnFontAndColours)
 {
     SetWindowTextA(edit, "aabbcc\ndd ee");
-    const auto format = [&](LONG from, LONG to, DWORD mask, DWORD effects, COLORREF color) {
-        Send(EM_SETSEL, from, to);
-        CHARFORMATA cf{};
-        cf.cbSize = sizeof cf;
-        cf.dwMask = mask;
-        cf.dwEffects = effects;
-        cf.crTextColor = color;
-        Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    };
     const COLORREF red = RGB(200, 0, 0);
-    format(2, 4, CFM_BOLD | CFM_COLOR, CFE_BOLD, red);
-    format(7, 9, CFM_LINK, CFE_LINK, 0);
+    SetFormat(2, 4, CFM_BOLD | CFM_COLOR, CFE_BOLD, red);
+    SetFormat(7, 9, CFM_LINK, CFE_LINK);
     SetFocus(edit);
     Send(EM_SETSEL, 3, 5);
-    platform::Headless().ClearJournal();
-    InvalidateRect(edit, nullptr, TRUE);
-    UpdateWindow(edit);
 
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF selected = GetSysColor(COLOR_HIGHLIGHTTEXT);
@@ -201,7 +203,7 @@ TEST_F(RichEditWindow, EachPieceIsDrawnInItsOwnFontAndColours)
         {u"c", FW_NORMAL, false, text, false},    {u"dd", FW_NORMAL, true, link, false},
         {u" ee", FW_NORMAL, false, text, false},
     };
-    const std::vector<platform::TextDraw> drawn = platform::DrawnTexts(edit);
+    const std::vector<platform::TextDraw> drawn = Repaint();
     ASSERT_EQ(drawn.size(), std::size(expected));
     for (size_t i = 0; i < drawn.size(); ++i)
     {
@@ -220,14 +222,6 @@ TEST_F(RichEditWindow, EachPieceIsDrawnInItsOwnFontAndColours)
 // out or selected it is drawn.
 TEST_F(RichEditWindow, BlanksOnTheirOwnAreDrawnOnlyWhereTheyShow)
 {
-    const auto format = [&](LONG from, LONG to, DWORD mask, DWORD effects) {
-        Send(EM_SETSEL, from, to);
-        CHARFORMATA cf{};
-        cf.cbSize = sizeof cf;
-        cf.dwMask = mask;
-        cf.dwEffects = effects;
-        Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    };
     struct Case
     {
         const char* name;
@@ -246,20 +240,14 @@ TEST_F(RichEditWindow, BlanksOnTheirOwnAreDrawnOnlyWhereTheyShow)
     {
         SCOPED_TRACE(c.name);
         SetWindowTextA(edit, "one two  three");
-        format(0, 3, CFM_BOLD, CFE_BOLD);
-        format(4, 7, CFM_ITALIC, CFE_ITALIC);
+        SetFormat(0, 3, CFM_BOLD, CFE_BOLD);
+        SetFormat(4, 7, CFM_ITALIC, CFE_ITALIC);
         if (c.mask)
-            format(3, 4, c.mask, c.effects);
+            SetFormat(3, 4, c.mask, c.effects);
         Send(EM_SETSEL, c.select ? 3 : 0, c.select ? 4 : 0);
-        platform::Headless().ClearJournal();
-        InvalidateRect(edit, nullptr, TRUE);
-        UpdateWindow(edit);
-        std::vector<std::u16string> texts;
-        for (const auto& draw : platform::DrawnTexts(edit))
-            texts.push_back(draw.text);
-        EXPECT_EQ(texts, c.drawn);
+        const std::vector<platform::TextDraw> all = Repaint();
+        EXPECT_EQ(TextsOf(all), c.drawn);
         // What follows the blank stands where it stood, as far from "one" as the caret says.
-        const std::vector<platform::TextDraw> all = platform::DrawnTexts(edit);
         ASSERT_EQ(all.size(), c.drawn.size());
         POINT one{}, two{};
         Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&one), 0);
