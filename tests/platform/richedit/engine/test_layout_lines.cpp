@@ -293,9 +293,13 @@ TEST(LayoutLines, TheWidthsKeptWhileBuildingAreThoseMeasuredAgain)
                                  std::u16string_view::npos;
             wide = wide || hasWide;
             if (hasWide)
+            {
                 EXPECT_GT(keeping.runs, before) << when << ", line " << i << " is measured again";
+            }
             else
+            {
                 EXPECT_EQ(keeping.runs, before) << when << ", line " << i << " is kept";
+            }
         }
         EXPECT_TRUE(wide) << "the document has a line with a width too large to keep";
     };

@@ -214,7 +214,9 @@ TEST_F(RichEditWindow, EachPieceIsDrawnInItsOwnFontAndColours)
         EXPECT_EQ(drawn[i].color, expected[i].color);
         EXPECT_EQ(drawn[i].opaque, expected[i].opaque);
         if (expected[i].opaque)
+        {
             EXPECT_EQ(drawn[i].background, GetSysColor(COLOR_HIGHLIGHT));
+        }
     }
 }
 
