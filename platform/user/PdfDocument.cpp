@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <set>
+#include <span>
 
 namespace platform
 {
@@ -361,8 +362,9 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
     std::vector<int> widths; // of the run's glyphs, thousandths of the em
     for (const PlacedRun& run : placed.runs)
     {
-        if (run.glyphs.empty())
+        if (run.count == 0)
             continue;
+        const std::span<const PlacedGlyph> glyphs(placed.glyphs.data() + run.first, run.count);
         Font* font = FontOf(run.font);
         if (!font)
             continue;
@@ -371,7 +373,7 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         // The widths of glyphs not used before, from the face.
         FT_Face face = nullptr;
         widths.clear();
-        for (const PlacedGlyph& g : run.glyphs)
+        for (const PlacedGlyph& g : glyphs)
         {
             // TrueType glyph ids are 16 bits.
             const unsigned index = static_cast<unsigned>(g.index) & 0xFFFF;
@@ -412,9 +414,9 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         double pen = 0;
         double line = 0;
         bool open = false;
-        for (size_t i = 0; i < run.glyphs.size(); ++i)
+        for (size_t i = 0; i < glyphs.size(); ++i)
         {
-            const PlacedGlyph& g = run.glyphs[i];
+            const PlacedGlyph& g = glyphs[i];
             if (open && (!upright || std::fabs(g.y - line) > 0.005))
             {
                 m_content += "] TJ\n";
