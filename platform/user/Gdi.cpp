@@ -14,15 +14,17 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace platform::gdi
 {
 namespace
 {
+// Handles are found by hashing: every text drawn looks up its DC and the objects selected.
 struct Tables
 {
-    std::map<HGDIOBJ, Object> objects;
-    std::map<HDC, std::unique_ptr<Dc>> dcs;
+    std::unordered_map<HGDIOBJ, Object> objects;
+    std::unordered_map<HDC, std::unique_ptr<Dc>> dcs;
     std::map<int, HGDIOBJ> stock;
     uintptr_t next = 0x30000;
 };
@@ -37,7 +39,7 @@ void ResetGdi()
 {
     // Objects outlive a test only as stock objects: those are kept, the rest dropped.
     Tables& t = T();
-    std::map<HGDIOBJ, Object> kept;
+    std::unordered_map<HGDIOBJ, Object> kept;
     for (auto& [h, o] : t.objects)
         if (o.stock)
             kept[h] = o;
@@ -198,25 +200,38 @@ std::vector<int> Measure(const Dc& dc, std::u16string_view text)
     return widths;
 }
 
-void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
-              const std::vector<int>* dx, const RECT* clip)
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string* bytes,
+              std::span<const int> dx, const RECT* clip)
 {
     if (DrawsNowhere(dc))
         return;
+    Device& device = DcDevice(dc);
+    // The text, its advances and bytes are copied into room kept from one line to the next
+    // (a device's DrawText does not draw text again through a DC, but a local one serves if
+    // it ever did).
+    static TextDraw reused;
+    static bool inUse = false;
+    TextDraw local;
+    TextDraw& d = inUse ? local : reused;
     POINT o = DcOrigin(dc);
-    TextDraw d;
     d.hwnd = dc.hwnd;
     d.x = x + o.x;
     d.y = y + o.y;
-    d.text = std::u16string(text);
-    d.bytes = bytes;
+    d.text.assign(text);
+    d.bytes.clear();
+    if (device.KeepsDrawing())
+    {
+        if (bytes)
+            d.bytes = *bytes;
+        else
+            d.bytes = FromUtf16(text);
+    }
     d.font = DcFont(dc);
     d.color = dc.state.textColor;
     d.background = dc.state.bkColor;
     d.opaque = dc.state.bkMode == OPAQUE;
     d.clip = DcClip(dc);
-    if (dx)
-        d.dx = *dx;
+    d.dx.assign(dx.begin(), dx.end());
     if (clip)
     {
         RECT c = *clip;
@@ -228,7 +243,10 @@ void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::s
         if (IsRectEmpty(&d.clip))
             return;
     }
-    DcDevice(dc).DrawText(d);
+    const bool wasInUse = inUse;
+    inUse = true;
+    device.DrawText(d);
+    inUse = wasInUse;
 }
 } // namespace platform::gdi
 
@@ -280,15 +298,21 @@ template <class T> T Read(HDC hdc, T DcState::*field, T failure)
 
 // Places a line of text by the DC's text alignment and draws it; moves the current position
 // when the alignment says TA_UPDATECP.
-void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string* bytes,
                   const INT* dx = nullptr, const RECT* clip = nullptr)
 {
     if (text.empty())
         return;
-    std::vector<int> widths = dx ? std::vector<int>(dx, dx + text.size()) : Measure(dc, text);
+    std::span<const int> given;
+    if (dx)
+        given = std::span<const int>(dx, text.size());
     int width = 0;
-    for (int w : widths)
-        width += w;
+    if (dx)
+        for (int w : given)
+            width += w;
+    else
+        for (int w : Measure(dc, text))
+            width += w;
     TEXTMETRICA tm;
     DcDevice(dc).GetTextMetrics(DcFont(dc), &tm);
     UINT align = dc.state.textAlign;
@@ -308,7 +332,7 @@ void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::str
         top = y - tm.tmAscent;
     else if (align & TA_BOTTOM)
         top = y - tm.tmHeight;
-    DrawLine(dc, left, top, text, bytes, dx ? &widths : nullptr, clip);
+    DrawLine(dc, left, top, text, bytes, given, clip);
     if (updateCp)
         dc.state.current.x = x + width;
 }
@@ -853,8 +877,7 @@ extern "C"
             return FALSE;
         FillOpaque(hdc, *dc, options, lprect);
         std::u16string_view text(lpString ? lpString : u"", c);
-        PlaceAndDraw(*dc, x, y, text, platform::FromUtf16(text), lpDx,
-                     (options & ETO_CLIPPED) ? lprect : nullptr);
+        PlaceAndDraw(*dc, x, y, text, nullptr, lpDx, (options & ETO_CLIPPED) ? lprect : nullptr);
         return TRUE;
     }
 
@@ -883,8 +906,8 @@ extern "C"
                 ++unit;
             }
         }
-        PlaceAndDraw(*dc, x, y, w, std::string(lpString ? lpString : "", c),
-                     unitDx.empty() ? nullptr : unitDx.data(),
+        const std::string given(lpString ? lpString : "", c);
+        PlaceAndDraw(*dc, x, y, w, &given, unitDx.empty() ? nullptr : unitDx.data(),
                      (options & ETO_CLIPPED) ? lprect : nullptr);
         return TRUE;
     }

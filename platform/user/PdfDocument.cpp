@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <set>
 #include <span>
@@ -35,10 +36,16 @@ void AppendInt(std::string& out, long long value)
     out.append(buf, end);
 }
 
+// The nearest integer, halves away from zero (as llround, without its call).
+long long RoundToInteger(double value)
+{
+    return value < 0 ? -static_cast<long long>(0.5 - value) : static_cast<long long>(value + 0.5);
+}
+
 // A number with at most two decimals, trailing zeros left out.
 void AppendNumber(std::string& out, double value)
 {
-    long long hundredths = std::llround(value * 100.0);
+    long long hundredths = RoundToInteger(value * 100.0);
     if (hundredths < 0)
     {
         out += '-';
@@ -74,6 +81,64 @@ void AppendHex4(std::string& out, unsigned value)
     out += digits[(value >> 4) & 15];
     out += digits[value & 15];
 }
+
+// The glyphs of a text object, gathered in a buffer of their own and added to the page's
+// content a few hundred at a time rather than a character at a time.
+class ContentWriter
+{
+public:
+    explicit ContentWriter(std::string& out) : m_out(out) {}
+    ~ContentWriter() { Flush(); }
+    ContentWriter(const ContentWriter&) = delete;
+    ContentWriter& operator=(const ContentWriter&) = delete;
+
+    void Put(std::string_view bytes)
+    {
+        Room(bytes.size());
+        if (bytes.size() > sizeof m_bytes)
+        {
+            m_out.append(bytes);
+            return;
+        }
+        std::memcpy(m_bytes + m_length, bytes.data(), bytes.size());
+        m_length += bytes.size();
+    }
+    void Int(long long value)
+    {
+        Room(24);
+        m_length = static_cast<size_t>(
+            std::to_chars(m_bytes + m_length, m_bytes + sizeof m_bytes, value).ptr - m_bytes);
+    }
+    // A glyph id as a string of its own: <hhhh>.
+    void Glyph(unsigned index)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        Room(6);
+        char* p = m_bytes + m_length;
+        p[0] = '<';
+        p[1] = digits[(index >> 12) & 15];
+        p[2] = digits[(index >> 8) & 15];
+        p[3] = digits[(index >> 4) & 15];
+        p[4] = digits[index & 15];
+        p[5] = '>';
+        m_length += 6;
+    }
+    void Flush()
+    {
+        m_out.append(m_bytes, m_length);
+        m_length = 0;
+    }
+
+private:
+    void Room(size_t bytes)
+    {
+        if (m_length + bytes > sizeof m_bytes)
+            Flush();
+    }
+    std::string& m_out;
+    char m_bytes[4096];
+    size_t m_length = 0;
+};
 
 // A PDF name's characters: letters, digits and a few marks, the rest left out.
 std::string NameOf(const char* text)
@@ -359,7 +424,6 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         AppendOperation(m_content, {bar[0], bar[1], bar[2], bar[3]}, "re f\n");
     }
     bool inText = false;
-    std::vector<int> widths; // of the run's glyphs, thousandths of the em
     for (const PlacedRun& run : placed.runs)
     {
         if (run.count == 0)
@@ -370,9 +434,28 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             continue;
         if (std::find(m_pageFonts.begin(), m_pageFonts.end(), font->resource) == m_pageFonts.end())
             m_pageFonts.push_back(font->resource);
-        // The widths of glyphs not used before, from the face.
+        cairo_matrix_t m;
+        cairo_scaled_font_get_font_matrix(run.font, &m);
+        const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
+        if (!inText)
+        {
+            m_content += "BT\n";
+            inText = true;
+        }
+        m_content += "/F";
+        AppendInt(m_content, font->resource);
+        m_content += " 1 Tf\n";
+        // The widths of glyphs not used before come from the face.
         FT_Face face = nullptr;
-        widths.clear();
+        ContentWriter out(m_content);
+        // Glyph space is y upwards: the font's matrix with its y turned over.
+        auto place = [&](double x, double y) {
+            out.Flush();
+            AppendOperation(m_content, {m.xx, m.yx, -m.xy, -m.yy, x, y}, "Tm\n[");
+        };
+        double pen = 0;
+        double line = 0;
+        bool open = false;
         for (const PlacedGlyph& g : glyphs)
         {
             // TrueType glyph ids are 16 bits.
@@ -392,34 +475,10 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             }
             if (g.units && glyph->text.empty() && g.unit + g.units <= text.size())
                 glyph->text = std::u16string(text.substr(g.unit, g.units));
-            widths.push_back(glyph->width);
-        }
-        if (face)
-            cairo_ft_scaled_font_unlock_face(run.font);
-        cairo_matrix_t m;
-        cairo_scaled_font_get_font_matrix(run.font, &m);
-        const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
-        if (!inText)
-        {
-            m_content += "BT\n";
-            inText = true;
-        }
-        m_content += "/F";
-        AppendInt(m_content, font->resource);
-        m_content += " 1 Tf\n";
-        // Glyph space is y upwards: the font's matrix with its y turned over.
-        auto place = [&](double x, double y) {
-            AppendOperation(m_content, {m.xx, m.yx, -m.xy, -m.yy, x, y}, "Tm\n[");
-        };
-        double pen = 0;
-        double line = 0;
-        bool open = false;
-        for (size_t i = 0; i < glyphs.size(); ++i)
-        {
-            const PlacedGlyph& g = glyphs[i];
+
             if (open && (!upright || std::fabs(g.y - line) > 0.005))
             {
-                m_content += "] TJ\n";
+                out.Put("] TJ\n");
                 open = false;
             }
             if (!open)
@@ -431,20 +490,21 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             }
             else
             {
-                const long long adjust = std::llround((pen - g.x) * 1000.0 / m.xx);
+                const long long adjust = RoundToInteger((pen - g.x) * 1000.0 / m.xx);
                 if (adjust)
                 {
-                    AppendInt(m_content, adjust);
+                    out.Int(adjust);
                     pen -= double(adjust) * m.xx / 1000.0;
                 }
             }
-            m_content += '<';
-            AppendHex4(m_content, static_cast<unsigned>(g.index));
-            m_content += '>';
-            pen += double(widths[i]) * m.xx / 1000.0;
+            out.Glyph(index);
+            pen += double(glyph->width) * m.xx / 1000.0;
         }
         if (open)
-            m_content += "] TJ\n";
+            out.Put("] TJ\n");
+        out.Flush();
+        if (face)
+            cairo_ft_scaled_font_unlock_face(run.font);
     }
     if (inText)
         m_content += "ET\n";
