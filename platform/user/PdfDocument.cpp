@@ -244,6 +244,10 @@ void PdfDocument::StartPage()
         return;
     m_inPage = true;
     m_content.clear();
+    m_clipOpen = false;
+    m_fillKnown = false;
+    m_strokeKnown = false;
+    m_textFont = 0;
     m_pageFonts.clear();
     m_pageImages.clear();
     // Device pixels, y downwards, from the sheet's top left corner.
@@ -259,6 +263,7 @@ bool PdfDocument::EndPage()
 {
     if (!m_inPage)
         return false;
+    CloseClip();
     m_inPage = false;
     const int contents = NewObject();
     const int page = NewObject();
@@ -315,8 +320,18 @@ bool PdfDocument::EndPage()
 
 void PdfDocument::Clip(const RECT& clip)
 {
+    // Drawing stays inside one saved state while the clip it asks for stays the same: the
+    // clip (and the colours set in it) are written when they change only.
+    const bool clipped = clip.right > clip.left && clip.bottom > clip.top;
+    const RECT wanted = clipped ? clip : RECT{};
+    if (m_clipOpen && wanted.left == m_clip.left && wanted.top == m_clip.top &&
+        wanted.right == m_clip.right && wanted.bottom == m_clip.bottom)
+        return;
+    CloseClip();
+    m_clipOpen = true;
+    m_clip = wanted;
     m_content += "q\n";
-    if (clip.right > clip.left && clip.bottom > clip.top)
+    if (clipped)
     {
         AppendInt(m_content, clip.left);
         m_content += ' ';
@@ -329,8 +344,24 @@ void PdfDocument::Clip(const RECT& clip)
     }
 }
 
+void PdfDocument::CloseClip()
+{
+    if (m_clipOpen)
+        m_content += "Q\n";
+    m_clipOpen = false;
+    m_fillKnown = false;
+    m_strokeKnown = false;
+    m_textFont = 0;
+}
+
 void PdfDocument::Color(COLORREF color, bool stroke)
 {
+    bool& known = stroke ? m_strokeKnown : m_fillKnown;
+    COLORREF& current = stroke ? m_stroke : m_fill;
+    if (known && current == color)
+        return;
+    known = true;
+    current = color;
     const int parts[3] = {GetRValue(color), GetGValue(color), GetBValue(color)};
     for (int part : parts)
     {
@@ -442,9 +473,14 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             m_content += "BT\n";
             inText = true;
         }
-        m_content += "/F";
-        AppendInt(m_content, font->resource);
-        m_content += " 1 Tf\n";
+        // The font stays set from one text object to the next within the saved state.
+        if (font->resource != m_textFont)
+        {
+            m_content += "/F";
+            AppendInt(m_content, font->resource);
+            m_content += " 1 Tf\n";
+            m_textFont = font->resource;
+        }
         // The widths of glyphs not used before come from the face.
         FT_Face face = nullptr;
         ContentWriter out(m_content);
@@ -508,7 +544,6 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
     }
     if (inText)
         m_content += "ET\n";
-    m_content += "Q\n";
 }
 
 void PdfDocument::FillRect(double left, double top, double width, double height, COLORREF color,
@@ -518,7 +553,7 @@ void PdfDocument::FillRect(double left, double top, double width, double height,
         return;
     Clip(clip);
     Color(color, false);
-    AppendOperation(m_content, {left, top, width, height}, "re f\nQ\n");
+    AppendOperation(m_content, {left, top, width, height}, "re f\n");
 }
 
 void PdfDocument::Line(double x1, double y1, double x2, double y2, double width, COLORREF color,
@@ -530,7 +565,7 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2, double width,
     Color(color, true);
     AppendOperation(m_content, {width}, "w ");
     AppendOperation(m_content, {x1, y1}, "m ");
-    AppendOperation(m_content, {x2, y2}, "l S\nQ\n");
+    AppendOperation(m_content, {x2, y2}, "l S\n");
 }
 
 void PdfDocument::Image(const uint32_t* pixels, int width, int height, const RECT& dest,
@@ -596,6 +631,7 @@ void PdfDocument::Image(const uint32_t* pixels, int width, int height, const REC
     m_pageImages.push_back(image);
     Clip(clip);
     // The image's unit square, its first row at the top.
+    m_content += "q\n";
     AppendInt(m_content, dest.right - dest.left);
     m_content += " 0 0 ";
     AppendInt(m_content, -(dest.bottom - dest.top));

@@ -53,7 +53,9 @@ private:
     void BeginObject(int number);
     void Write(std::string_view bytes);
     void Flush();
+    // Sets the clip of what is drawn next; CloseClip ends the state it is set in.
     void Clip(const RECT& clip);
+    void CloseClip();
     void Color(COLORREF color, bool stroke);
     Font* FontOf(cairo_scaled_font_t* scaled);
     void WriteFont(Font& font);
@@ -71,6 +73,15 @@ private:
     int m_pagesObject = 0;
     std::vector<int> m_pages;
     std::string m_content; // of the page begun
+    // The saved state the page's drawing is in: its clip (empty: none), the colours and the
+    // font set in it so far.
+    bool m_clipOpen = false;
+    RECT m_clip{};
+    bool m_fillKnown = false;
+    COLORREF m_fill = 0;
+    bool m_strokeKnown = false;
+    COLORREF m_stroke = 0;
+    int m_textFont = 0;
     std::vector<int> m_pageFonts;
     std::vector<int> m_pageImages;
     std::vector<std::unique_ptr<Font>> m_fonts;
