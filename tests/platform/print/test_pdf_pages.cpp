@@ -294,4 +294,86 @@ TEST_F(PdfPages, ShapesAndPicturesKeepTheirColoursAndPlaces)
     EXPECT_EQ(images[0].height, 30);
     EXPECT_NEAR(images[0].xPpi, 40 / (800.0 / 600), 1.0) << "drawn 800 pixels across";
 }
+
+// Drawing under one clip shares its state on the page: a clip, a colour or a font set for one
+// drawing must still hold for each drawing after it that asks for it, and none for those that
+// ask for another clip or none.
+TEST_F(PdfPages, EachDrawingKeepsItsOwnClipAndColour)
+{
+    const std::string pdf = Output("clips.pdf");
+    Start(pdf);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    struct Band
+    {
+        int top;
+        bool clipped; // to the left half of the band, x 600..1200
+        HBRUSH brush;
+    } bands[] = {
+        {600, true, red},
+        {1400, false, red},  // the same colour, without the clip before
+        {2200, true, red},   // the same clip again after none
+        {3000, true, blue},  // the same clip, another colour
+        {3800, false, blue}, // the colour again, unclipped
+    };
+    for (const Band& b : bands)
+    {
+        const int saved = SaveDC(dc);
+        if (b.clipped)
+            IntersectClipRect(dc, 600, b.top, 1200, b.top + 600);
+        const RECT r{600, b.top, 1800, b.top + 600};
+        FillRect(dc, &r, b.brush);
+        RestoreDC(dc, saved);
+    }
+    // Text in one colour and font: the first cut by its own clip, the second whole.
+    HFONT font = CreateFontA(-300, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                             0, 0, "Arial");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(0, 128, 0));
+    SetBkMode(dc, TRANSPARENT);
+    const RECT cut{600, 4600, 900, 5000};
+    ExtTextOutW(dc, 600, 4600, ETO_CLIPPED, &cut, reinterpret_cast<LPCWSTR>(u"MMMM"), 4, nullptr);
+    ExtTextOutW(dc, 600, 5200, 0, nullptr, reinterpret_cast<LPCWSTR>(u"MMMM"), 4, nullptr);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    DeleteObject(red);
+    DeleteObject(blue);
+    End();
+
+    const int dpi = 50;
+    const Rendered page = Render(pdf, dpi);
+    ASSERT_GT(page.width, 0);
+    const std::array<int, 3> white{255, 255, 255}, r{255, 0, 0}, b{0, 0, 255};
+    for (const Band& band : bands)
+    {
+        SCOPED_TRACE("band at " + std::to_string(band.top));
+        const std::array<int, 3> colour = band.brush == red ? r : b;
+        const std::array<int, 3> left = page.At(900, band.top + 300, dpi);
+        const std::array<int, 3> right = page.At(1500, band.top + 300, dpi);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(left[i], colour[i], 40);
+            EXPECT_NEAR(right[i], band.clipped ? white[i] : colour[i], 40);
+        }
+    }
+    // Green pixels of the text: the cut one only left of its clip, the whole one beyond it.
+    auto greenIn = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y += 12)
+            for (int x = x0; x < x1; x += 12)
+            {
+                const std::array<int, 3> p = page.At(x, y, dpi);
+                n += p[1] > p[0] + 60 && p[1] > p[2] + 60;
+            }
+        return n;
+    };
+    EXPECT_GT(greenIn(600, 900, 4600, 4900), 0) << "the cut text inside its clip";
+    EXPECT_EQ(greenIn(960, 1800, 4550, 5000), 0) << "nothing of it beyond its clip";
+    EXPECT_GT(greenIn(960, 1800, 5200, 5500), 0) << "the whole text, in its colour";
+    const pdftest::Layout layout = pdftest::Boxes(pdf);
+    int whole = 0;
+    for (const pdftest::Word& w : layout.words)
+        whole += w.text == "MMMM";
+    EXPECT_EQ(whole, 2) << "both texts are there to be read";
+}
 } // namespace
