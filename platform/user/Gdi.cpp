@@ -11,6 +11,7 @@
 #include "platform/win/codepage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -20,13 +21,45 @@ namespace platform::gdi
 {
 namespace
 {
-// Handles are found by hashing: every text drawn looks up its DC and the objects selected.
+// The objects found last, by handle: each text measured or drawn asks for its DC and the objects
+// selected into it again. A handle is never given out twice, so an entry holds until its
+// object goes.
+template <class T> class RecentHandles
+{
+public:
+    T* Find(const void* h) const
+    {
+        const Entry& e = m_entries[Slot(h)];
+        return h && e.handle == h ? e.found : nullptr;
+    }
+    void Keep(const void* h, T* found) { m_entries[Slot(h)] = Entry{h, found}; }
+    void Forget(const void* h)
+    {
+        Entry& e = m_entries[Slot(h)];
+        if (e.handle == h)
+            e = Entry{};
+    }
+    void Clear() { m_entries.fill(Entry{}); }
+
+private:
+    struct Entry
+    {
+        const void* handle = nullptr;
+        T* found = nullptr;
+    };
+    static size_t Slot(const void* h) { return (reinterpret_cast<uintptr_t>(h) >> 2) % 64; }
+    std::array<Entry, 64> m_entries{};
+};
+
+// Handles are found by hashing, the ones asked for last without.
 struct Tables
 {
     std::unordered_map<HGDIOBJ, Object> objects;
     std::unordered_map<HDC, std::unique_ptr<Dc>> dcs;
     std::map<int, HGDIOBJ> stock;
     uintptr_t next = 0x30000;
+    RecentHandles<Object> recentObjects;
+    RecentHandles<Dc> recentDcs;
 };
 
 Tables& T()
@@ -45,6 +78,8 @@ void ResetGdi()
             kept[h] = o;
     t.objects = std::move(kept);
     t.dcs.clear();
+    t.recentObjects.Clear();
+    t.recentDcs.Clear();
 }
 
 const bool g_resetHook = test::AddResetHook(&ResetGdi);
@@ -110,17 +145,42 @@ bool SelectedSomewhere(HGDIOBJ h)
 
 Object* FindObject(HGDIOBJ h)
 {
-    auto& objects = T().objects;
-    auto it = objects.find(h);
-    return it == objects.end() ? nullptr : &it->second;
+    Tables& t = T();
+    if (Object* recent = t.recentObjects.Find(h))
+        return recent;
+    auto it = t.objects.find(h);
+    if (it == t.objects.end())
+        return nullptr;
+    t.recentObjects.Keep(h, &it->second);
+    return &it->second;
 }
 
 Dc* FindDc(HDC h)
 {
-    auto& dcs = T().dcs;
-    auto it = dcs.find(h);
-    return it == dcs.end() ? nullptr : it->second.get();
+    Tables& t = T();
+    if (Dc* recent = t.recentDcs.Find(h))
+        return recent;
+    auto it = t.dcs.find(h);
+    if (it == t.dcs.end())
+        return nullptr;
+    t.recentDcs.Keep(h, it->second.get());
+    return it->second.get();
 }
+
+namespace
+{
+void EraseObject(HGDIOBJ h)
+{
+    T().recentObjects.Forget(h);
+    T().objects.erase(h);
+}
+
+void EraseDc(HDC h)
+{
+    T().recentDcs.Forget(h);
+    T().dcs.erase(h);
+}
+} // namespace
 
 // The pixels of the bitmap selected into a memory DC, if it has any.
 Device* BitmapPixels(const Dc& dc)
@@ -374,7 +434,7 @@ extern "C"
         Dc* dc = FindDc(hDC);
         if (!dc || dc->memory)
             return 0;
-        T().dcs.erase(hDC);
+        EraseDc(hDC);
         return 1;
     }
 
@@ -389,7 +449,7 @@ extern "C"
     {
         if (!FindDc(hdc))
             return FALSE;
-        T().dcs.erase(hdc);
+        EraseDc(hdc);
         return TRUE;
     }
 
@@ -569,7 +629,7 @@ extern "C"
         // An object still selected into a DC is not deleted, so the DC never uses a dead one.
         if (SelectedSomewhere(ho))
             return FALSE;
-        T().objects.erase(ho);
+        EraseObject(ho);
         return TRUE;
     }
 

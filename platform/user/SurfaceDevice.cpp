@@ -120,6 +120,43 @@ struct FontKeyHash
     }
 };
 
+// The few fonts asked for last, by the LOGFONT's bytes as given and the resolution, each with
+// what is kept of it: text comes a run at a time in the few fonts of a paragraph, so that most
+// questions are answered here without a key being made and hashed.
+template <class T> class RecentFonts
+{
+public:
+    T* Find(const LOGFONTA& font, int dpiX, int dpiY) const
+    {
+        for (const Entry& e : m_entries)
+            if (e.value && e.font.lfHeight == font.lfHeight && e.dpiX == dpiX &&
+                e.dpiY == dpiY && std::memcmp(&e.font, &font, sizeof font) == 0)
+                return e.value;
+        return nullptr;
+    }
+    void Add(const LOGFONTA& font, int dpiX, int dpiY, T* value)
+    {
+        m_entries[m_next] = Entry{font, dpiX, dpiY, value};
+        m_next = (m_next + 1) % m_entries.size();
+    }
+    void Clear()
+    {
+        for (Entry& e : m_entries)
+            e.value = nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        LOGFONTA font;
+        int dpiX;
+        int dpiY;
+        T* value;
+    };
+    std::array<Entry, 4> m_entries{};
+    size_t m_next = 0;
+};
+
 // Words are looked up by a view of the text drawn or measured, without a string made for it.
 struct WordHash
 {
@@ -282,18 +319,15 @@ struct SurfaceDevice::Impl
     // made for each print job measures and draws the words an earlier job (or another device
     // at its resolution) shaped without shaping them again. The fonts come from the one font
     // map of the process, so what one device shaped is what another would. Bounded, started
-    // afresh when full. Text comes a run at a time, so the font last asked for (its words and
-    // its metrics) is kept at hand.
+    // afresh when full. The fonts last asked for (their words and metrics) are kept at hand.
     struct Store
     {
         std::recursive_mutex mutex; // held by each device call that measures or draws text
         std::unordered_map<FontKey, WordTable, FontKeyHash> wordsByFont;
         size_t keptWords = 0;
-        FontKey lastKey;
-        WordTable* lastTable = nullptr;
+        RecentFonts<WordTable> recentWords;
         std::unordered_map<FontKey, TEXTMETRICA, FontKeyHash> metrics;
-        FontKey lastMetricsKey;
-        const TEXTMETRICA* lastMetrics = nullptr;
+        RecentFonts<const TEXTMETRICA> recentMetrics;
     };
     static Store& Kept()
     {
@@ -321,18 +355,17 @@ struct SurfaceDevice::Impl
                     cairo_scaled_font_destroy(segment.font);
         store.wordsByFont.clear();
         store.keptWords = 0;
-        store.lastTable = nullptr;
+        store.recentWords.Clear();
     }
 
     WordTable& WordsOf(const LOGFONTA& font)
     {
         Store& store = Kept();
-        const FontKey key = KeyOf(font);
-        if (store.lastTable && key == store.lastKey)
-            return *store.lastTable;
-        store.lastTable = &store.wordsByFont[key];
-        store.lastKey = key;
-        return *store.lastTable;
+        if (WordTable* recent = store.recentWords.Find(font, dpiX, dpiY))
+            return *recent;
+        WordTable& table = store.wordsByFont[KeyOf(font)];
+        store.recentWords.Add(font, dpiX, dpiY, &table);
+        return table;
     }
 
     // The glyphs of shaped text, as a word to keep.
@@ -763,17 +796,18 @@ void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
 {
     Impl::Store& kept = Impl::Kept();
     std::lock_guard<std::recursive_mutex> lock(kept.mutex);
-    const FontKey key = m_impl->KeyOf(font);
-    if (kept.lastMetrics && key == kept.lastMetricsKey)
+    const int dpiX = m_impl->dpiX;
+    const int dpiY = m_impl->dpiY;
+    if (const TEXTMETRICA* recent = kept.recentMetrics.Find(font, dpiX, dpiY))
     {
-        *tm = *kept.lastMetrics;
+        *tm = *recent;
         return;
     }
+    const FontKey key = m_impl->KeyOf(font);
     auto found = kept.metrics.find(key);
     if (found != kept.metrics.end())
     {
-        kept.lastMetricsKey = key;
-        kept.lastMetrics = &found->second;
+        kept.recentMetrics.Add(font, dpiX, dpiY, &found->second);
         *tm = found->second;
         return;
     }
@@ -797,9 +831,11 @@ void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
     tm->tmDigitizedAspectX = m_impl->dpiX;
     tm->tmDigitizedAspectY = m_impl->dpiY;
     if (kept.metrics.size() >= Impl::kMostMetrics)
+    {
         kept.metrics.clear();
-    kept.lastMetricsKey = key;
-    kept.lastMetrics = &kept.metrics.emplace(key, *tm).first->second;
+        kept.recentMetrics.Clear();
+    }
+    kept.recentMetrics.Add(font, dpiX, dpiY, &kept.metrics.emplace(key, *tm).first->second);
 }
 
 void SurfaceDevice::MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths)

@@ -184,6 +184,31 @@ TEST_F(Gdi, ObjectsSelectedIntoADcAreNotDeleted)
     EXPECT_EQ(lf.lfHeight, -12);
 }
 
+// Each handle is used just before it goes, so that it is the one found last, and must not be
+// found after.
+TEST_F(Gdi, AHandleThatIsGoneIsNotFoundAgain)
+{
+    HDC memory = CreateCompatibleDC(dc);
+    EXPECT_NE(SetTextColor(memory, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_EQ(GetTextColor(memory), CLR_INVALID);
+    EXPECT_FALSE(DeleteDC(memory)) << "already deleted";
+
+    HDC window = GetDC(nullptr);
+    EXPECT_NE(GetTextColor(window), CLR_INVALID);
+    EXPECT_EQ(ReleaseDC(nullptr, window), 1);
+    EXPECT_EQ(GetTextColor(window), CLR_INVALID);
+
+    HFONT gone = CreateFontA(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                             0, "Arial");
+    LOGFONTA lf{};
+    EXPECT_EQ(GetObjectA(gone, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+    EXPECT_TRUE(DeleteObject(gone));
+    EXPECT_EQ(GetObjectA(gone, sizeof(lf), &lf), 0);
+    EXPECT_EQ(GetObjectType(gone), 0u);
+    EXPECT_EQ(SelectObject(dc, gone), nullptr);
+}
+
 TEST(Rects, HelpersAndMulDiv)
 {
     RECT a{0, 0, 10, 10};
