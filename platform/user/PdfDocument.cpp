@@ -42,34 +42,50 @@ long long RoundToInteger(double value)
     return value < 0 ? -static_cast<long long>(0.5 - value) : static_cast<long long>(value + 0.5);
 }
 
-// A number with at most two decimals, trailing zeros left out.
-void AppendNumber(std::string& out, double value)
+// A number with at most two decimals, trailing zeros left out, written at `at` (room for 24
+// bytes); answers its end.
+char* FormatNumber(char* at, double value)
 {
     long long hundredths = RoundToInteger(value * 100.0);
     if (hundredths < 0)
     {
-        out += '-';
+        *at++ = '-';
         hundredths = -hundredths;
     }
-    AppendInt(out, hundredths / 100);
+    at = std::to_chars(at, at + 21, hundredths / 100).ptr;
     const int fraction = static_cast<int>(hundredths % 100);
     if (fraction)
     {
-        out += '.';
-        out += static_cast<char>('0' + fraction / 10);
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
         if (fraction % 10)
-            out += static_cast<char>('0' + fraction % 10);
+            *at++ = static_cast<char>('0' + fraction % 10);
     }
+    return at;
+}
+
+void AppendNumber(std::string& out, double value)
+{
+    char buf[24];
+    out.append(buf, FormatNumber(buf, value));
 }
 
 // Numbers each followed by a space, then an operator.
 void AppendOperation(std::string& out, std::initializer_list<double> numbers, const char* op)
 {
+    char buf[8 * 25];
+    char* at = buf;
     for (double n : numbers)
     {
-        AppendNumber(out, n);
-        out += ' ';
+        if (at + 25 > buf + sizeof buf)
+        {
+            out.append(buf, at);
+            at = buf;
+        }
+        at = FormatNumber(at, n);
+        *at++ = ' ';
     }
+    out.append(buf, at);
     out += op;
 }
 
@@ -468,6 +484,9 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         cairo_matrix_t m;
         cairo_scaled_font_get_font_matrix(run.font, &m);
         const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
+        // Pixels per thousandth of the em and back, for the adjustments between glyphs.
+        const double pixelsPerThousandth = m.xx / 1000.0;
+        const double thousandthsPerPixel = 1000.0 / m.xx;
         if (!inText)
         {
             m_content += "BT\n";
@@ -526,15 +545,15 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             }
             else
             {
-                const long long adjust = RoundToInteger((pen - g.x) * 1000.0 / m.xx);
+                const long long adjust = RoundToInteger((pen - g.x) * thousandthsPerPixel);
                 if (adjust)
                 {
                     out.Int(adjust);
-                    pen -= double(adjust) * m.xx / 1000.0;
+                    pen -= double(adjust) * pixelsPerThousandth;
                 }
             }
             out.Glyph(index);
-            pen += double(glyph->width) * m.xx / 1000.0;
+            pen += double(glyph->width) * pixelsPerThousandth;
         }
         if (open)
             out.Put("] TJ\n");
