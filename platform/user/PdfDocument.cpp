@@ -665,29 +665,40 @@ void PdfDocument::Image(const uint32_t* pixels, int width, int height, const REC
 
 void PdfDocument::WriteFont(Font& font)
 {
+    // The font's file, read in place when FreeType holds it in memory (a file it maps), copied
+    // otherwise; the face stays locked while the file is read.
     std::string data;
-    if (FT_Face face = cairo_ft_scaled_font_lock_face(font.scaled))
+    std::string_view bytes;
+    FT_Face face = cairo_ft_scaled_font_lock_face(font.scaled);
+    if (face)
     {
         FT_ULong length = 0;
         if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) == 0 && length)
         {
-            data.resize(length);
-            if (FT_Load_Sfnt_Table(face, 0, 0, reinterpret_cast<FT_Byte*>(data.data()), &length))
-                data.clear();
+            if (face->stream && face->stream->base && face->stream->size == length)
+                bytes = std::string_view(reinterpret_cast<const char*>(face->stream->base), length);
+            else
+            {
+                data.resize(length);
+                if (FT_Load_Sfnt_Table(face, 0, 0, reinterpret_cast<FT_Byte*>(data.data()),
+                                       &length))
+                    data.clear();
+                bytes = data;
+            }
         }
-        cairo_ft_scaled_font_unlock_face(font.scaled);
     }
     // Only the glyphs drawn, when the file is one the subsetter reads; the whole file otherwise.
     std::string name = font.name;
-    if (font.trueType && !data.empty())
+    std::string subset;
+    if (font.trueType && !bytes.empty())
     {
         std::set<unsigned> used;
         for (const auto& [index, glyph] : font.glyphs)
             used.insert(index);
-        std::string subset = SubsetTrueType(data, used);
+        subset = SubsetTrueType(bytes, used);
         if (!subset.empty())
         {
-            data = std::move(subset);
+            bytes = subset;
             // A subset's name starts with a tag of six capitals of its own.
             std::string tag;
             for (int i = 0, n = font.resource; i < 6; ++i, n /= 26)
@@ -702,18 +713,20 @@ void PdfDocument::WriteFont(Font& font)
     std::string s;
     BeginObject(file);
     s = "<< /Length ";
-    AppendInt(s, static_cast<long long>(data.size()));
+    AppendInt(s, static_cast<long long>(bytes.size()));
     if (font.trueType)
     {
         s += " /Length1 ";
-        AppendInt(s, static_cast<long long>(data.size()));
+        AppendInt(s, static_cast<long long>(bytes.size()));
     }
     else
         s += " /Subtype /OpenType";
     s += " >>\nstream\n";
     Write(s);
-    Write(data);
+    Write(bytes);
     Write("\nendstream\nendobj\n");
+    if (face)
+        cairo_ft_scaled_font_unlock_face(font.scaled);
 
     BeginObject(descriptor);
     s = "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";

@@ -450,6 +450,7 @@ struct SurfaceDevice::Impl
         before[0] = 0.0;
         for (size_t i = 0; i < text.size(); ++i)
             before[i + 1] = before[i] + dx[i];
+        const WordTable* table = &WordsOf(font);
         for (size_t i = 0; i < text.size();)
         {
             if (EndsWord(text[i]))
@@ -460,9 +461,19 @@ struct SurfaceDevice::Impl
             size_t end = i;
             while (end < text.size() && !EndsWord(text[end]))
                 ++end;
-            // Each word's glyphs are placed before the next word is looked up (which may start
-            // the kept words afresh).
-            const KeptWord& word = Word(font, text.substr(i, end - i));
+            // Each word's glyphs are placed before the next word is looked up: a word shaped
+            // now may start the kept words afresh (the font's table is found again after it).
+            const std::u16string_view wordText = text.substr(i, end - i);
+            const KeptWord* found = nullptr;
+            auto kept = table->find(wordText);
+            if (kept != table->end())
+                found = &kept->second;
+            else
+            {
+                found = &Word(font, wordText);
+                table = &WordsOf(font);
+            }
+            const KeptWord& word = *found;
             if (!word.drawable)
                 return false;
             for (const KeptSegment& segment : word.segments)
@@ -794,8 +805,13 @@ cairo_t* SurfaceDevice::Begin(const RECT& clip)
 
 void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
 {
+    std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
+    Metrics(font, tm);
+}
+
+void SurfaceDevice::Metrics(const LOGFONTA& font, TEXTMETRICA* tm)
+{
     Impl::Store& kept = Impl::Kept();
-    std::lock_guard<std::recursive_mutex> lock(kept.mutex);
     const int dpiX = m_impl->dpiX;
     const int dpiY = m_impl->dpiY;
     if (const TEXTMETRICA* recent = kept.recentMetrics.Find(font, dpiX, dpiY))
@@ -927,7 +943,7 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
     std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
     cairo_t* cr = Begin(draw.clip);
     TEXTMETRICA tm;
-    GetTextMetrics(draw.font, &tm);
+    Metrics(draw.font, &tm);
     const bool placed = draw.dx.size() == draw.text.size();
     if (draw.opaque)
     {
@@ -1167,7 +1183,7 @@ void SurfaceDevice::PlaceText(const TextDraw& draw, PlacedText& placed)
         return;
     std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
     TEXTMETRICA tm;
-    GetTextMetrics(draw.font, &tm);
+    Metrics(draw.font, &tm);
     std::span<const int> dx(draw.dx);
     if (dx.size() != draw.text.size())
     {

@@ -108,6 +108,8 @@ protected:
 
 private:
     struct Impl;
+    // GetTextMetrics with the kept words' lock held.
+    void Metrics(const LOGFONTA& font, TEXTMETRICA* tm);
     // A drawing context on the target, scaled to device pixels and clipped.
     cairo_t* Begin(const RECT& clip);
     std::unique_ptr<Impl> m_impl;
