@@ -120,6 +120,23 @@ struct FontKeyHash
     }
 };
 
+// Whether two LOGFONTs hold the same bytes, compared a word at a time in place.
+bool SameBytes(const LOGFONTA& a, const LOGFONTA& b)
+{
+    static_assert(sizeof(LOGFONTA) % sizeof(uint32_t) == 0);
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    uint32_t differ = 0;
+    for (size_t i = 0; i < sizeof(LOGFONTA); i += sizeof(uint32_t))
+    {
+        uint32_t wa, wb;
+        std::memcpy(&wa, pa + i, sizeof wa);
+        std::memcpy(&wb, pb + i, sizeof wb);
+        differ |= wa ^ wb;
+    }
+    return differ == 0;
+}
+
 // The few fonts asked for last, by the LOGFONT's bytes as given and the resolution, each with
 // what is kept of it: text comes a run at a time in the few fonts of a paragraph, so that most
 // questions are answered here without a key being made and hashed.
@@ -129,8 +146,7 @@ public:
     T* Find(const LOGFONTA& font, int dpiX, int dpiY) const
     {
         for (const Entry& e : m_entries)
-            if (e.value && e.font.lfHeight == font.lfHeight && e.dpiX == dpiX &&
-                e.dpiY == dpiY && std::memcmp(&e.font, &font, sizeof font) == 0)
+            if (e.value && e.dpiX == dpiX && e.dpiY == dpiY && SameBytes(e.font, font))
                 return e.value;
         return nullptr;
     }
@@ -153,7 +169,7 @@ private:
         int dpiY;
         T* value;
     };
-    std::array<Entry, 4> m_entries{};
+    std::array<Entry, 8> m_entries{};
     size_t m_next = 0;
 };
 
