@@ -99,7 +99,8 @@ void AppendHex4(std::string& out, unsigned value)
 }
 
 // The glyphs of a text object, gathered in a buffer of their own and added to the page's
-// content a few hundred at a time rather than a character at a time.
+// content a few hundred at a time rather than a character at a time. Glyphs one after the
+// other share one string: <hhhhhhhh>.
 class ContentWriter
 {
 public:
@@ -110,6 +111,7 @@ public:
 
     void Put(std::string_view bytes)
     {
+        CloseGlyphs();
         Room(bytes.size());
         if (bytes.size() > sizeof m_bytes)
         {
@@ -121,39 +123,68 @@ public:
     }
     void Int(long long value)
     {
+        CloseGlyphs();
         Room(24);
         m_length = static_cast<size_t>(
             std::to_chars(m_bytes + m_length, m_bytes + sizeof m_bytes, value).ptr - m_bytes);
     }
-    // A glyph id as a string of its own: <hhhh>.
+    // A glyph id, two bytes in hexadecimal.
     void Glyph(unsigned index)
     {
         static const char digits[] = "0123456789ABCDEF";
-        Room(6);
+        Room(5);
         char* p = m_bytes + m_length;
-        p[0] = '<';
-        p[1] = digits[(index >> 12) & 15];
-        p[2] = digits[(index >> 8) & 15];
-        p[3] = digits[(index >> 4) & 15];
-        p[4] = digits[index & 15];
-        p[5] = '>';
-        m_length += 6;
+        if (!m_inGlyphs)
+        {
+            *p++ = '<';
+            m_inGlyphs = true;
+        }
+        p[0] = digits[(index >> 12) & 15];
+        p[1] = digits[(index >> 8) & 15];
+        p[2] = digits[(index >> 4) & 15];
+        p[3] = digits[index & 15];
+        m_length = static_cast<size_t>(p + 4 - m_bytes);
     }
+    // Everything written so far, to the page's content.
     void Flush()
     {
+        CloseGlyphs();
         m_out.append(m_bytes, m_length);
         m_length = 0;
     }
 
 private:
+    void CloseGlyphs()
+    {
+        if (!m_inGlyphs)
+            return;
+        m_inGlyphs = false;
+        Room(1);
+        m_bytes[m_length++] = '>';
+    }
+    // Room for `bytes` more (a string of glyphs open at the end is closed and opened again).
     void Room(size_t bytes)
     {
-        if (m_length + bytes > sizeof m_bytes)
-            Flush();
+        if (m_length + bytes + 1 <= sizeof m_bytes)
+            return;
+        const bool inGlyphs = m_inGlyphs;
+        if (inGlyphs)
+        {
+            m_bytes[m_length++] = '>';
+            m_inGlyphs = false;
+        }
+        m_out.append(m_bytes, m_length);
+        m_length = 0;
+        if (inGlyphs)
+        {
+            m_bytes[m_length++] = '<';
+            m_inGlyphs = true;
+        }
     }
     std::string& m_out;
     char m_bytes[4096];
     size_t m_length = 0;
+    bool m_inGlyphs = false; // a string of glyphs is open
 };
 
 // A PDF name's characters: letters, digits and a few marks, the rest left out.
