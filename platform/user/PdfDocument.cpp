@@ -292,6 +292,7 @@ void PdfDocument::StartPage()
     m_inPage = true;
     m_content.clear();
     m_clipOpen = false;
+    m_inText = false;
     m_fillKnown = false;
     m_strokeKnown = false;
     m_textFont = 0;
@@ -391,8 +392,16 @@ void PdfDocument::Clip(const RECT& clip)
     }
 }
 
+void PdfDocument::EndText()
+{
+    if (m_inText)
+        m_content += "ET\n";
+    m_inText = false;
+}
+
 void PdfDocument::CloseClip()
 {
+    EndText();
     if (m_clipOpen)
         m_content += "Q\n";
     m_clipOpen = false;
@@ -496,12 +505,13 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
     if (!m_inPage || (placed.runs.empty() && placed.bars.empty()))
         return;
     Clip(clip);
+    if (!placed.bars.empty())
+        EndText();
     Color(color, false);
     for (const auto& bar : placed.bars)
     {
         AppendOperation(m_content, {bar[0], bar[1], bar[2], bar[3]}, "re f\n");
     }
-    bool inText = false;
     for (const PlacedRun& run : placed.runs)
     {
         if (run.count == 0)
@@ -518,10 +528,11 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         // Pixels per thousandth of the em and back, for the adjustments between glyphs.
         const double pixelsPerThousandth = m.xx / 1000.0;
         const double thousandthsPerPixel = 1000.0 / m.xx;
-        if (!inText)
+        // One text object holds the texts drawn one after the other.
+        if (!m_inText)
         {
             m_content += "BT\n";
-            inText = true;
+            m_inText = true;
         }
         // The font stays set from one text object to the next within the saved state.
         if (font->resource != m_textFont)
@@ -592,8 +603,6 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         if (face)
             cairo_ft_scaled_font_unlock_face(run.font);
     }
-    if (inText)
-        m_content += "ET\n";
 }
 
 void PdfDocument::FillRect(double left, double top, double width, double height, COLORREF color,
@@ -602,6 +611,7 @@ void PdfDocument::FillRect(double left, double top, double width, double height,
     if (!m_inPage || width <= 0 || height <= 0)
         return;
     Clip(clip);
+    EndText();
     Color(color, false);
     AppendOperation(m_content, {left, top, width, height}, "re f\n");
 }
@@ -612,6 +622,7 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2, double width,
     if (!m_inPage)
         return;
     Clip(clip);
+    EndText();
     Color(color, true);
     AppendOperation(m_content, {width}, "w ");
     AppendOperation(m_content, {x1, y1}, "m ");
@@ -680,6 +691,7 @@ void PdfDocument::Image(const uint32_t* pixels, int width, int height, const REC
     stream(image, rgb, "/DeviceRGB", mask);
     m_pageImages.push_back(image);
     Clip(clip);
+    EndText();
     // The image's unit square, its first row at the top.
     m_content += "q\n";
     AppendInt(m_content, dest.right - dest.left);

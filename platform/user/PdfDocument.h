@@ -56,6 +56,8 @@ private:
     // Sets the clip of what is drawn next; CloseClip ends the state it is set in.
     void Clip(const RECT& clip);
     void CloseClip();
+    // Ends the text object begun, before anything that is not text.
+    void EndText();
     void Color(COLORREF color, bool stroke);
     Font* FontOf(cairo_scaled_font_t* scaled);
     void WriteFont(Font& font);
@@ -74,7 +76,7 @@ private:
     std::vector<int> m_pages;
     std::string m_content; // of the page begun
     // The saved state the page's drawing is in: its clip (empty: none), the colours and the
-    // font set in it so far.
+    // font set in it so far, and whether a text object is open in it.
     bool m_clipOpen = false;
     RECT m_clip{};
     bool m_fillKnown = false;
@@ -82,6 +84,7 @@ private:
     bool m_strokeKnown = false;
     COLORREF m_stroke = 0;
     int m_textFont = 0;
+    bool m_inText = false; // a text object is open
     std::vector<int> m_pageFonts;
     std::vector<int> m_pageImages;
     std::vector<std::unique_ptr<Font>> m_fonts;
