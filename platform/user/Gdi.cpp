@@ -339,6 +339,17 @@ std::u16string Wide(LPCSTR s, int n)
     return platform::ToUtf16(std::string_view(s, static_cast<size_t>(n)));
 }
 
+// The widths of each code unit of `text` in `font` on `device`, in room reused from one call
+// to the next (the layout measures a word at a time): valid until the next call.
+const std::vector<int>& MeasureOn(platform::Device& device, const LOGFONTA& font, std::u16string_view text)
+{
+    static std::vector<int> widths;
+    widths.assign(text.size(), 0);
+    if (!text.empty())
+        device.MeasureText(font, text, widths.data());
+    return widths;
+}
+
 // Sets one attribute of a DC's state and answers the old value (`failure` for a bad DC).
 template <class T> T Exchange(HDC hdc, T DcState::*field, T value, T failure)
 {
@@ -862,13 +873,15 @@ extern "C"
         Dc* dc = FindDc(hdc);
         if (!dc || !psizl || c < 0 || (c > 0 && !lpString))
             return FALSE;
-        std::vector<int> widths =
-            Measure(*dc, std::u16string_view(lpString ? lpString : u"", static_cast<size_t>(c)));
+        platform::Device& device = DcDevice(*dc);
+        const LOGFONTA font = DcFont(*dc);
+        const std::vector<int>& widths = MeasureOn(
+            device, font, std::u16string_view(lpString ? lpString : u"", static_cast<size_t>(c)));
         LONG cx = 0;
         for (int w : widths)
             cx += w;
         TEXTMETRICA tm;
-        DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
+        device.GetTextMetrics(font, &tm);
         psizl->cx = cx;
         psizl->cy = tm.tmHeight;
         return TRUE;
@@ -883,8 +896,11 @@ extern "C"
         Dc* dc = FindDc(hdc);
         if (!dc || !lpSize || cchString < 0 || (cchString > 0 && !lpszString))
             return FALSE;
-        std::vector<int> widths = Measure(
-            *dc, std::u16string_view(lpszString ? lpszString : u"", static_cast<size_t>(cchString)));
+        platform::Device& device = DcDevice(*dc);
+        const LOGFONTA font = DcFont(*dc);
+        const std::vector<int>& widths = MeasureOn(
+            device, font,
+            std::u16string_view(lpszString ? lpszString : u"", static_cast<size_t>(cchString)));
         LONG cx = 0;
         int fit = 0;
         for (size_t i = 0; i < widths.size(); ++i)
@@ -898,7 +914,7 @@ extern "C"
         if (lpnFit)
             *lpnFit = fit;
         TEXTMETRICA tm;
-        DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
+        device.GetTextMetrics(font, &tm);
         lpSize->cx = cx;
         lpSize->cy = tm.tmHeight;
         return TRUE;

@@ -548,7 +548,15 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         // Glyph space is y upwards: the font's matrix with its y turned over.
         auto place = [&](double x, double y) {
             out.Flush();
-            AppendOperation(m_content, {m.xx, m.yx, -m.xy, -m.yy, x, y}, "Tm\n[");
+            const double matrix[4] = {m.xx, m.yx, -m.xy, -m.yy};
+            if (m_matrixText.empty() || !std::equal(matrix, matrix + 4, m_matrix))
+            {
+                std::copy(matrix, matrix + 4, m_matrix);
+                m_matrixText.clear();
+                AppendOperation(m_matrixText, {matrix[0], matrix[1], matrix[2], matrix[3]}, "");
+            }
+            m_content += m_matrixText;
+            AppendOperation(m_content, {x, y}, "Tm\n[");
         };
         double pen = 0;
         double line = 0;

@@ -85,6 +85,9 @@ private:
     COLORREF m_stroke = 0;
     int m_textFont = 0;
     bool m_inText = false; // a text object is open
+    // The text matrix's scale last written, and its numbers as written.
+    double m_matrix[4] = {0, 0, 0, 0};
+    std::string m_matrixText;
     std::vector<int> m_pageFonts;
     std::vector<int> m_pageImages;
     std::vector<std::unique_ptr<Font>> m_fonts;
