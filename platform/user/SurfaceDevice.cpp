@@ -313,7 +313,7 @@ struct SurfaceDevice::Impl
     // and its offset from the cluster's start, in pango units.
     struct KeptGlyph
     {
-        unsigned long index;
+        uint32_t index; // a PangoGlyph
         uint32_t unit;
         int x;
         int y;
