@@ -36,10 +36,11 @@ void AppendInt(std::string& out, long long value)
     out.append(buf, end);
 }
 
-// The nearest integer, halves away from zero (as llround, without its call).
+// The nearest integer, halves away from zero (as llround, without its call, and without a
+// branch on the sign, which the adjustments between glyphs change from one to the next).
 long long RoundToInteger(double value)
 {
-    return value < 0 ? -static_cast<long long>(0.5 - value) : static_cast<long long>(value + 0.5);
+    return static_cast<long long>(value + std::copysign(0.5, value));
 }
 
 // A number with at most two decimals, trailing zeros left out, written at `at` (room for 24
