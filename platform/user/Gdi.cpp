@@ -51,7 +51,8 @@ private:
     std::array<Entry, 64> m_entries{};
 };
 
-// Handles are found by hashing, the ones asked for last without.
+// Handles are found by hashing, the ones asked for last without. Like the window system, GDI
+// belongs to the user-interface thread: its tables, and the room its calls reuse, take no locks.
 struct Tables
 {
     std::unordered_map<HGDIOBJ, Object> objects;
