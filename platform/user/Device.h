@@ -16,8 +16,8 @@ namespace platform
 {
 // What a drawing call asks the device to do, in device terms. Coordinates are screen pixels
 // (a window DC's client origin already added); `hwnd` names the window drawn into (null for
-// the screen or a memory DC); the text comes both as UTF-16 and, when drawn through an ANSI
-// call, as the code-page bytes given.
+// the screen or a memory DC); the text comes as UTF-16 and, for a device that keeps what it is
+// asked to draw (KeepsDrawing), also as code-page bytes (those given to an ANSI call).
 struct TextDraw
 {
     HWND hwnd = nullptr;
@@ -86,6 +86,9 @@ public:
     virtual void DrawImage(const ImageDraw&) {}
     // True when what is drawn becomes pixels (a surface), false for a model that records.
     virtual bool HasPixels() const { return false; }
+    // True for a device that keeps a record of what it is asked to draw (the headless
+    // journal): only such a device is given the code-page bytes of a text.
+    virtual bool KeepsDrawing() const { return false; }
     // Copies the pixels of `source` from `from` on into `dest` (device coordinates), within
     // `clip` (empty: anywhere); false when the devices cannot exchange pixels.
     virtual bool Blit(const RECT& dest, Device& source, POINT from, const RECT& clip)

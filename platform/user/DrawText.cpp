@@ -211,7 +211,7 @@ int DrawTextCore(HDC hdc, std::u16string_view input, LPRECT rc, UINT format)
             x = rc->right - lw;
         int y = top + static_cast<int>(i) * lineHeight;
         dc->state.textAlign = TA_LEFT | TA_TOP;
-        DrawLine(*dc, x, y, l, platform::FromUtf16(l));
+        DrawLine(*dc, x, y, l);
     }
     dc->state = saved;
     if (format & DT_SINGLELINE)

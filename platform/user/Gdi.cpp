@@ -11,20 +11,56 @@
 #include "platform/win/codepage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace platform::gdi
 {
 namespace
 {
+// The objects found last, by handle: each text measured or drawn asks for its DC and the objects
+// selected into it again. A handle is never given out twice, so an entry holds until its
+// object goes.
+template <class T> class RecentHandles
+{
+public:
+    T* Find(const void* h) const
+    {
+        const Entry& e = m_entries[Slot(h)];
+        return h && e.handle == h ? e.found : nullptr;
+    }
+    void Keep(const void* h, T* found) { m_entries[Slot(h)] = Entry{h, found}; }
+    void Forget(const void* h)
+    {
+        Entry& e = m_entries[Slot(h)];
+        if (e.handle == h)
+            e = Entry{};
+    }
+    void Clear() { m_entries.fill(Entry{}); }
+
+private:
+    struct Entry
+    {
+        const void* handle = nullptr;
+        T* found = nullptr;
+    };
+    static size_t Slot(const void* h) { return (reinterpret_cast<uintptr_t>(h) >> 2) % 64; }
+    std::array<Entry, 64> m_entries{};
+};
+
+// Handles are found by hashing, the ones asked for last without. Like the window system, GDI
+// belongs to the user-interface thread: its tables, and the room its calls reuse, take no locks.
 struct Tables
 {
-    std::map<HGDIOBJ, Object> objects;
-    std::map<HDC, std::unique_ptr<Dc>> dcs;
+    std::unordered_map<HGDIOBJ, Object> objects;
+    std::unordered_map<HDC, std::unique_ptr<Dc>> dcs;
     std::map<int, HGDIOBJ> stock;
     uintptr_t next = 0x30000;
+    RecentHandles<Object> recentObjects;
+    RecentHandles<Dc> recentDcs;
 };
 
 Tables& T()
@@ -37,12 +73,14 @@ void ResetGdi()
 {
     // Objects outlive a test only as stock objects: those are kept, the rest dropped.
     Tables& t = T();
-    std::map<HGDIOBJ, Object> kept;
+    std::unordered_map<HGDIOBJ, Object> kept;
     for (auto& [h, o] : t.objects)
         if (o.stock)
             kept[h] = o;
     t.objects = std::move(kept);
     t.dcs.clear();
+    t.recentObjects.Clear();
+    t.recentDcs.Clear();
 }
 
 const bool g_resetHook = test::AddResetHook(&ResetGdi);
@@ -108,17 +146,42 @@ bool SelectedSomewhere(HGDIOBJ h)
 
 Object* FindObject(HGDIOBJ h)
 {
-    auto& objects = T().objects;
-    auto it = objects.find(h);
-    return it == objects.end() ? nullptr : &it->second;
+    Tables& t = T();
+    if (Object* recent = t.recentObjects.Find(h))
+        return recent;
+    auto it = t.objects.find(h);
+    if (it == t.objects.end())
+        return nullptr;
+    t.recentObjects.Keep(h, &it->second);
+    return &it->second;
 }
 
 Dc* FindDc(HDC h)
 {
-    auto& dcs = T().dcs;
-    auto it = dcs.find(h);
-    return it == dcs.end() ? nullptr : it->second.get();
+    Tables& t = T();
+    if (Dc* recent = t.recentDcs.Find(h))
+        return recent;
+    auto it = t.dcs.find(h);
+    if (it == t.dcs.end())
+        return nullptr;
+    t.recentDcs.Keep(h, it->second.get());
+    return it->second.get();
 }
+
+namespace
+{
+void EraseObject(HGDIOBJ h)
+{
+    T().recentObjects.Forget(h);
+    T().objects.erase(h);
+}
+
+void EraseDc(HDC h)
+{
+    T().recentDcs.Forget(h);
+    T().dcs.erase(h);
+}
+} // namespace
 
 // The pixels of the bitmap selected into a memory DC, if it has any.
 Device* BitmapPixels(const Dc& dc)
@@ -198,25 +261,38 @@ std::vector<int> Measure(const Dc& dc, std::u16string_view text)
     return widths;
 }
 
-void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
-              const std::vector<int>* dx, const RECT* clip)
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string* bytes,
+              std::span<const int> dx, const RECT* clip)
 {
     if (DrawsNowhere(dc))
         return;
+    Device& device = DcDevice(dc);
+    // The text, its advances and bytes are copied into room kept from one line to the next
+    // (a device's DrawText does not draw text again through a DC, but a local one serves if
+    // it ever did).
+    static TextDraw reused;
+    static bool inUse = false;
+    TextDraw local;
+    TextDraw& d = inUse ? local : reused;
     POINT o = DcOrigin(dc);
-    TextDraw d;
     d.hwnd = dc.hwnd;
     d.x = x + o.x;
     d.y = y + o.y;
-    d.text = std::u16string(text);
-    d.bytes = bytes;
+    d.text.assign(text);
+    d.bytes.clear();
+    if (device.KeepsDrawing())
+    {
+        if (bytes)
+            d.bytes = *bytes;
+        else
+            d.bytes = FromUtf16(text);
+    }
     d.font = DcFont(dc);
     d.color = dc.state.textColor;
     d.background = dc.state.bkColor;
     d.opaque = dc.state.bkMode == OPAQUE;
     d.clip = DcClip(dc);
-    if (dx)
-        d.dx = *dx;
+    d.dx.assign(dx.begin(), dx.end());
     if (clip)
     {
         RECT c = *clip;
@@ -228,7 +304,10 @@ void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::s
         if (IsRectEmpty(&d.clip))
             return;
     }
-    DcDevice(dc).DrawText(d);
+    const bool wasInUse = inUse;
+    inUse = true;
+    device.DrawText(d);
+    inUse = wasInUse;
 }
 } // namespace platform::gdi
 
@@ -261,6 +340,17 @@ std::u16string Wide(LPCSTR s, int n)
     return platform::ToUtf16(std::string_view(s, static_cast<size_t>(n)));
 }
 
+// The widths of each code unit of `text` in `font` on `device`, in room reused from one call
+// to the next (the layout measures a word at a time): valid until the next call.
+const std::vector<int>& MeasureOn(platform::Device& device, const LOGFONTA& font, std::u16string_view text)
+{
+    static std::vector<int> widths;
+    widths.assign(text.size(), 0);
+    if (!text.empty())
+        device.MeasureText(font, text, widths.data());
+    return widths;
+}
+
 // Sets one attribute of a DC's state and answers the old value (`failure` for a bad DC).
 template <class T> T Exchange(HDC hdc, T DcState::*field, T value, T failure)
 {
@@ -280,15 +370,21 @@ template <class T> T Read(HDC hdc, T DcState::*field, T failure)
 
 // Places a line of text by the DC's text alignment and draws it; moves the current position
 // when the alignment says TA_UPDATECP.
-void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
+void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::string* bytes,
                   const INT* dx = nullptr, const RECT* clip = nullptr)
 {
     if (text.empty())
         return;
-    std::vector<int> widths = dx ? std::vector<int>(dx, dx + text.size()) : Measure(dc, text);
+    std::span<const int> given;
+    if (dx)
+        given = std::span<const int>(dx, text.size());
     int width = 0;
-    for (int w : widths)
-        width += w;
+    if (dx)
+        for (int w : given)
+            width += w;
+    else
+        for (int w : Measure(dc, text))
+            width += w;
     TEXTMETRICA tm;
     DcDevice(dc).GetTextMetrics(DcFont(dc), &tm);
     UINT align = dc.state.textAlign;
@@ -308,7 +404,7 @@ void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::str
         top = y - tm.tmAscent;
     else if (align & TA_BOTTOM)
         top = y - tm.tmHeight;
-    DrawLine(dc, left, top, text, bytes, dx ? &widths : nullptr, clip);
+    DrawLine(dc, left, top, text, bytes, given, clip);
     if (updateCp)
         dc.state.current.x = x + width;
 }
@@ -350,7 +446,7 @@ extern "C"
         Dc* dc = FindDc(hDC);
         if (!dc || dc->memory)
             return 0;
-        T().dcs.erase(hDC);
+        EraseDc(hDC);
         return 1;
     }
 
@@ -365,7 +461,7 @@ extern "C"
     {
         if (!FindDc(hdc))
             return FALSE;
-        T().dcs.erase(hdc);
+        EraseDc(hdc);
         return TRUE;
     }
 
@@ -545,7 +641,7 @@ extern "C"
         // An object still selected into a DC is not deleted, so the DC never uses a dead one.
         if (SelectedSomewhere(ho))
             return FALSE;
-        T().objects.erase(ho);
+        EraseObject(ho);
         return TRUE;
     }
 
@@ -778,13 +874,15 @@ extern "C"
         Dc* dc = FindDc(hdc);
         if (!dc || !psizl || c < 0 || (c > 0 && !lpString))
             return FALSE;
-        std::vector<int> widths =
-            Measure(*dc, std::u16string_view(lpString ? lpString : u"", static_cast<size_t>(c)));
+        platform::Device& device = DcDevice(*dc);
+        const LOGFONTA font = DcFont(*dc);
+        const std::vector<int>& widths = MeasureOn(
+            device, font, std::u16string_view(lpString ? lpString : u"", static_cast<size_t>(c)));
         LONG cx = 0;
         for (int w : widths)
             cx += w;
         TEXTMETRICA tm;
-        DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
+        device.GetTextMetrics(font, &tm);
         psizl->cx = cx;
         psizl->cy = tm.tmHeight;
         return TRUE;
@@ -799,8 +897,11 @@ extern "C"
         Dc* dc = FindDc(hdc);
         if (!dc || !lpSize || cchString < 0 || (cchString > 0 && !lpszString))
             return FALSE;
-        std::vector<int> widths = Measure(
-            *dc, std::u16string_view(lpszString ? lpszString : u"", static_cast<size_t>(cchString)));
+        platform::Device& device = DcDevice(*dc);
+        const LOGFONTA font = DcFont(*dc);
+        const std::vector<int>& widths = MeasureOn(
+            device, font,
+            std::u16string_view(lpszString ? lpszString : u"", static_cast<size_t>(cchString)));
         LONG cx = 0;
         int fit = 0;
         for (size_t i = 0; i < widths.size(); ++i)
@@ -814,7 +915,7 @@ extern "C"
         if (lpnFit)
             *lpnFit = fit;
         TEXTMETRICA tm;
-        DcDevice(*dc).GetTextMetrics(DcFont(*dc), &tm);
+        device.GetTextMetrics(font, &tm);
         lpSize->cx = cx;
         lpSize->cy = tm.tmHeight;
         return TRUE;
@@ -853,8 +954,7 @@ extern "C"
             return FALSE;
         FillOpaque(hdc, *dc, options, lprect);
         std::u16string_view text(lpString ? lpString : u"", c);
-        PlaceAndDraw(*dc, x, y, text, platform::FromUtf16(text), lpDx,
-                     (options & ETO_CLIPPED) ? lprect : nullptr);
+        PlaceAndDraw(*dc, x, y, text, nullptr, lpDx, (options & ETO_CLIPPED) ? lprect : nullptr);
         return TRUE;
     }
 
@@ -883,8 +983,8 @@ extern "C"
                 ++unit;
             }
         }
-        PlaceAndDraw(*dc, x, y, w, std::string(lpString ? lpString : "", c),
-                     unitDx.empty() ? nullptr : unitDx.data(),
+        const std::string given(lpString ? lpString : "", c);
+        PlaceAndDraw(*dc, x, y, w, &given, unitDx.empty() ? nullptr : unitDx.data(),
                      (options & ETO_CLIPPED) ? lprect : nullptr);
         return TRUE;
     }

@@ -5,6 +5,7 @@
 #include "platform/user/Device.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,11 @@ RECT DcClip(const Dc& dc);
 std::vector<int> Measure(const Dc& dc, std::u16string_view text);
 // Draws a text line at logical x, y (top of the cell) through the device: at the advances of
 // `dx` when given (one per unit), within `clip` (logical) as well as the DC's clip when given.
-void DrawLine(const Dc& dc, int x, int y, std::u16string_view text, const std::string& bytes,
-              const std::vector<int>* dx = nullptr, const RECT* clip = nullptr);
+// `bytes` are the text's code-page bytes as an ANSI call gave them (null: converted from the
+// text), for a device that keeps them.
+void DrawLine(const Dc& dc, int x, int y, std::u16string_view text,
+              const std::string* bytes = nullptr, std::span<const int> dx = {},
+              const RECT* clip = nullptr);
 } // namespace platform::gdi
 
 namespace platform

@@ -48,6 +48,7 @@ public:
     void DrawText(const TextDraw& draw) override;
     void DrawShape(const ShapeDraw& draw) override;
     void DrawImage(const ImageDraw& draw) override;
+    bool KeepsDrawing() const override { return true; }
 
     const std::vector<DrawRecord>& Journal() const { return m_journal; }
     void ClearJournal() { m_journal.clear(); }

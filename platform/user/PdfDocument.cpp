@@ -17,8 +17,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <set>
+#include <span>
 
 namespace platform
 {
@@ -34,34 +36,57 @@ void AppendInt(std::string& out, long long value)
     out.append(buf, end);
 }
 
-// A number with at most two decimals, trailing zeros left out.
-void AppendNumber(std::string& out, double value)
+// The nearest integer, halves away from zero (as llround, without its call, and without a
+// branch on the sign, which the adjustments between glyphs change from one to the next).
+long long RoundToInteger(double value)
 {
-    long long hundredths = std::llround(value * 100.0);
+    return static_cast<long long>(value + std::copysign(0.5, value));
+}
+
+// A number with at most two decimals, trailing zeros left out, written at `at` (room for 24
+// bytes); answers its end.
+char* FormatNumber(char* at, double value)
+{
+    long long hundredths = RoundToInteger(value * 100.0);
     if (hundredths < 0)
     {
-        out += '-';
+        *at++ = '-';
         hundredths = -hundredths;
     }
-    AppendInt(out, hundredths / 100);
+    at = std::to_chars(at, at + 21, hundredths / 100).ptr;
     const int fraction = static_cast<int>(hundredths % 100);
     if (fraction)
     {
-        out += '.';
-        out += static_cast<char>('0' + fraction / 10);
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
         if (fraction % 10)
-            out += static_cast<char>('0' + fraction % 10);
+            *at++ = static_cast<char>('0' + fraction % 10);
     }
+    return at;
+}
+
+void AppendNumber(std::string& out, double value)
+{
+    char buf[24];
+    out.append(buf, FormatNumber(buf, value));
 }
 
 // Numbers each followed by a space, then an operator.
 void AppendOperation(std::string& out, std::initializer_list<double> numbers, const char* op)
 {
+    char buf[8 * 25];
+    char* at = buf;
     for (double n : numbers)
     {
-        AppendNumber(out, n);
-        out += ' ';
+        if (at + 25 > buf + sizeof buf)
+        {
+            out.append(buf, at);
+            at = buf;
+        }
+        at = FormatNumber(at, n);
+        *at++ = ' ';
     }
+    out.append(buf, at);
     out += op;
 }
 
@@ -73,6 +98,95 @@ void AppendHex4(std::string& out, unsigned value)
     out += digits[(value >> 4) & 15];
     out += digits[value & 15];
 }
+
+// The glyphs of a text object, gathered in a buffer of their own and added to the page's
+// content a few hundred at a time rather than a character at a time. Glyphs one after the
+// other share one string: <hhhhhhhh>.
+class ContentWriter
+{
+public:
+    explicit ContentWriter(std::string& out) : m_out(out) {}
+    ~ContentWriter() { Flush(); }
+    ContentWriter(const ContentWriter&) = delete;
+    ContentWriter& operator=(const ContentWriter&) = delete;
+
+    void Put(std::string_view bytes)
+    {
+        CloseGlyphs();
+        Room(bytes.size());
+        if (bytes.size() > sizeof m_bytes)
+        {
+            m_out.append(bytes);
+            return;
+        }
+        std::memcpy(m_bytes + m_length, bytes.data(), bytes.size());
+        m_length += bytes.size();
+    }
+    void Int(long long value)
+    {
+        CloseGlyphs();
+        Room(24);
+        m_length = static_cast<size_t>(
+            std::to_chars(m_bytes + m_length, m_bytes + sizeof m_bytes, value).ptr - m_bytes);
+    }
+    // A glyph id, two bytes in hexadecimal.
+    void Glyph(unsigned index)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        Room(5);
+        char* p = m_bytes + m_length;
+        if (!m_inGlyphs)
+        {
+            *p++ = '<';
+            m_inGlyphs = true;
+        }
+        p[0] = digits[(index >> 12) & 15];
+        p[1] = digits[(index >> 8) & 15];
+        p[2] = digits[(index >> 4) & 15];
+        p[3] = digits[index & 15];
+        m_length = static_cast<size_t>(p + 4 - m_bytes);
+    }
+    // Everything written so far, to the page's content.
+    void Flush()
+    {
+        CloseGlyphs();
+        m_out.append(m_bytes, m_length);
+        m_length = 0;
+    }
+
+private:
+    void CloseGlyphs()
+    {
+        if (!m_inGlyphs)
+            return;
+        m_inGlyphs = false;
+        Room(1);
+        m_bytes[m_length++] = '>';
+    }
+    // Room for `bytes` more (a string of glyphs open at the end is closed and opened again).
+    void Room(size_t bytes)
+    {
+        if (m_length + bytes + 1 <= sizeof m_bytes)
+            return;
+        const bool inGlyphs = m_inGlyphs;
+        if (inGlyphs)
+        {
+            m_bytes[m_length++] = '>';
+            m_inGlyphs = false;
+        }
+        m_out.append(m_bytes, m_length);
+        m_length = 0;
+        if (inGlyphs)
+        {
+            m_bytes[m_length++] = '<';
+            m_inGlyphs = true;
+        }
+    }
+    std::string& m_out;
+    char m_bytes[4096];
+    size_t m_length = 0;
+    bool m_inGlyphs = false; // a string of glyphs is open
+};
 
 // A PDF name's characters: letters, digits and a few marks, the rest left out.
 std::string NameOf(const char* text)
@@ -178,6 +292,11 @@ void PdfDocument::StartPage()
         return;
     m_inPage = true;
     m_content.clear();
+    m_clipOpen = false;
+    m_inText = false;
+    m_fillKnown = false;
+    m_strokeKnown = false;
+    m_textFont = 0;
     m_pageFonts.clear();
     m_pageImages.clear();
     // Device pixels, y downwards, from the sheet's top left corner.
@@ -193,6 +312,7 @@ bool PdfDocument::EndPage()
 {
     if (!m_inPage)
         return false;
+    CloseClip();
     m_inPage = false;
     const int contents = NewObject();
     const int page = NewObject();
@@ -249,8 +369,18 @@ bool PdfDocument::EndPage()
 
 void PdfDocument::Clip(const RECT& clip)
 {
+    // Drawing stays inside one saved state while the clip it asks for stays the same: the
+    // clip (and the colours set in it) are written when they change only.
+    const bool clipped = clip.right > clip.left && clip.bottom > clip.top;
+    const RECT wanted = clipped ? clip : RECT{};
+    if (m_clipOpen && wanted.left == m_clip.left && wanted.top == m_clip.top &&
+        wanted.right == m_clip.right && wanted.bottom == m_clip.bottom)
+        return;
+    CloseClip();
+    m_clipOpen = true;
+    m_clip = wanted;
     m_content += "q\n";
-    if (clip.right > clip.left && clip.bottom > clip.top)
+    if (clipped)
     {
         AppendInt(m_content, clip.left);
         m_content += ' ';
@@ -263,8 +393,32 @@ void PdfDocument::Clip(const RECT& clip)
     }
 }
 
+void PdfDocument::EndText()
+{
+    if (m_inText)
+        m_content += "ET\n";
+    m_inText = false;
+}
+
+void PdfDocument::CloseClip()
+{
+    EndText();
+    if (m_clipOpen)
+        m_content += "Q\n";
+    m_clipOpen = false;
+    m_fillKnown = false;
+    m_strokeKnown = false;
+    m_textFont = 0;
+}
+
 void PdfDocument::Color(COLORREF color, bool stroke)
 {
+    bool& known = stroke ? m_strokeKnown : m_fillKnown;
+    COLORREF& current = stroke ? m_stroke : m_fill;
+    if (known && current == color)
+        return;
+    known = true;
+    current = color;
     const int parts[3] = {GetRValue(color), GetGValue(color), GetBValue(color)};
     for (int part : parts)
     {
@@ -352,26 +506,63 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
     if (!m_inPage || (placed.runs.empty() && placed.bars.empty()))
         return;
     Clip(clip);
+    if (!placed.bars.empty())
+        EndText();
     Color(color, false);
     for (const auto& bar : placed.bars)
     {
         AppendOperation(m_content, {bar[0], bar[1], bar[2], bar[3]}, "re f\n");
     }
-    bool inText = false;
-    std::vector<int> widths; // of the run's glyphs, thousandths of the em
     for (const PlacedRun& run : placed.runs)
     {
-        if (run.glyphs.empty())
+        if (run.count == 0)
             continue;
+        const std::span<const PlacedGlyph> glyphs(placed.glyphs.data() + run.first, run.count);
         Font* font = FontOf(run.font);
         if (!font)
             continue;
         if (std::find(m_pageFonts.begin(), m_pageFonts.end(), font->resource) == m_pageFonts.end())
             m_pageFonts.push_back(font->resource);
-        // The widths of glyphs not used before, from the face.
+        cairo_matrix_t m;
+        cairo_scaled_font_get_font_matrix(run.font, &m);
+        const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
+        // Pixels per thousandth of the em and back, for the adjustments between glyphs.
+        const double pixelsPerThousandth = m.xx / 1000.0;
+        const double thousandthsPerPixel = 1000.0 / m.xx;
+        // One text object holds the texts drawn one after the other.
+        if (!m_inText)
+        {
+            m_content += "BT\n";
+            m_inText = true;
+        }
+        // The font stays set from one text object to the next within the saved state.
+        if (font->resource != m_textFont)
+        {
+            m_content += "/F";
+            AppendInt(m_content, font->resource);
+            m_content += " 1 Tf\n";
+            m_textFont = font->resource;
+        }
+        // The widths of glyphs not used before come from the face.
         FT_Face face = nullptr;
-        widths.clear();
-        for (const PlacedGlyph& g : run.glyphs)
+        ContentWriter out(m_content);
+        // Glyph space is y upwards: the font's matrix with its y turned over.
+        auto place = [&](double x, double y) {
+            out.Flush();
+            const double matrix[4] = {m.xx, m.yx, -m.xy, -m.yy};
+            if (m_matrixText.empty() || !std::equal(matrix, matrix + 4, m_matrix))
+            {
+                std::copy(matrix, matrix + 4, m_matrix);
+                m_matrixText.clear();
+                AppendOperation(m_matrixText, {matrix[0], matrix[1], matrix[2], matrix[3]}, "");
+            }
+            m_content += m_matrixText;
+            AppendOperation(m_content, {x, y}, "Tm\n[");
+        };
+        double pen = 0;
+        double line = 0;
+        bool open = false;
+        for (const PlacedGlyph& g : glyphs)
         {
             // TrueType glyph ids are 16 bits.
             const unsigned index = static_cast<unsigned>(g.index) & 0xFFFF;
@@ -390,34 +581,10 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             }
             if (g.units && glyph->text.empty() && g.unit + g.units <= text.size())
                 glyph->text = std::u16string(text.substr(g.unit, g.units));
-            widths.push_back(glyph->width);
-        }
-        if (face)
-            cairo_ft_scaled_font_unlock_face(run.font);
-        cairo_matrix_t m;
-        cairo_scaled_font_get_font_matrix(run.font, &m);
-        const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
-        if (!inText)
-        {
-            m_content += "BT\n";
-            inText = true;
-        }
-        m_content += "/F";
-        AppendInt(m_content, font->resource);
-        m_content += " 1 Tf\n";
-        // Glyph space is y upwards: the font's matrix with its y turned over.
-        auto place = [&](double x, double y) {
-            AppendOperation(m_content, {m.xx, m.yx, -m.xy, -m.yy, x, y}, "Tm\n[");
-        };
-        double pen = 0;
-        double line = 0;
-        bool open = false;
-        for (size_t i = 0; i < run.glyphs.size(); ++i)
-        {
-            const PlacedGlyph& g = run.glyphs[i];
+
             if (open && (!upright || std::fabs(g.y - line) > 0.005))
             {
-                m_content += "] TJ\n";
+                out.Put("] TJ\n");
                 open = false;
             }
             if (!open)
@@ -429,24 +596,22 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             }
             else
             {
-                const long long adjust = std::llround((pen - g.x) * 1000.0 / m.xx);
+                const long long adjust = RoundToInteger((pen - g.x) * thousandthsPerPixel);
                 if (adjust)
                 {
-                    AppendInt(m_content, adjust);
-                    pen -= double(adjust) * m.xx / 1000.0;
+                    out.Int(adjust);
+                    pen -= double(adjust) * pixelsPerThousandth;
                 }
             }
-            m_content += '<';
-            AppendHex4(m_content, static_cast<unsigned>(g.index));
-            m_content += '>';
-            pen += double(widths[i]) * m.xx / 1000.0;
+            out.Glyph(index);
+            pen += double(glyph->width) * pixelsPerThousandth;
         }
         if (open)
-            m_content += "] TJ\n";
+            out.Put("] TJ\n");
+        out.Flush();
+        if (face)
+            cairo_ft_scaled_font_unlock_face(run.font);
     }
-    if (inText)
-        m_content += "ET\n";
-    m_content += "Q\n";
 }
 
 void PdfDocument::FillRect(double left, double top, double width, double height, COLORREF color,
@@ -455,8 +620,9 @@ void PdfDocument::FillRect(double left, double top, double width, double height,
     if (!m_inPage || width <= 0 || height <= 0)
         return;
     Clip(clip);
+    EndText();
     Color(color, false);
-    AppendOperation(m_content, {left, top, width, height}, "re f\nQ\n");
+    AppendOperation(m_content, {left, top, width, height}, "re f\n");
 }
 
 void PdfDocument::Line(double x1, double y1, double x2, double y2, double width, COLORREF color,
@@ -465,10 +631,11 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2, double width,
     if (!m_inPage)
         return;
     Clip(clip);
+    EndText();
     Color(color, true);
     AppendOperation(m_content, {width}, "w ");
     AppendOperation(m_content, {x1, y1}, "m ");
-    AppendOperation(m_content, {x2, y2}, "l S\nQ\n");
+    AppendOperation(m_content, {x2, y2}, "l S\n");
 }
 
 void PdfDocument::Image(const uint32_t* pixels, int width, int height, const RECT& dest,
@@ -533,7 +700,9 @@ void PdfDocument::Image(const uint32_t* pixels, int width, int height, const REC
     stream(image, rgb, "/DeviceRGB", mask);
     m_pageImages.push_back(image);
     Clip(clip);
+    EndText();
     // The image's unit square, its first row at the top.
+    m_content += "q\n";
     AppendInt(m_content, dest.right - dest.left);
     m_content += " 0 0 ";
     AppendInt(m_content, -(dest.bottom - dest.top));
@@ -548,29 +717,40 @@ void PdfDocument::Image(const uint32_t* pixels, int width, int height, const REC
 
 void PdfDocument::WriteFont(Font& font)
 {
+    // The font's file, read in place when FreeType holds it in memory (a file it maps), copied
+    // otherwise; the face stays locked while the file is read.
     std::string data;
-    if (FT_Face face = cairo_ft_scaled_font_lock_face(font.scaled))
+    std::string_view bytes;
+    FT_Face face = cairo_ft_scaled_font_lock_face(font.scaled);
+    if (face)
     {
         FT_ULong length = 0;
         if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) == 0 && length)
         {
-            data.resize(length);
-            if (FT_Load_Sfnt_Table(face, 0, 0, reinterpret_cast<FT_Byte*>(data.data()), &length))
-                data.clear();
+            if (face->stream && face->stream->base && face->stream->size == length)
+                bytes = std::string_view(reinterpret_cast<const char*>(face->stream->base), length);
+            else
+            {
+                data.resize(length);
+                if (FT_Load_Sfnt_Table(face, 0, 0, reinterpret_cast<FT_Byte*>(data.data()),
+                                       &length))
+                    data.clear();
+                bytes = data;
+            }
         }
-        cairo_ft_scaled_font_unlock_face(font.scaled);
     }
     // Only the glyphs drawn, when the file is one the subsetter reads; the whole file otherwise.
     std::string name = font.name;
-    if (font.trueType && !data.empty())
+    std::string subset;
+    if (font.trueType && !bytes.empty())
     {
         std::set<unsigned> used;
         for (const auto& [index, glyph] : font.glyphs)
             used.insert(index);
-        std::string subset = SubsetTrueType(data, used);
+        subset = SubsetTrueType(bytes, used);
         if (!subset.empty())
         {
-            data = std::move(subset);
+            bytes = subset;
             // A subset's name starts with a tag of six capitals of its own.
             std::string tag;
             for (int i = 0, n = font.resource; i < 6; ++i, n /= 26)
@@ -585,18 +765,20 @@ void PdfDocument::WriteFont(Font& font)
     std::string s;
     BeginObject(file);
     s = "<< /Length ";
-    AppendInt(s, static_cast<long long>(data.size()));
+    AppendInt(s, static_cast<long long>(bytes.size()));
     if (font.trueType)
     {
         s += " /Length1 ";
-        AppendInt(s, static_cast<long long>(data.size()));
+        AppendInt(s, static_cast<long long>(bytes.size()));
     }
     else
         s += " /Subtype /OpenType";
     s += " >>\nstream\n";
     Write(s);
-    Write(data);
+    Write(bytes);
     Write("\nendstream\nendobj\n");
+    if (face)
+        cairo_ft_scaled_font_unlock_face(font.scaled);
 
     BeginObject(descriptor);
     s = "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";

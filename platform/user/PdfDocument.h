@@ -53,7 +53,11 @@ private:
     void BeginObject(int number);
     void Write(std::string_view bytes);
     void Flush();
+    // Sets the clip of what is drawn next; CloseClip ends the state it is set in.
     void Clip(const RECT& clip);
+    void CloseClip();
+    // Ends the text object begun, before anything that is not text.
+    void EndText();
     void Color(COLORREF color, bool stroke);
     Font* FontOf(cairo_scaled_font_t* scaled);
     void WriteFont(Font& font);
@@ -71,6 +75,19 @@ private:
     int m_pagesObject = 0;
     std::vector<int> m_pages;
     std::string m_content; // of the page begun
+    // The saved state the page's drawing is in: its clip (empty: none), the colours and the
+    // font set in it so far, and whether a text object is open in it.
+    bool m_clipOpen = false;
+    RECT m_clip{};
+    bool m_fillKnown = false;
+    COLORREF m_fill = 0;
+    bool m_strokeKnown = false;
+    COLORREF m_stroke = 0;
+    int m_textFont = 0;
+    bool m_inText = false; // a text object is open
+    // The text matrix's scale last written, and its numbers as written.
+    double m_matrix[4] = {0, 0, 0, 0};
+    std::string m_matrixText;
     std::vector<int> m_pageFonts;
     std::vector<int> m_pageImages;
     std::vector<std::unique_ptr<Font>> m_fonts;

@@ -19,7 +19,7 @@ uint32_t Tag(const char* t)
 
 struct Reader
 {
-    const std::string& bytes;
+    std::string_view bytes;
     bool Has(size_t at, size_t n) const { return at <= bytes.size() && n <= bytes.size() - at; }
     uint16_t U16(size_t at) const
     {
@@ -48,7 +48,7 @@ void Set32(std::string& out, size_t at, uint32_t v)
     out[at + 3] = static_cast<char>(v & 255);
 }
 
-uint32_t CheckSum(const std::string& data, size_t at, size_t length)
+uint32_t CheckSum(std::string_view data, size_t at, size_t length)
 {
     uint32_t sum = 0;
     for (size_t i = 0; i < length; i += 4)
@@ -74,7 +74,7 @@ bool Kept(uint32_t tag)
 }
 } // namespace
 
-std::string SubsetTrueType(const std::string& font, const std::set<unsigned>& used)
+std::string SubsetTrueType(std::string_view font, const std::set<unsigned>& used)
 {
     const Reader r{font};
     if (!r.Has(0, 12))
@@ -171,7 +171,7 @@ std::string SubsetTrueType(const std::string& font, const std::set<unsigned>& us
         }
     }
     Put32(newLoca, static_cast<uint32_t>(newGlyf.size()));
-    std::string newHead = font.substr(head->second.offset, head->second.length);
+    std::string newHead(font.substr(head->second.offset, head->second.length));
     Set32(newHead, 8, 0); // checkSumAdjustment, set below
     newHead[50] = 0;
     newHead[51] = 1; // long offsets
@@ -182,7 +182,7 @@ std::string SubsetTrueType(const std::string& font, const std::set<unsigned>& us
             out[tag] = tag == Tag("glyf")   ? newGlyf
                        : tag == Tag("loca") ? newLoca
                        : tag == Tag("head") ? newHead
-                                            : font.substr(t.offset, t.length);
+                                            : std::string(font.substr(t.offset, t.length));
     const uint16_t n = static_cast<uint16_t>(out.size());
     uint16_t power = 1, log2 = 0;
     while (power * 2 <= n)

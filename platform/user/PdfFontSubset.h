@@ -7,10 +7,11 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace platform
 {
 // The subset of `font` (a TrueType file with glyf outlines) keeping the glyphs in `used` and
 // glyph 0; empty when the file is not one this can read, so that the caller embeds it whole.
-WINAPI_EXPORT std::string SubsetTrueType(const std::string& font, const std::set<unsigned>& used);
+WINAPI_EXPORT std::string SubsetTrueType(std::string_view font, const std::set<unsigned>& used);
 } // namespace platform

@@ -74,5 +74,6 @@ private:
     std::string m_output;
     bool m_writeFailed = false;
     bool m_inPage = false;
+    PlacedText m_placed; // the text drawn, its room kept for the next
 };
 } // namespace platform

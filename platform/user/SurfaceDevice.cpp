@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -86,21 +88,100 @@ void Append(Utf8Text& t, char32_t c, size_t unit)
     t.unitOf.insert(t.unitOf.end(), static_cast<size_t>(n), unit);
 }
 
-// A LOGFONT with only the bytes that tell fonts apart (the face name's bytes after its end
-// do not), and those bytes as a key.
-LOGFONTA NormalFont(const LOGFONTA& font)
+// A font at a device's resolution, as the kept words and metrics know it: the LOGFONT with
+// only the bytes that tell fonts apart (the face name's bytes after its end do not) and the
+// dots per inch, compared and hashed in place.
+struct FontKey
 {
-    LOGFONTA normal = font;
-    size_t faceLength = strnlen(normal.lfFaceName, sizeof(normal.lfFaceName));
-    std::memset(normal.lfFaceName + faceLength, 0, sizeof(normal.lfFaceName) - faceLength);
-    return normal;
+    LOGFONTA font;
+    int dpiX;
+    int dpiY;
+
+    FontKey() { std::memset(this, 0, sizeof *this); }
+    FontKey(const LOGFONTA& from, int x, int y) : font(from), dpiX(x), dpiY(y)
+    {
+        const size_t faceLength = strnlen(font.lfFaceName, sizeof(font.lfFaceName));
+        std::memset(font.lfFaceName + faceLength, 0, sizeof(font.lfFaceName) - faceLength);
+    }
+    bool operator==(const FontKey& other) const
+    {
+        return std::memcmp(this, &other, sizeof *this) == 0;
+    }
+};
+static_assert(std::has_unique_object_representations_v<FontKey>,
+              "a font key is compared and hashed as its bytes");
+
+struct FontKeyHash
+{
+    size_t operator()(const FontKey& key) const
+    {
+        return std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(&key), sizeof key));
+    }
+};
+
+// Whether two LOGFONTs hold the same bytes, compared a word at a time in place.
+bool SameBytes(const LOGFONTA& a, const LOGFONTA& b)
+{
+    static_assert(sizeof(LOGFONTA) % sizeof(uint32_t) == 0);
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    uint32_t differ = 0;
+    for (size_t i = 0; i < sizeof(LOGFONTA); i += sizeof(uint32_t))
+    {
+        uint32_t wa, wb;
+        std::memcpy(&wa, pa + i, sizeof wa);
+        std::memcpy(&wb, pb + i, sizeof wb);
+        differ |= wa ^ wb;
+    }
+    return differ == 0;
 }
 
-std::string FontKey(const LOGFONTA& font)
+// The few fonts asked for last, by the LOGFONT's bytes as given and the resolution, each with
+// what is kept of it: text comes a run at a time in the few fonts of a paragraph, so that most
+// questions are answered here without a key being made and hashed.
+template <class T> class RecentFonts
 {
-    const LOGFONTA normal = NormalFont(font);
-    return std::string(reinterpret_cast<const char*>(&normal), sizeof(normal));
-}
+public:
+    T* Find(const LOGFONTA& font, int dpiX, int dpiY) const
+    {
+        for (const Entry& e : m_entries)
+            if (e.value && e.dpiX == dpiX && e.dpiY == dpiY && SameBytes(e.font, font))
+                return e.value;
+        return nullptr;
+    }
+    void Add(const LOGFONTA& font, int dpiX, int dpiY, T* value)
+    {
+        m_entries[m_next] = Entry{font, dpiX, dpiY, value};
+        m_next = (m_next + 1) % m_entries.size();
+    }
+    void Clear()
+    {
+        for (Entry& e : m_entries)
+            e.value = nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        LOGFONTA font;
+        int dpiX;
+        int dpiY;
+        T* value;
+    };
+    std::array<Entry, 8> m_entries{};
+    size_t m_next = 0;
+};
+
+// Words are looked up by a view of the text drawn or measured, without a string made for it.
+struct WordHash
+{
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const
+    {
+        return std::hash<std::u16string_view>{}(text);
+    }
+};
 
 // Whether a UTF-16 unit ends a word for the glyphs kept: blanks and control characters are
 // drawn as nothing, so a word is what lies between them.
@@ -177,7 +258,7 @@ const Fonts* ProcessFonts()
 
 namespace
 {
-void PlaceClusters(PangoLayoutLine* line, const Utf8Text& t, const std::vector<int>& dx);
+void PlaceClusters(PangoLayoutLine* line, const Utf8Text& t, std::span<const int> dx);
 }
 
 struct SurfaceDevice::Impl
@@ -232,7 +313,7 @@ struct SurfaceDevice::Impl
     // and its offset from the cluster's start, in pango units.
     struct KeptGlyph
     {
-        unsigned long index;
+        uint32_t index; // a PangoGlyph
         uint32_t unit;
         int x;
         int y;
@@ -248,21 +329,21 @@ struct SurfaceDevice::Impl
         std::vector<KeptSegment> segments;
         std::vector<int> widths; // the advance of each UTF-16 unit, as MeasureText gives it
     };
-    using WordTable = std::unordered_map<std::u16string, KeptWord>;
+    using WordTable = std::unordered_map<std::u16string, KeptWord, WordHash, std::equal_to<>>;
     // The words and font metrics of every surface device of the process, by the font (its
     // LOGFONT's key and the device's resolution), then by the word's UTF-16 units: a device
     // made for each print job measures and draws the words an earlier job (or another device
     // at its resolution) shaped without shaping them again. The fonts come from the one font
     // map of the process, so what one device shaped is what another would. Bounded, started
-    // afresh when full. Text comes a run at a time, so the font last asked for is kept at hand.
+    // afresh when full. The fonts last asked for (their words and metrics) are kept at hand.
     struct Store
     {
         std::recursive_mutex mutex; // held by each device call that measures or draws text
-        std::unordered_map<std::string, WordTable> wordsByFont;
+        std::unordered_map<FontKey, WordTable, FontKeyHash> wordsByFont;
         size_t keptWords = 0;
-        std::string lastKey;
-        WordTable* lastTable = nullptr;
-        std::unordered_map<std::string, TEXTMETRICA> metrics;
+        RecentFonts<WordTable> recentWords;
+        std::unordered_map<FontKey, TEXTMETRICA, FontKeyHash> metrics;
+        RecentFonts<const TEXTMETRICA> recentMetrics;
     };
     static Store& Kept()
     {
@@ -273,14 +354,13 @@ struct SurfaceDevice::Impl
     static constexpr size_t kLongestWord = 64;
     static constexpr size_t kMostMetrics = 256;
 
+    // Room reused from one call to the next (each call holds the store's mutex).
+    std::vector<double> before; // the advances before each unit of a text placed
+    std::vector<int> measured;  // the advances of a text placed at the font's own
+    PlacedText drawn;           // the glyphs of a text drawn
+
     // The key of a font at this device's resolution.
-    std::string KeyOf(const LOGFONTA& font) const
-    {
-        std::string key = FontKey(font);
-        const int dpi[2] = {dpiX, dpiY};
-        key.append(reinterpret_cast<const char*>(dpi), sizeof dpi);
-        return key;
-    }
+    FontKey KeyOf(const LOGFONTA& font) const { return FontKey(font, dpiX, dpiY); }
 
     static void ForgetWords()
     {
@@ -291,18 +371,17 @@ struct SurfaceDevice::Impl
                     cairo_scaled_font_destroy(segment.font);
         store.wordsByFont.clear();
         store.keptWords = 0;
-        store.lastTable = nullptr;
+        store.recentWords.Clear();
     }
 
     WordTable& WordsOf(const LOGFONTA& font)
     {
         Store& store = Kept();
-        std::string key = KeyOf(font);
-        if (store.lastTable && key == store.lastKey)
-            return *store.lastTable;
-        store.lastTable = &store.wordsByFont[key];
-        store.lastKey = std::move(key);
-        return *store.lastTable;
+        if (WordTable* recent = store.recentWords.Find(font, dpiX, dpiY))
+            return *recent;
+        WordTable& table = store.wordsByFont[KeyOf(font)];
+        store.recentWords.Add(font, dpiX, dpiY, &table);
+        return table;
     }
 
     // The glyphs of shaped text, as a word to keep.
@@ -362,9 +441,8 @@ struct SurfaceDevice::Impl
     // The kept glyphs of a word in a font, shaped now when not kept yet.
     const KeptWord& Word(const LOGFONTA& font, std::u16string_view text)
     {
-        std::u16string key(text);
         WordTable& table = WordsOf(font);
-        auto found = table.find(key);
+        auto found = table.find(text);
         if (found != table.end())
             return found->second;
         Utf8Text t = ToPangoText(text);
@@ -373,22 +451,22 @@ struct SurfaceDevice::Impl
         KeptWord word = GlyphsOf(shaped, t);
         word.widths.assign(text.size(), 0);
         WidthsOf(shaped, t, word.widths.data());
-        return Keep(font, std::move(key), std::move(word));
+        return Keep(font, std::u16string(text), std::move(word));
     }
 
     // Places text at its advances from the kept glyphs of its words, the glyphs of one font
-    // in one run; false (nothing placed) when a word is one only pango draws.
+    // in one run; false when a word is one only pango draws (what was placed is to be dropped).
     bool PlaceKept(const LOGFONTA& font, std::u16string_view text, const int* dx, double x,
                    double baseline, PlacedText& placed)
     {
-        // The words of this text are kept until it is placed: there is room for all of them
-        // before the first is looked up (a text of more words than that goes through pango).
+        // A text of that many words goes through pango.
         if (text.size() >= kMostWords / 2)
             return false;
-        if (Kept().keptWords + text.size() >= kMostWords)
-            ForgetWords();
-        std::vector<const KeptWord*> kept;
-        std::vector<size_t> starts;
+        before.resize(text.size() + 1);
+        before[0] = 0.0;
+        for (size_t i = 0; i < text.size(); ++i)
+            before[i + 1] = before[i] + dx[i];
+        const WordTable* table = &WordsOf(font);
         for (size_t i = 0; i < text.size();)
         {
             if (EndsWord(text[i]))
@@ -399,29 +477,36 @@ struct SurfaceDevice::Impl
             size_t end = i;
             while (end < text.size() && !EndsWord(text[end]))
                 ++end;
-            const KeptWord& word = Word(font, text.substr(i, end - i));
+            // Each word's glyphs are placed before the next word is looked up: a word shaped
+            // now may start the kept words afresh (the font's table is found again after it).
+            const std::u16string_view wordText = text.substr(i, end - i);
+            const KeptWord* found = nullptr;
+            auto kept = table->find(wordText);
+            if (kept != table->end())
+                found = &kept->second;
+            else
+            {
+                found = &Word(font, wordText);
+                table = &WordsOf(font);
+            }
+            const KeptWord& word = *found;
             if (!word.drawable)
                 return false;
-            kept.push_back(&word);
-            starts.push_back(i);
-            i = end;
-        }
-        std::vector<double> before(text.size() + 1, 0.0);
-        for (size_t i = 0; i < text.size(); ++i)
-            before[i + 1] = before[i] + dx[i];
-        for (size_t w = 0; w < kept.size(); ++w)
-            for (const KeptSegment& segment : kept[w]->segments)
+            for (const KeptSegment& segment : word.segments)
             {
                 if (placed.runs.empty() || placed.runs.back().font != segment.font)
-                    placed.runs.emplace_back(segment.font);
+                    placed.runs.emplace_back(segment.font, placed.glyphs.size());
                 for (const KeptGlyph& g : segment.glyphs)
                 {
-                    const size_t unit = std::min(starts[w] + g.unit, text.size());
-                    placed.runs.back().glyphs.push_back(
-                        {g.index, x + before[unit] + double(g.x) / PANGO_SCALE,
-                         baseline + double(g.y) / PANGO_SCALE, static_cast<uint32_t>(unit), 0});
+                    const size_t unit = std::min(i + g.unit, text.size());
+                    placed.glyphs.push_back({g.index, x + before[unit] + double(g.x) / PANGO_SCALE,
+                                             baseline + double(g.y) / PANGO_SCALE,
+                                             static_cast<uint32_t>(unit), 0});
                 }
+                placed.runs.back().count = placed.glyphs.size() - placed.runs.back().first;
             }
+            i = end;
+        }
         return true;
     }
 
@@ -432,8 +517,8 @@ struct SurfaceDevice::Impl
         for (const PlacedRun& run : placed.runs)
         {
             glyphs.clear();
-            for (const PlacedGlyph& g : run.glyphs)
-                glyphs.push_back({g.index, g.x, g.y});
+            for (size_t i = run.first; i < run.first + run.count; ++i)
+                glyphs.push_back({placed.glyphs[i].index, placed.glyphs[i].x, placed.glyphs[i].y});
             cairo_set_scaled_font(cr, run.font);
             cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
         }
@@ -441,7 +526,7 @@ struct SurfaceDevice::Impl
 
     // Places text as pango lays it out (any text, right-to-left runs at the font's positions);
     // glyphs drawn as boxes are left out.
-    void PlaceLaidOut(const LOGFONTA& font, std::u16string_view text, const std::vector<int>& dx,
+    void PlaceLaidOut(const LOGFONTA& font, std::u16string_view text, std::span<const int> dx,
                       double x, double baseline, PlacedText& placed)
     {
         Utf8Text t = ToPangoText(text);
@@ -459,7 +544,7 @@ struct SurfaceDevice::Impl
                     scaled = pango_cairo_font_get_scaled_font(
                         PANGO_CAIRO_FONT(run->item->analysis.font));
                 if (scaled && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS)
-                    placed.runs.emplace_back(scaled);
+                    placed.runs.emplace_back(scaled, placed.glyphs.size());
                 else
                     scaled = nullptr;
                 for (int i = 0; i < g->num_glyphs; ++i)
@@ -468,10 +553,13 @@ struct SurfaceDevice::Impl
                     const size_t byte = static_cast<size_t>(run->item->offset + g->log_clusters[i]);
                     if (scaled && !(info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) &&
                         info.glyph != PANGO_GLYPH_EMPTY && byte < t.unitOf.size())
-                        placed.runs.back().glyphs.push_back(
+                    {
+                        placed.glyphs.push_back(
                             {info.glyph, x + double(pen + info.geometry.x_offset) / PANGO_SCALE,
                              baseline + double(info.geometry.y_offset) / PANGO_SCALE,
                              static_cast<uint32_t>(t.unitOf[byte]), 0});
+                        ++placed.runs.back().count;
+                    }
                     pen += info.geometry.width;
                 }
             }
@@ -586,7 +674,7 @@ struct SurfaceDevice::Impl
         if (word)
         {
             WordTable& table = WordsOf(font);
-            auto found = table.find(std::u16string(text));
+            auto found = table.find(text);
             if (found != table.end() && found->second.widths.size() == text.size())
             {
                 std::copy(found->second.widths.begin(), found->second.widths.end(), widths);
@@ -733,12 +821,25 @@ cairo_t* SurfaceDevice::Begin(const RECT& clip)
 
 void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
 {
+    std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
+    Metrics(font, tm);
+}
+
+void SurfaceDevice::Metrics(const LOGFONTA& font, TEXTMETRICA* tm)
+{
     Impl::Store& kept = Impl::Kept();
-    std::lock_guard<std::recursive_mutex> lock(kept.mutex);
-    std::string bytes = m_impl->KeyOf(font);
-    auto found = kept.metrics.find(bytes);
+    const int dpiX = m_impl->dpiX;
+    const int dpiY = m_impl->dpiY;
+    if (const TEXTMETRICA* recent = kept.recentMetrics.Find(font, dpiX, dpiY))
+    {
+        *tm = *recent;
+        return;
+    }
+    const FontKey key = m_impl->KeyOf(font);
+    auto found = kept.metrics.find(key);
     if (found != kept.metrics.end())
     {
+        kept.recentMetrics.Add(font, dpiX, dpiY, &found->second);
         *tm = found->second;
         return;
     }
@@ -762,8 +863,11 @@ void SurfaceDevice::GetTextMetrics(const LOGFONTA& font, TEXTMETRICA* tm)
     tm->tmDigitizedAspectX = m_impl->dpiX;
     tm->tmDigitizedAspectY = m_impl->dpiY;
     if (kept.metrics.size() >= Impl::kMostMetrics)
+    {
         kept.metrics.clear();
-    kept.metrics.emplace(std::move(bytes), *tm);
+        kept.recentMetrics.Clear();
+    }
+    kept.recentMetrics.Add(font, dpiX, dpiY, &kept.metrics.emplace(key, *tm).first->second);
 }
 
 void SurfaceDevice::MeasureText(const LOGFONTA& font, std::u16string_view text, int* widths)
@@ -806,7 +910,7 @@ namespace
 // Moves the glyphs of a laid-out line so that each cluster starts where the advances put it:
 // the cluster of unit u at the sum of dx[0..u). Within a cluster the glyphs keep their own
 // spacing. Right-to-left runs keep the font's positions.
-void PlaceClusters(PangoLayoutLine* line, const Utf8Text& t, const std::vector<int>& dx)
+void PlaceClusters(PangoLayoutLine* line, const Utf8Text& t, std::span<const int> dx)
 {
     std::vector<long long> before(dx.size() + 1, 0);
     for (size_t i = 0; i < dx.size(); ++i)
@@ -855,7 +959,7 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
     std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
     cairo_t* cr = Begin(draw.clip);
     TEXTMETRICA tm;
-    GetTextMetrics(draw.font, &tm);
+    Metrics(draw.font, &tm);
     const bool placed = draw.dx.size() == draw.text.size();
     if (draw.opaque)
     {
@@ -874,11 +978,15 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
     // when its words were measured or last drawn; the rest goes through pango's layout.
     if (placed && !draw.font.lfUnderline && !draw.font.lfStrikeOut)
     {
-        PlacedText kept;
-        if (m_impl->PlaceKept(draw.font, draw.text, draw.dx.data(), draw.x, draw.y + tm.tmAscent,
-                              kept))
-        {
+        PlacedText& kept = m_impl->drawn;
+        kept.Clear();
+        const bool drawn = m_impl->PlaceKept(draw.font, draw.text, draw.dx.data(), draw.x,
+                                             draw.y + tm.tmAscent, kept);
+        if (drawn)
             Impl::Show(cr, kept);
+        kept.Clear();
+        if (drawn)
+        {
             cairo_destroy(cr);
             return;
         }
@@ -1018,10 +1126,13 @@ void SurfaceDevice::DrawImage(const ImageDraw& draw)
     cairo_surface_destroy(image);
 }
 
-PlacedRun::PlacedRun(cairo_scaled_font_t* f) : font(cairo_scaled_font_reference(f)) {}
+PlacedRun::PlacedRun(cairo_scaled_font_t* f, size_t firstGlyph)
+    : font(cairo_scaled_font_reference(f)), first(firstGlyph)
+{
+}
 
 PlacedRun::PlacedRun(PlacedRun&& other) noexcept
-    : font(other.font), glyphs(std::move(other.glyphs))
+    : font(other.font), first(other.first), count(other.count)
 {
     other.font = nullptr;
 }
@@ -1029,7 +1140,8 @@ PlacedRun::PlacedRun(PlacedRun&& other) noexcept
 PlacedRun& PlacedRun::operator=(PlacedRun&& other) noexcept
 {
     std::swap(font, other.font);
-    std::swap(glyphs, other.glyphs);
+    first = other.first;
+    count = other.count;
     return *this;
 }
 
@@ -1039,27 +1151,33 @@ PlacedRun::~PlacedRun()
         cairo_scaled_font_destroy(font);
 }
 
+void PlacedText::Clear()
+{
+    width = 0;
+    height = 0;
+    glyphs.clear();
+    runs.clear();
+    bars.clear();
+}
+
 namespace
 {
 // Gives the first glyph of each cluster the units of text it stands for: from its unit up to
 // the next cluster's, within its word (a ligature stands for all its characters).
 void MarkClusters(std::u16string_view text, PlacedText& placed)
 {
-    std::vector<PlacedGlyph*> glyphs;
-    for (PlacedRun& run : placed.runs)
-        for (PlacedGlyph& g : run.glyphs)
-            glyphs.push_back(&g);
+    std::vector<PlacedGlyph>& glyphs = placed.glyphs;
     for (size_t i = 0; i < glyphs.size(); ++i)
     {
-        const uint32_t unit = glyphs[i]->unit;
-        if ((i > 0 && glyphs[i - 1]->unit == unit) || unit >= text.size())
+        const uint32_t unit = glyphs[i].unit;
+        if ((i > 0 && glyphs[i - 1].unit == unit) || unit >= text.size())
             continue;
         size_t next = text.size();
         for (size_t j = i + 1; j < glyphs.size(); ++j)
-            if (glyphs[j]->unit != unit)
+            if (glyphs[j].unit != unit)
             {
-                if (glyphs[j]->unit > unit)
-                    next = glyphs[j]->unit;
+                if (glyphs[j].unit > unit)
+                    next = glyphs[j].unit;
                 else
                     next = unit + 1;
                 break;
@@ -1069,24 +1187,25 @@ void MarkClusters(std::u16string_view text, PlacedText& placed)
             ++end;
         while (end < next && !EndsWord(text[end]))
             ++end;
-        glyphs[i]->units = static_cast<uint32_t>(end - unit);
+        glyphs[i].units = static_cast<uint32_t>(end - unit);
     }
 }
 } // namespace
 
 void SurfaceDevice::PlaceText(const TextDraw& draw, PlacedText& placed)
 {
-    placed = PlacedText{};
+    placed.Clear();
     if (draw.text.empty())
         return;
     std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
     TEXTMETRICA tm;
-    GetTextMetrics(draw.font, &tm);
-    std::vector<int> dx = draw.dx;
+    Metrics(draw.font, &tm);
+    std::span<const int> dx(draw.dx);
     if (dx.size() != draw.text.size())
     {
-        dx.assign(draw.text.size(), 0);
-        m_impl->Measure(draw.font, draw.text, dx.data());
+        m_impl->measured.assign(draw.text.size(), 0);
+        m_impl->Measure(draw.font, draw.text, m_impl->measured.data());
+        dx = m_impl->measured;
     }
     for (int w : dx)
         placed.width += w;
@@ -1098,6 +1217,7 @@ void SurfaceDevice::PlaceText(const TextDraw& draw, PlacedText& placed)
     plain.lfStrikeOut = 0;
     if (!m_impl->PlaceKept(plain, draw.text, dx.data(), draw.x, baseline, placed))
     {
+        placed.glyphs.clear();
         placed.runs.clear();
         m_impl->PlaceLaidOut(plain, draw.text, dx, draw.x, baseline, placed);
     }

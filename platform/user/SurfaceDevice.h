@@ -30,8 +30,8 @@ typedef struct _cairo_scaled_font cairo_scaled_font_t;
 namespace platform
 {
 // Text as glyphs placed on the device, for a device that writes glyphs itself (a PDF page):
-// runs of glyphs of one font, each glyph at its origin in device pixels and with the UTF-16
-// units of the text its cluster stands for (`units` 0 for a cluster's further glyphs).
+// each glyph at its origin in device pixels and with the UTF-16 units of the text its cluster
+// stands for (`units` 0 for a cluster's further glyphs), in runs of glyphs of one font.
 struct PlacedGlyph
 {
     unsigned long index = 0;
@@ -43,9 +43,10 @@ struct PlacedGlyph
 struct PlacedRun
 {
     cairo_scaled_font_t* font = nullptr; // referenced by the run
-    std::vector<PlacedGlyph> glyphs;
+    size_t first = 0; // of the text's glyphs
+    size_t count = 0;
     PlacedRun() = default;
-    explicit PlacedRun(cairo_scaled_font_t* f);
+    PlacedRun(cairo_scaled_font_t* f, size_t firstGlyph);
     PlacedRun(PlacedRun&& other) noexcept;
     PlacedRun& operator=(PlacedRun&& other) noexcept;
     ~PlacedRun();
@@ -54,9 +55,15 @@ struct PlacedText
 {
     double width = 0;  // the advances added up
     double height = 0; // the font's cell
+    std::vector<PlacedGlyph> glyphs;
     std::vector<PlacedRun> runs;
     // The lines under and through the text, as filled rectangles: left, top, width, height.
     std::vector<std::array<double, 4>> bars;
+
+    // Empties the text, keeping its room for the next one placed.
+    void Clear();
+    // Starts a run of `font` unless the last run is of it, and adds a glyph to it.
+    void Add(cairo_scaled_font_t* font, const PlacedGlyph& glyph);
 };
 
 class WINAPI_EXPORT SurfaceDevice : public Device
@@ -101,6 +108,8 @@ protected:
 
 private:
     struct Impl;
+    // GetTextMetrics with the kept words' lock held.
+    void Metrics(const LOGFONTA& font, TEXTMETRICA* tm);
     // A drawing context on the target, scaled to device pixels and clipped.
     cairo_t* Begin(const RECT& clip);
     std::unique_ptr<Impl> m_impl;

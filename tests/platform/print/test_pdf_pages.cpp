@@ -11,9 +11,12 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,61 @@ Rendered Render(const std::string& pdf, int dpi)
         return r;
     r.rgb = ppm.substr(static_cast<size_t>(used) + 1);
     return r;
+}
+
+// What is wrong with the page contents of a PDF file whose content streams are not compressed:
+// an operator a text object may not hold (paths, saved states, pictures), a text object not
+// ended, a state restored that was not saved or not restored by the page's end.
+std::vector<std::string> ContentProblems(const std::string& path)
+{
+    std::vector<std::string> problems;
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const char* const notInText[] = {"re", "f", "S", "m", "l", "q", "Q", "W", "n", "cm", "Do", "BT"};
+    size_t at = 0;
+    int contents = 0;
+    while ((at = file.find("stream\n", at)) != std::string::npos)
+    {
+        at += 7;
+        const size_t end = file.find("\nendstream", at);
+        if (end == std::string::npos)
+            break;
+        const std::string content = file.substr(at, end - at);
+        at = end;
+        if (content.find(" cm\n") == std::string::npos || content.find("BT") == std::string::npos)
+            continue; // not a page's content
+        ++contents;
+        int saved = 0;
+        bool inText = false;
+        size_t from = 0;
+        while (from < content.size())
+        {
+            const size_t space = content.find_first_of(" \n", from);
+            const std::string token =
+                content.substr(from, (space == std::string::npos ? content.size() : space) - from);
+            from = space == std::string::npos ? content.size() : space + 1;
+            if (token.empty())
+                continue;
+            if (inText && std::find(std::begin(notInText), std::end(notInText), token) !=
+                              std::end(notInText))
+                problems.push_back(token + " in a text object");
+            if (token == "BT")
+                inText = true;
+            else if (token == "ET")
+                inText = false;
+            else if (token == "q")
+                ++saved;
+            else if (token == "Q" && --saved < 0)
+                problems.push_back("Q without q");
+        }
+        if (inText)
+            problems.push_back("a text object not ended");
+        if (saved != 0)
+            problems.push_back("a saved state not restored");
+    }
+    if (contents == 0)
+        problems.push_back("no page content read");
+    return problems;
 }
 
 TEST_F(PdfPages, TextInEachFaceIsReadBackWhereItWasDrawn)
@@ -293,5 +351,104 @@ TEST_F(PdfPages, ShapesAndPicturesKeepTheirColoursAndPlaces)
     EXPECT_EQ(images[0].width, 40);
     EXPECT_EQ(images[0].height, 30);
     EXPECT_NEAR(images[0].xPpi, 40 / (800.0 / 600), 1.0) << "drawn 800 pixels across";
+}
+
+// Drawing under one clip shares its state on the page: a clip, a colour or a font set for one
+// drawing must still hold for each drawing after it that asks for it, and none for those that
+// ask for another clip or none.
+TEST_F(PdfPages, EachDrawingKeepsItsOwnClipAndColour)
+{
+    const std::string pdf = Output("clips.pdf");
+    Start(pdf);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    struct Band
+    {
+        int top;
+        bool clipped; // to the left half of the band, x 600..1200
+        HBRUSH brush;
+    } bands[] = {
+        {600, true, red},
+        {1400, false, red},  // the same colour, without the clip before
+        {2200, true, red},   // the same clip again after none
+        {3000, true, blue},  // the same clip, another colour
+        {3800, false, blue}, // the colour again, unclipped
+    };
+    for (const Band& b : bands)
+    {
+        const int saved = SaveDC(dc);
+        if (b.clipped)
+            IntersectClipRect(dc, 600, b.top, 1200, b.top + 600);
+        const RECT r{600, b.top, 1800, b.top + 600};
+        FillRect(dc, &r, b.brush);
+        RestoreDC(dc, saved);
+    }
+    // Text in one colour and font: the first cut by its own clip, the second whole.
+    HFONT font = CreateFontA(-300, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                             0, 0, "Arial");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(0, 128, 0));
+    SetBkMode(dc, TRANSPARENT);
+    const RECT cut{600, 4600, 900, 5000};
+    ExtTextOutW(dc, 600, 4600, ETO_CLIPPED, &cut, reinterpret_cast<LPCWSTR>(u"MMMM"), 4, nullptr);
+    ExtTextOutW(dc, 600, 5200, 0, nullptr, reinterpret_cast<LPCWSTR>(u"MMMM"), 4, nullptr);
+    // A shape after the text, and text after the shape.
+    const RECT after{600, 5800, 1800, 6200};
+    FillRect(dc, &after, blue);
+    ExtTextOutW(dc, 600, 6400, 0, nullptr, reinterpret_cast<LPCWSTR>(u"MMMM"), 4, nullptr);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    // Past what is probed: text with a line under it, a line and a picture after text.
+    Draw(2400, 600, "Arial", u"under", true);
+    MoveToEx(dc, 2400, 1000, nullptr);
+    LineTo(dc, 3000, 1000);
+    Draw(2400, 1200, "Arial", u"text");
+    const uint32_t pixel = 0xFF00FF00u;
+    ASSERT_TRUE(platform::DrawPixels(dc, RECT{2400, 1600, 2500, 1700}, 1, 1, &pixel));
+    Draw(2400, 1800, "Arial", u"text");
+    DeleteObject(red);
+    DeleteObject(blue);
+    End();
+
+    const int dpi = 50;
+    const Rendered page = Render(pdf, dpi);
+    ASSERT_GT(page.width, 0);
+    const std::array<int, 3> white{255, 255, 255}, r{255, 0, 0}, b{0, 0, 255};
+    for (const Band& band : bands)
+    {
+        SCOPED_TRACE("band at " + std::to_string(band.top));
+        const std::array<int, 3> colour = band.brush == red ? r : b;
+        const std::array<int, 3> left = page.At(900, band.top + 300, dpi);
+        const std::array<int, 3> right = page.At(1500, band.top + 300, dpi);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(left[i], colour[i], 40);
+            EXPECT_NEAR(right[i], band.clipped ? white[i] : colour[i], 40);
+        }
+    }
+    // Green pixels of the text: the cut one only left of its clip, the whole one beyond it.
+    auto greenIn = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y += 12)
+            for (int x = x0; x < x1; x += 12)
+            {
+                const std::array<int, 3> p = page.At(x, y, dpi);
+                n += p[1] > p[0] + 60 && p[1] > p[2] + 60;
+            }
+        return n;
+    };
+    EXPECT_GT(greenIn(600, 900, 4600, 4900), 0) << "the cut text inside its clip";
+    EXPECT_EQ(greenIn(960, 1800, 4550, 5000), 0) << "nothing of it beyond its clip";
+    EXPECT_GT(greenIn(960, 1800, 5200, 5500), 0) << "the whole text, in its colour";
+    EXPECT_GT(greenIn(600, 1800, 6400, 6700), 0) << "the text after the shape";
+    const std::array<int, 3> shape = page.At(1500, 6000, dpi);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(shape[i], b[i], 40) << "the shape after the text";
+    const pdftest::Layout layout = pdftest::Boxes(pdf);
+    int whole = 0;
+    for (const pdftest::Word& w : layout.words)
+        whole += w.text == "MMMM";
+    EXPECT_EQ(whole, 3) << "each text is there to be read";
+    EXPECT_THAT(ContentProblems(pdf), ::testing::IsEmpty());
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The headless device's metrics model, DrawTextA measuring and drawing with it, the drawing
 // journal, GDI object rules, and the rectangle helpers and MulDiv.
+#include "platform/user/Gdi.h"
 #include "platform/user/HeadlessDevice.h"
 #include "platform/user/winuser.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -182,6 +184,31 @@ TEST_F(Gdi, ObjectsSelectedIntoADcAreNotDeleted)
     EXPECT_EQ(lf.lfHeight, -12);
 }
 
+// Each handle is used just before it goes, so that it is the one found last, and must not be
+// found after.
+TEST_F(Gdi, AHandleThatIsGoneIsNotFoundAgain)
+{
+    HDC memory = CreateCompatibleDC(dc);
+    EXPECT_NE(SetTextColor(memory, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_EQ(GetTextColor(memory), CLR_INVALID);
+    EXPECT_FALSE(DeleteDC(memory)) << "already deleted";
+
+    HDC window = GetDC(nullptr);
+    EXPECT_NE(GetTextColor(window), CLR_INVALID);
+    EXPECT_EQ(ReleaseDC(nullptr, window), 1);
+    EXPECT_EQ(GetTextColor(window), CLR_INVALID);
+
+    HFONT gone = CreateFontA(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                             0, "Arial");
+    LOGFONTA lf{};
+    EXPECT_EQ(GetObjectA(gone, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+    EXPECT_TRUE(DeleteObject(gone));
+    EXPECT_EQ(GetObjectA(gone, sizeof(lf), &lf), 0);
+    EXPECT_EQ(GetObjectType(gone), 0u);
+    EXPECT_EQ(SelectObject(dc, gone), nullptr);
+}
+
 TEST(Rects, HelpersAndMulDiv)
 {
     RECT a{0, 0, 10, 10};
@@ -280,6 +307,44 @@ TEST(Devices, AnInstalledDeviceMeasuresAndDraws)
     EXPECT_TRUE(platform::DrawnTexts().empty()) << "the headless journal was not used";
     ReleaseDC(nullptr, dc);
     platform::SetDevice(nullptr);
+}
+
+// A device that writes down each text it is given, after drawing (the first time) another
+// text through a DC of its own while it is being given the first.
+class NestingDevice : public FixedDevice
+{
+public:
+    HDC inner = nullptr;
+    std::vector<std::u16string> texts;
+    std::vector<std::string> bytes;
+    std::vector<std::vector<int>> advances;
+    void DrawText(const platform::TextDraw& d) override
+    {
+        if (HDC dc = std::exchange(inner, nullptr))
+            TextOutW(dc, 0, 0, reinterpret_cast<LPCWSTR>(u"inner"), 5);
+        texts.push_back(d.text);
+        bytes.push_back(d.bytes);
+        advances.push_back(d.dx);
+    }
+};
+
+TEST(Devices, ADeviceIsGivenEachTextWholeAndItsBytesOnlyWhenItKeepsWhatItDraws)
+{
+    platform::ScopedTestRoot root;
+    auto device = std::make_shared<NestingDevice>();
+    HDC dc = platform::CreateDeviceDc(device);
+    HDC inner = platform::CreateDeviceDc(device);
+    device->inner = inner;
+    const INT dx[] = {7, 8, 9};
+    EXPECT_TRUE(ExtTextOutW(dc, 0, 0, 0, nullptr, reinterpret_cast<LPCWSTR>(u"abc"), 3, dx));
+    EXPECT_TRUE(TextOutA(dc, 0, 0, "de", 2));
+    EXPECT_EQ(device->texts, (std::vector<std::u16string>{u"inner", u"abc", u"de"}))
+        << "a text drawn while another is being drawn leaves that one as it was";
+    EXPECT_EQ(device->advances, (std::vector<std::vector<int>>{{}, {7, 8, 9}, {}}));
+    EXPECT_EQ(device->bytes, (std::vector<std::string>{"", "", ""}))
+        << "the code-page bytes go to a device that keeps what it draws only";
+    DeleteDC(inner);
+    DeleteDC(dc);
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -131,6 +132,61 @@ TEST_F(SurfaceDc, TextOfOnePointSizeIsTwiceAsLargeAtTwiceTheResolution)
     DeleteObject(pageFont);
     DeleteObject(screenFont);
     ReleaseDC(nullptr, screen);
+}
+
+// What is kept of a font (its metrics, its words) is kept at each device's resolution: one
+// LOGFONT asked for on two devices by turns, and the same font with other bytes after the end
+// of its face name, are measured alike each time.
+TEST_F(SurfaceDc, OneFontIsMeasuredAtEachDevicesResolutionByTurns)
+{
+    dc = Make(96);
+    HDC fine = Make(192);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_NE(fine, nullptr);
+    LOGFONTA lf{}; // height 0: a cell of 16 pixels at 96 dpi, scaled to the device's
+    std::strcpy(lf.lfFaceName, "Arial");
+    LOGFONTA untidy = lf;
+    std::memset(untidy.lfFaceName + 6, 'x', sizeof untidy.lfFaceName - 7);
+    HFONT tidyFont = CreateFontIndirectA(&lf);
+    HFONT untidyFont = CreateFontIndirectA(&untidy);
+    TEXTMETRICA first[2]{};
+    SIZE firstExtent[2]{};
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SelectObject(dc, round % 2 ? untidyFont : tidyFont);
+        SelectObject(fine, round % 2 ? tidyFont : untidyFont);
+        TEXTMETRICA tm[2]{};
+        SIZE extent[2]{};
+        const HDC dcs[2] = {dc, fine};
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_TRUE(GetTextMetricsA(dcs[i], &tm[i]));
+            ASSERT_TRUE(GetTextExtentPoint32W(dcs[i], reinterpret_cast<LPCWSTR>(u"Quillaret"), 9,
+                                              &extent[i]));
+        }
+        EXPECT_EQ(tm[0].tmDigitizedAspectY, 96);
+        EXPECT_EQ(tm[1].tmDigitizedAspectY, 192);
+        // Twice the pixels (hinting at the small size puts the widths a little off that).
+        EXPECT_NEAR(tm[1].tmHeight, 2 * tm[0].tmHeight, 2);
+        EXPECT_NEAR(extent[1].cx, 2 * extent[0].cx, extent[0].cx / 5);
+        if (round == 0)
+        {
+            std::copy(tm, tm + 2, first);
+            std::copy(extent, extent + 2, firstExtent);
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(tm[i].tmHeight, first[i].tmHeight);
+            EXPECT_EQ(tm[i].tmAscent, first[i].tmAscent);
+            EXPECT_EQ(extent[i].cx, firstExtent[i].cx);
+        }
+    }
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(fine, GetStockObject(SYSTEM_FONT));
+    DeleteObject(tidyFont);
+    DeleteObject(untidyFont);
+    DeleteDC(fine);
 }
 
 TEST_F(SurfaceDc, ExtTextOutPlacesEachCharacterAtItsAdvance)
