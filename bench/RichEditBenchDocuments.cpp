@@ -63,10 +63,11 @@ std::string FormattedRtf(size_t targetBytes)
         if (!picture && out.size() > targetBytes / 2)
         {
             picture = true;
-            out += "{\\pict\\pngblip\\picw16\\pich16\\picwgoal240\\pichgoal240 ";
-            for (int i = 0; i < 256; ++i)
-                out += "89504e470d0a1a0a";
-            out += "}\n";
+            // A 16 x 16 PNG of red and blue quarters, drawn at 240 twips square.
+            out += "{\\pict\\pngblip\\picw16\\pich16\\picwgoal240\\pichgoal240 "
+                   "89504e470d0a1a0a0000000d494844520000001000000010080200000090916836000000"
+                   "204944415478da63f8cfc08015e110fecf30aa81261a7049e0366854030d34000091eaff"
+                   "01d761614c0000000049454e44ae426082}\n";
         }
         out += "\\pard\\f0\\fs20 ";
         for (int word = 0; word < 24; ++word)

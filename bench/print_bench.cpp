@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -37,10 +38,13 @@ struct Setting
     std::string output;
 };
 
+Setting* g_setting = nullptr;
+
 Setting& TheSetting()
 {
-    static Setting* setting = new Setting();
-    return *setting;
+    if (!g_setting)
+        g_setting = new Setting();
+    return *g_setting;
 }
 
 // The pages of the document on the printer, counted by EM_FORMATRANGE without drawing.
@@ -102,5 +106,19 @@ void BM_Print100PagesToPdf(benchmark::State& state)
 BENCHMARK(BM_Print100PagesToPdf)->Unit(benchmark::kMillisecond);
 } // namespace
 
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The setting is never torn down (the engine outlives the benchmarks), but its root with
+    // the printed PDF must not stay behind on the disk.
+    if (g_setting)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_setting->root.Path(), ignored);
+    }
+    return 0;
+}
