@@ -28,6 +28,8 @@ namespace
 {
 // Bytes kept before they go to the sink.
 constexpr size_t kBufferBytes = 1 << 20;
+// A string of at least this many bytes goes to the sink as it is, not through the buffer.
+constexpr size_t kOwnBytes = 16 << 10;
 
 void AppendInt(std::string& out, long long value)
 {
@@ -270,7 +272,8 @@ void PdfDocument::Write(std::string_view bytes)
     if (bytes.size() >= kBufferBytes)
     {
         Flush();
-        if (!m_failed && !m_sink(bytes.data(), bytes.size()))
+        std::string own(bytes);
+        if (!m_failed && !m_sink(own))
             m_failed = true;
         return;
     }
@@ -279,9 +282,24 @@ void PdfDocument::Write(std::string_view bytes)
         Flush();
 }
 
+void PdfDocument::WriteOwn(std::string& bytes)
+{
+    if (bytes.size() < kOwnBytes)
+    {
+        Write(bytes);
+        bytes.clear();
+        return;
+    }
+    Flush();
+    m_offset += bytes.size();
+    if (!m_failed && !m_sink(bytes))
+        m_failed = true;
+    bytes.clear();
+}
+
 void PdfDocument::Flush()
 {
-    if (!m_failed && !m_buffer.empty() && !m_sink(m_buffer.data(), m_buffer.size()))
+    if (!m_failed && !m_buffer.empty() && !m_sink(m_buffer))
         m_failed = true;
     m_buffer.clear();
 }
@@ -322,7 +340,7 @@ bool PdfDocument::EndPage()
     AppendInt(s, static_cast<long long>(m_content.size()));
     s += " >>\nstream\n";
     Write(s);
-    Write(m_content);
+    WriteOwn(m_content);
     Write("\nendstream\nendobj\n");
     BeginObject(page);
     s = "<< /Type /Page /Parent ";
