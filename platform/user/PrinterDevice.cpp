@@ -93,12 +93,12 @@ void PrinterDevice::DrawText(const TextDraw& draw)
 {
     if (!m_inPage || draw.text.empty())
         return;
-    PlaceText(draw, m_placed);
-    if (draw.opaque)
-        m_document->FillRect(draw.x, draw.y, m_placed.width, m_placed.height, draw.background,
-                             draw.clip);
-    m_document->Text(m_placed, draw.text, draw.color, draw.clip);
-    m_placed.Clear();
+    UsePlacedText(draw, m_placed, [&](const PlacedText& placed) {
+        if (draw.opaque)
+            m_document->FillRect(draw.x, draw.y, placed.width, placed.height, draw.background,
+                                 draw.clip);
+        m_document->Text(placed, draw.text, draw.color, draw.clip);
+    });
 }
 
 void PrinterDevice::DrawShape(const ShapeDraw& draw)

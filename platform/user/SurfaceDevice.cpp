@@ -424,6 +424,7 @@ struct SurfaceDevice::Impl
         std::recursive_mutex mutex; // held by each device call that measures or draws text
         std::unordered_map<FontKey, WordTable, FontKeyHash> wordsByFont;
         size_t keptWords = 0;
+        size_t forgotten = 0; // how many times the kept words started afresh
         RecentFonts<WordTable> recentWords;
         std::unordered_map<FontKey, TEXTMETRICA, FontKeyHash> metrics;
         RecentFonts<const TEXTMETRICA> recentMetrics;
@@ -453,6 +454,7 @@ struct SurfaceDevice::Impl
                 word.ForgetFonts();
         store.wordsByFont.clear();
         store.keptWords = 0;
+        ++store.forgotten;
         store.recentWords.Clear();
     }
 
@@ -542,8 +544,10 @@ struct SurfaceDevice::Impl
 
     // Places text at its advances from the kept glyphs of its words, the glyphs of one font
     // in one run; false when a word is one only pango draws (what was placed is to be dropped).
+    // The runs reference their fonts when `reference`; otherwise the kept words hold them, and
+    // the text is placed again should a word shaped now start the kept words afresh.
     bool PlaceKept(const LOGFONTA& font, std::u16string_view text, const int* dx, double x,
-                   double baseline, PlacedText& placed)
+                   double baseline, PlacedText& placed, bool reference)
     {
         // A text of that many words goes through pango.
         if (text.size() >= kMostWords / 2)
@@ -553,6 +557,8 @@ struct SurfaceDevice::Impl
         for (size_t i = 0; i < text.size(); ++i)
             before[i + 1] = before[i] + dx[i];
         const WordTable* table = &WordsOf(font);
+        const size_t glyphsBefore = placed.glyphs.size();
+        const size_t runsBefore = placed.runs.size();
         for (size_t i = 0; i < text.size();)
         {
             if (EndsWord(text[i]))
@@ -569,8 +575,19 @@ struct SurfaceDevice::Impl
             const KeptWord* found = table->Find(wordText);
             if (!found)
             {
+                const size_t forgotten = Kept().forgotten;
                 found = &Word(font, wordText);
                 table = &WordsOf(font);
+                if (!reference && Kept().forgotten != forgotten)
+                {
+                    // The fonts of the runs placed so far went with the words forgotten. Once
+                    // afresh, the text's words all fit: this happens once at most.
+                    placed.glyphs.resize(glyphsBefore);
+                    placed.runs.erase(placed.runs.begin() + static_cast<std::ptrdiff_t>(runsBefore),
+                                      placed.runs.end());
+                    i = 0;
+                    continue;
+                }
             }
             const KeptWord& word = *found;
             if (!word.drawable)
@@ -580,7 +597,7 @@ struct SurfaceDevice::Impl
             {
                 const KeptSegment& segment = word.Segment(s);
                 if (placed.runs.empty() || placed.runs.back().font != segment.font)
-                    placed.runs.emplace_back(segment.font, placed.glyphs.size());
+                    placed.runs.emplace_back(segment.font, placed.glyphs.size(), reference);
                 for (uint32_t k = begin; k < segment.end; ++k)
                 {
                     const KeptGlyph& g = word.glyphs[k];
@@ -1067,7 +1084,7 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
         PlacedText& kept = m_impl->drawn;
         kept.Clear();
         const bool drawn = m_impl->PlaceKept(draw.font, draw.text, draw.dx.data(), draw.x,
-                                             draw.y + tm.tmAscent, kept);
+                                             draw.y + tm.tmAscent, kept, false);
         if (drawn)
             Impl::Show(cr, kept);
         kept.Clear();
@@ -1212,13 +1229,13 @@ void SurfaceDevice::DrawImage(const ImageDraw& draw)
     cairo_surface_destroy(image);
 }
 
-PlacedRun::PlacedRun(cairo_scaled_font_t* f, size_t firstGlyph)
-    : font(cairo_scaled_font_reference(f)), first(firstGlyph)
+PlacedRun::PlacedRun(cairo_scaled_font_t* f, size_t firstGlyph, bool reference)
+    : font(reference ? cairo_scaled_font_reference(f) : f), first(firstGlyph), referenced(reference)
 {
 }
 
 PlacedRun::PlacedRun(PlacedRun&& other) noexcept
-    : font(other.font), first(other.first), count(other.count)
+    : font(other.font), first(other.first), count(other.count), referenced(other.referenced)
 {
     other.font = nullptr;
 }
@@ -1226,6 +1243,7 @@ PlacedRun::PlacedRun(PlacedRun&& other) noexcept
 PlacedRun& PlacedRun::operator=(PlacedRun&& other) noexcept
 {
     std::swap(font, other.font);
+    std::swap(referenced, other.referenced);
     first = other.first;
     count = other.count;
     return *this;
@@ -1233,7 +1251,7 @@ PlacedRun& PlacedRun::operator=(PlacedRun&& other) noexcept
 
 PlacedRun::~PlacedRun()
 {
-    if (font)
+    if (font && referenced)
         cairo_scaled_font_destroy(font);
 }
 
@@ -1284,6 +1302,22 @@ void SurfaceDevice::PlaceText(const TextDraw& draw, PlacedText& placed)
     if (draw.text.empty())
         return;
     std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
+    Place(draw, placed, true);
+}
+
+void SurfaceDevice::UsePlacedText(const TextDraw& draw, PlacedText& placed,
+                                  const std::function<void(const PlacedText&)>& use)
+{
+    placed.Clear();
+    std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
+    if (!draw.text.empty())
+        Place(draw, placed, false);
+    use(placed);
+    placed.Clear();
+}
+
+void SurfaceDevice::Place(const TextDraw& draw, PlacedText& placed, bool reference)
+{
     TEXTMETRICA tm;
     Metrics(draw.font, &tm);
     std::span<const int> dx(draw.dx);
@@ -1301,7 +1335,7 @@ void SurfaceDevice::PlaceText(const TextDraw& draw, PlacedText& placed)
     LOGFONTA plain = draw.font;
     plain.lfUnderline = 0;
     plain.lfStrikeOut = 0;
-    if (!m_impl->PlaceKept(plain, draw.text, dx.data(), draw.x, baseline, placed))
+    if (!m_impl->PlaceKept(plain, draw.text, dx.data(), draw.x, baseline, placed, reference))
     {
         placed.glyphs.clear();
         placed.runs.clear();

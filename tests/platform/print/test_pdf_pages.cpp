@@ -206,6 +206,59 @@ TEST_F(PdfPages, TextInEachFaceIsReadBackWhereItWasDrawn)
     }
 }
 
+TEST_F(PdfPages, TextIsWrittenWholeWhenTheWordsKeptStartAfreshInsideIt)
+{
+    // More new words than the devices keep (they start afresh past 50,000), in lines that
+    // each begin with a word kept before: the line in which they start afresh has glyphs
+    // placed before and after.
+    const int kLinesPerPage = 60;
+    const int kWordsPerLine = 30;
+    const int kLines = 51000 / (kWordsPerLine - 1) + 1;
+    DOCINFOA info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = "test";
+    const std::string out = Output("afresh.pdf");
+    info.lpszOutput = out.c_str();
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    HFONT font = CreateFontA(-50, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                             0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    std::string expected;
+    int word = 0;
+    for (int line = 0; line < kLines; ++line)
+    {
+        if (line % kLinesPerPage == 0)
+        {
+            ASSERT_GT(StartPage(dc), 0);
+        }
+        std::u16string text = u"the";
+        for (int i = 1; i < kWordsPerLine; ++i)
+        {
+            // A word of letters of its own: its number in base 26.
+            std::u16string name;
+            for (int n = ++word; n > 0; n /= 26)
+                name += static_cast<char16_t>(u'a' + n % 26);
+            text += u' ';
+            text += name;
+        }
+        ASSERT_TRUE(TextOutW(dc, 300, 300 + (line % kLinesPerPage) * 100,
+                             reinterpret_cast<LPCWSTR>(text.c_str()),
+                             static_cast<int>(text.size())));
+        expected += std::string(text.begin(), text.end()) + "\n";
+        if (line % kLinesPerPage == kLinesPerPage - 1 || line == kLines - 1)
+        {
+            ASSERT_GT(EndPage(dc), 0);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ASSERT_GT(EndDoc(dc), 0);
+    const std::string read = pdftest::Words(pdftest::Text(out));
+    const std::string drawn = pdftest::Words(expected);
+    ASSERT_EQ(read.size(), drawn.size());
+    EXPECT_TRUE(read == drawn) << "every word drawn, in its place";
+}
+
 TEST_F(PdfPages, EachFontIsEmbeddedOnceAsTrueTypeGlyphIds)
 {
     const std::string pdf = Output("fonts.pdf");
