@@ -544,8 +544,7 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         cairo_matrix_t m;
         cairo_scaled_font_get_font_matrix(run.font, &m);
         const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
-        // Pixels per thousandth of the em and back, for the adjustments between glyphs.
-        const double pixelsPerThousandth = m.xx / 1000.0;
+        // Thousandths of the em per pixel, for the adjustments between glyphs.
         const double thousandthsPerPixel = 1000.0 / m.xx;
         // One text object holds the texts drawn one after the other.
         if (!m_inText)
@@ -577,7 +576,11 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             m_content += m_matrixText;
             AppendOperation(m_content, {x, y}, "Tm\n[");
         };
-        double pen = 0;
+        // Where the glyphs of a TJ stand, in thousandths of the em from where it starts: the
+        // pen after the glyphs and adjustments written (a whole number), and each glyph's own
+        // place, so that an adjustment is worked out from the glyph's place and the pen alone.
+        double origin = 0;
+        long long pen = 0;
         double line = 0;
         bool open = false;
         for (const PlacedGlyph& g : glyphs)
@@ -609,20 +612,29 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             {
                 place(g.x, g.y);
                 open = true;
-                pen = g.x;
+                origin = g.x;
+                pen = 0;
                 line = g.y;
             }
             else
             {
-                const long long adjust = RoundToInteger((pen - g.x) * thousandthsPerPixel);
+                // The nearest whole number to pen - place, halves away from zero.
+                const double place = (g.x - origin) * thousandthsPerPixel;
+                const long long nearest = RoundToInteger(place);
+                long long adjust = pen - nearest;
+                const double half = double(nearest) - place;
+                if (half == 0.5 && adjust >= 0)
+                    ++adjust;
+                else if (half == -0.5 && adjust <= 0)
+                    --adjust;
                 if (adjust)
                 {
                     out.Int(adjust);
-                    pen -= double(adjust) * pixelsPerThousandth;
+                    pen -= adjust;
                 }
             }
             out.Glyph(index);
-            pen += double(glyph->width) * pixelsPerThousandth;
+            pen += glyph->width;
         }
         if (open)
             out.Put("] TJ\n");
