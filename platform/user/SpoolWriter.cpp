@@ -36,13 +36,18 @@ bool SpoolWriter::Write(std::string& bytes)
         bytes.swap(m_spare.back());
         m_spare.pop_back();
     }
+    // The thread is woken for a few parts at a time, not for each (Finish wakes it for the
+    // rest).
+    const bool wake = m_pending.size() >= kWakeAt;
     lock.unlock();
-    m_changed.notify_all();
+    if (wake)
+        m_changed.notify_all();
     return true;
 }
 
 bool SpoolWriter::Finish()
 {
+    m_changed.notify_all();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_pending.empty() && !m_writing; });
     return !m_failed;

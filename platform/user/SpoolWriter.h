@@ -39,6 +39,7 @@ private:
     bool WriteAll(const std::string& bytes);
 
     static constexpr size_t kMostPending = 8;
+    static constexpr size_t kWakeAt = 4;
     HANDLE m_file;
     std::mutex m_mutex;
     std::condition_variable m_changed;
