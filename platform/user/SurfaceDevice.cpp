@@ -143,16 +143,23 @@ bool SameBytes(const LOGFONTA& a, const LOGFONTA& b)
 template <class T> class RecentFonts
 {
 public:
+    // The font found last is tried first: a text's metrics and words are asked for by turns.
     T* Find(const LOGFONTA& font, int dpiX, int dpiY) const
     {
-        for (const Entry& e : m_entries)
-            if (e.value && e.dpiX == dpiX && e.dpiY == dpiY && SameBytes(e.font, font))
-                return e.value;
+        if (Matches(m_entries[m_last], font, dpiX, dpiY))
+            return m_entries[m_last].value;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (Matches(m_entries[i], font, dpiX, dpiY))
+            {
+                m_last = i;
+                return m_entries[i].value;
+            }
         return nullptr;
     }
     void Add(const LOGFONTA& font, int dpiX, int dpiY, T* value)
     {
         m_entries[m_next] = Entry{font, dpiX, dpiY, value};
+        m_last = m_next;
         m_next = (m_next + 1) % m_entries.size();
     }
     void Clear()
@@ -169,8 +176,13 @@ private:
         int dpiY;
         T* value;
     };
+    static bool Matches(const Entry& e, const LOGFONTA& font, int dpiX, int dpiY)
+    {
+        return e.value && e.dpiX == dpiX && e.dpiY == dpiY && SameBytes(e.font, font);
+    }
     std::array<Entry, 8> m_entries{};
     size_t m_next = 0;
+    mutable size_t m_last = 0;
 };
 
 // The glyphs of a word as pango shaped it, kept so that drawing the word again (or drawing
