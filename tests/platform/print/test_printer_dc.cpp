@@ -41,6 +41,17 @@ protected:
                 names.push_back(entry.path().filename().string());
         return names;
     }
+    // Selects a new Arial font of `height` (as lfHeight) into `dc`; answers it, to delete once
+    // the stock font is selected again.
+    static HFONT SelectArial(HDC dc, LONG height)
+    {
+        LOGFONTA lf{};
+        lf.lfHeight = height;
+        std::strcpy(lf.lfFaceName, "Arial");
+        HFONT font = CreateFontIndirectA(&lf);
+        SelectObject(dc, font);
+        return font;
+    }
     static int Start(HDC dc, const std::string& output)
     {
         DOCINFOA info{};
@@ -211,11 +222,7 @@ TEST_F(PrinterDc, PagesFullOfTextComeOutWholeAndInTheirOrder)
     // next pages are drawn, more of them than are kept waiting to be written.
     HDC dc = Printer();
     const std::string out = Output("many.pdf");
-    LOGFONTA lf{};
-    lf.lfHeight = -60;
-    std::strcpy(lf.lfFaceName, "Arial");
-    HFONT font = CreateFontIndirectA(&lf);
-    SelectObject(dc, font);
+    HFONT font = SelectArial(dc, -60);
     const int kPages = 24;
     const int kLines = 80;
     ASSERT_GT(Start(dc, out), 0);
@@ -374,11 +381,7 @@ TEST_F(PrinterDc, AJobWhoseFileCannotBeWrittenFailsAndLeavesNoFile)
 {
     HDC dc = Printer();
     const std::string out = Output("full.pdf");
-    LOGFONTA lf{};
-    lf.lfHeight = -100;
-    std::strcpy(lf.lfFaceName, "Arial");
-    HFONT font = CreateFontIndirectA(&lf);
-    SelectObject(dc, font);
+    HFONT font = SelectArial(dc, -100);
     bool failed = false;
     {
         FileSizeLimit limit(2048);
