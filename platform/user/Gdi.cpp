@@ -385,9 +385,11 @@ void PlaceAndDraw(Dc& dc, int x, int y, std::u16string_view text, const std::str
     else
         for (int w : Measure(dc, text))
             width += w;
-    TEXTMETRICA tm;
-    DcDevice(dc).GetTextMetrics(DcFont(dc), &tm);
     UINT align = dc.state.textAlign;
+    // The font's metrics only for a line placed by its baseline or bottom.
+    TEXTMETRICA tm{};
+    if (align & (TA_BASELINE | TA_BOTTOM))
+        DcDevice(dc).GetTextMetrics(DcFont(dc), &tm);
     bool updateCp = (align & TA_UPDATECP) != 0;
     if (updateCp)
     {

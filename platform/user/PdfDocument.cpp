@@ -28,6 +28,8 @@ namespace
 {
 // Bytes kept before they go to the sink.
 constexpr size_t kBufferBytes = 1 << 20;
+// A string of at least this many bytes goes to the sink as it is, not through the buffer.
+constexpr size_t kOwnBytes = 16 << 10;
 
 void AppendInt(std::string& out, long long value)
 {
@@ -270,7 +272,8 @@ void PdfDocument::Write(std::string_view bytes)
     if (bytes.size() >= kBufferBytes)
     {
         Flush();
-        if (!m_failed && !m_sink(bytes.data(), bytes.size()))
+        std::string own(bytes);
+        if (!m_failed && !m_sink(own))
             m_failed = true;
         return;
     }
@@ -279,9 +282,24 @@ void PdfDocument::Write(std::string_view bytes)
         Flush();
 }
 
+void PdfDocument::WriteOwn(std::string& bytes)
+{
+    if (bytes.size() < kOwnBytes)
+    {
+        Write(bytes);
+        bytes.clear();
+        return;
+    }
+    Flush();
+    m_offset += bytes.size();
+    if (!m_failed && !m_sink(bytes))
+        m_failed = true;
+    bytes.clear();
+}
+
 void PdfDocument::Flush()
 {
-    if (!m_failed && !m_buffer.empty() && !m_sink(m_buffer.data(), m_buffer.size()))
+    if (!m_failed && !m_buffer.empty() && !m_sink(m_buffer))
         m_failed = true;
     m_buffer.clear();
 }
@@ -322,7 +340,7 @@ bool PdfDocument::EndPage()
     AppendInt(s, static_cast<long long>(m_content.size()));
     s += " >>\nstream\n";
     Write(s);
-    Write(m_content);
+    WriteOwn(m_content);
     Write("\nendstream\nendobj\n");
     BeginObject(page);
     s = "<< /Type /Page /Parent ";
@@ -526,8 +544,7 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
         cairo_matrix_t m;
         cairo_scaled_font_get_font_matrix(run.font, &m);
         const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
-        // Pixels per thousandth of the em and back, for the adjustments between glyphs.
-        const double pixelsPerThousandth = m.xx / 1000.0;
+        // Thousandths of the em per pixel, for the adjustments between glyphs.
         const double thousandthsPerPixel = 1000.0 / m.xx;
         // One text object holds the texts drawn one after the other.
         if (!m_inText)
@@ -559,7 +576,11 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             m_content += m_matrixText;
             AppendOperation(m_content, {x, y}, "Tm\n[");
         };
-        double pen = 0;
+        // Where the glyphs of a TJ stand, in thousandths of the em from where it starts: the
+        // pen after the glyphs and adjustments written (a whole number), and each glyph's own
+        // place, so that an adjustment is worked out from the glyph's place and the pen alone.
+        double origin = 0;
+        long long pen = 0;
         double line = 0;
         bool open = false;
         for (const PlacedGlyph& g : glyphs)
@@ -591,20 +612,29 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             {
                 place(g.x, g.y);
                 open = true;
-                pen = g.x;
+                origin = g.x;
+                pen = 0;
                 line = g.y;
             }
             else
             {
-                const long long adjust = RoundToInteger((pen - g.x) * thousandthsPerPixel);
+                // The nearest whole number to pen - place, halves away from zero.
+                const double place = (g.x - origin) * thousandthsPerPixel;
+                const long long nearest = RoundToInteger(place);
+                long long adjust = pen - nearest;
+                const double half = double(nearest) - place;
+                if (half == 0.5 && adjust >= 0)
+                    ++adjust;
+                else if (half == -0.5 && adjust <= 0)
+                    --adjust;
                 if (adjust)
                 {
                     out.Int(adjust);
-                    pen -= double(adjust) * pixelsPerThousandth;
+                    pen -= adjust;
                 }
             }
             out.Glyph(index);
-            pen += double(glyph->width) * pixelsPerThousandth;
+            pen += glyph->width;
         }
         if (open)
             out.Put("] TJ\n");

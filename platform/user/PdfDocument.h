@@ -20,8 +20,9 @@ namespace platform
 class WINAPI_EXPORT PdfDocument
 {
 public:
-    // Where the file's bytes go; false once they cannot be written.
-    using Sink = std::function<bool(const char* data, size_t length)>;
+    // Where the file's bytes go, in order; false once they cannot be written. The sink may take
+    // the string's bytes, leaving it empty or with the room of bytes it took before.
+    using Sink = std::function<bool(std::string& bytes)>;
 
     PdfDocument(Sink sink, int width, int height, double pointsPerPixel);
     ~PdfDocument();
@@ -52,6 +53,9 @@ private:
     int NewObject();
     void BeginObject(int number);
     void Write(std::string_view bytes);
+    // Writes `bytes`, handing the string itself to the sink when it is large (a page's
+    // content): it comes back empty, with room for more.
+    void WriteOwn(std::string& bytes);
     void Flush();
     // Sets the clip of what is drawn next; CloseClip ends the state it is set in.
     void Clip(const RECT& clip);

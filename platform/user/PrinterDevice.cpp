@@ -93,12 +93,12 @@ void PrinterDevice::DrawText(const TextDraw& draw)
 {
     if (!m_inPage || draw.text.empty())
         return;
-    PlaceText(draw, m_placed);
-    if (draw.opaque)
-        m_document->FillRect(draw.x, draw.y, m_placed.width, m_placed.height, draw.background,
-                             draw.clip);
-    m_document->Text(m_placed, draw.text, draw.color, draw.clip);
-    m_placed.Clear();
+    UsePlacedText(draw, m_placed, [&](const PlacedText& placed) {
+        if (draw.opaque)
+            m_document->FillRect(draw.x, draw.y, placed.width, placed.height, draw.background,
+                                 draw.clip);
+        m_document->Text(placed, draw.text, draw.color, draw.clip);
+    });
 }
 
 void PrinterDevice::DrawShape(const ShapeDraw& draw)
@@ -173,20 +173,6 @@ cairo_surface_t* PrinterDevice::Target()
     return m_blank;
 }
 
-bool PrinterDevice::WriteBytes(const char* data, size_t length)
-{
-    while (length > 0 && !m_writeFailed)
-    {
-        DWORD written = 0;
-        const DWORD part = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
-        if (!WriteFile(m_file, data, part, &written, nullptr) || written == 0)
-            m_writeFailed = true;
-        data += written;
-        length -= written;
-    }
-    return !m_writeFailed;
-}
-
 int PrinterDevice::StartJob(const std::string& output)
 {
     if (!m_canPrint || InJob())
@@ -219,9 +205,11 @@ int PrinterDevice::StartJob(const std::string& output)
     m_file = file;
     m_temporary = temporary;
     m_output = path;
-    m_writeFailed = false;
+    m_aborted = false;
+    // The pages are written while the next ones are drawn.
+    m_writer = std::make_unique<SpoolWriter>(file);
     m_document = std::make_unique<PdfDocument>(
-        [this](const char* data, size_t length) { return WriteBytes(data, length); }, kWidth,
+        [writer = m_writer.get()](std::string& bytes) { return writer->Write(bytes); }, kWidth,
         kHeight, kPointsPerPixel);
     return job;
 }
@@ -246,7 +234,7 @@ int PrinterDevice::EndSheet()
         return SP_ERROR;
     }
     m_inPage = false;
-    if (!m_document->EndPage() || m_writeFailed)
+    if (!m_document->EndPage() || m_writer->Failed())
     {
         SetLastError(ERROR_WRITE_FAULT);
         return SP_ERROR;
@@ -264,12 +252,17 @@ bool PrinterDevice::CloseJob(bool complete)
             ok = m_document->Finish();
         m_document.reset();
     }
+    if (m_writer)
+    {
+        ok = m_writer->Finish() && ok;
+        m_writer.reset();
+    }
     if (m_file)
     {
         ok = CloseHandle(m_file) && ok;
         m_file = nullptr;
     }
-    return ok && !m_writeFailed;
+    return ok && !m_aborted;
 }
 
 int PrinterDevice::EndJob()
@@ -302,7 +295,7 @@ int PrinterDevice::AbortJob()
         SetLastError(ERROR_INVALID_PARAMETER);
         return SP_ERROR;
     }
-    m_writeFailed = true;
+    m_aborted = true;
     CloseJob(false);
     DeleteFileA(m_temporary.c_str());
     return 1;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/user/PdfDocument.h"
+#include "platform/user/SpoolWriter.h"
 #include "platform/user/SurfaceDevice.h"
 
 #include <memory>
@@ -62,17 +63,16 @@ private:
     explicit PrinterDevice(bool canPrint);
     // Finishes the PDF (when `complete`) and closes the file; true when everything was written.
     bool CloseJob(bool complete);
-    // The PDF's bytes, to the job's file; false once a write has failed.
-    bool WriteBytes(const char* data, size_t length);
 
     bool m_canPrint;
     HDC m_owner = nullptr;
     cairo_surface_t* m_blank = nullptr; // what the surface device measures on, never shown
     std::unique_ptr<PdfDocument> m_document; // the job's pages
     HANDLE m_file = nullptr;            // the temporary file the pages are written to
+    std::unique_ptr<SpoolWriter> m_writer; // writes the job's bytes to m_file as they come
     std::string m_temporary;
     std::string m_output;
-    bool m_writeFailed = false;
+    bool m_aborted = false;
     bool m_inPage = false;
     PlacedText m_placed; // the text drawn, its room kept for the next
 };

@@ -143,16 +143,23 @@ bool SameBytes(const LOGFONTA& a, const LOGFONTA& b)
 template <class T> class RecentFonts
 {
 public:
+    // The font found last is tried first: a text's metrics and words are asked for by turns.
     T* Find(const LOGFONTA& font, int dpiX, int dpiY) const
     {
-        for (const Entry& e : m_entries)
-            if (e.value && e.dpiX == dpiX && e.dpiY == dpiY && SameBytes(e.font, font))
-                return e.value;
+        if (Matches(m_entries[m_last], font, dpiX, dpiY))
+            return m_entries[m_last].value;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (Matches(m_entries[i], font, dpiX, dpiY))
+            {
+                m_last = i;
+                return m_entries[i].value;
+            }
         return nullptr;
     }
     void Add(const LOGFONTA& font, int dpiX, int dpiY, T* value)
     {
         m_entries[m_next] = Entry{font, dpiX, dpiY, value};
+        m_last = m_next;
         m_next = (m_next + 1) % m_entries.size();
     }
     void Clear()
@@ -169,18 +176,128 @@ private:
         int dpiY;
         T* value;
     };
+    static bool Matches(const Entry& e, const LOGFONTA& font, int dpiX, int dpiY)
+    {
+        return e.value && e.dpiX == dpiX && e.dpiY == dpiY && SameBytes(e.font, font);
+    }
     std::array<Entry, 8> m_entries{};
     size_t m_next = 0;
+    mutable size_t m_last = 0;
 };
 
-// Words are looked up by a view of the text drawn or measured, without a string made for it.
-struct WordHash
+// The glyphs of a word as pango shaped it, kept so that drawing the word again (or drawing
+// what was measured) shapes nothing: each glyph with the UTF-16 unit its cluster starts at
+// and its offset from the cluster's start, in pango units, in segments of one font each.
+struct KeptGlyph
 {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view text) const
+    uint32_t index; // a PangoGlyph
+    uint32_t unit;
+    int x;
+    int y;
+};
+struct KeptSegment
+{
+    cairo_scaled_font_t* font; // referenced
+    uint32_t end;              // the segment's glyphs end there (from the previous end on)
+};
+struct KeptWord
+{
+    std::u16string text;
+    bool drawable = false; // false: a glyph pango draws as a box, or right-to-left text
+    // The first segment in place (most words are of one font), the others after it.
+    KeptSegment first{nullptr, 0};
+    std::vector<KeptSegment> more;
+    std::vector<KeptGlyph> glyphs;
+    std::vector<int> widths; // the advance of each UTF-16 unit, as MeasureText gives it
+
+    size_t Segments() const { return first.font ? 1 + more.size() : 0; }
+    const KeptSegment& Segment(size_t i) const { return i == 0 ? first : more[i - 1]; }
+    void AddSegment(cairo_scaled_font_t* font)
     {
-        return std::hash<std::u16string_view>{}(text);
+        const uint32_t end = static_cast<uint32_t>(glyphs.size());
+        if (!first.font)
+            first = KeptSegment{font, end};
+        else
+            more.push_back(KeptSegment{font, end});
     }
+    // Ends the segment added last at the glyphs kept so far.
+    void EndSegment()
+    {
+        (more.empty() ? first : more.back()).end = static_cast<uint32_t>(glyphs.size());
+    }
+    void ForgetFonts()
+    {
+        for (size_t i = 0; i < Segments(); ++i)
+            cairo_scaled_font_destroy(Segment(i).font);
+    }
+};
+
+// The kept words of one font: the words one after the other in a vector, found through a
+// table of open addressing that holds each word's hash and place, so that a look-up reads the
+// table's slot and the word (its text in place when short) and nothing else before its glyphs.
+class WordTable
+{
+public:
+    const KeptWord* Find(std::u16string_view text) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const uint64_t hash = Hash(text);
+        const uint32_t tag = Tag(hash);
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
+        {
+            const Slot& slot = m_slots[i];
+            if (slot.place == 0)
+                return nullptr;
+            if (slot.tag == tag)
+            {
+                const KeptWord& word = m_words[slot.place - 1];
+                if (std::u16string_view(word.text) == text)
+                    return &word;
+            }
+        }
+    }
+    // Keeps a word not kept yet; its place holds while no other word is added.
+    const KeptWord& Add(KeptWord word)
+    {
+        if ((m_words.size() + 1) * 2 > m_slots.size())
+            Grow();
+        const uint64_t hash = Hash(word.text);
+        m_words.push_back(std::move(word));
+        Place(hash, static_cast<uint32_t>(m_words.size()));
+        return m_words.back();
+    }
+    std::vector<KeptWord>& Words() { return m_words; }
+
+private:
+    struct Slot
+    {
+        uint32_t tag;   // the hash's high half
+        uint32_t place; // of the word, + 1; 0: empty
+    };
+    static uint64_t Hash(std::u16string_view text)
+    {
+        uint64_t h = 0xCBF29CE484222325ull ^ text.size();
+        for (char16_t c : text)
+            h = (h ^ c) * 0x100000001B3ull;
+        return h ^ (h >> 29);
+    }
+    static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+    void Place(uint64_t hash, uint32_t place)
+    {
+        size_t i = hash & (m_slots.size() - 1);
+        while (m_slots[i].place != 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = Slot{Tag(hash), place};
+    }
+    void Grow()
+    {
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), Slot{0, 0});
+        for (size_t i = 0; i < m_words.size(); ++i)
+            Place(Hash(m_words[i].text), static_cast<uint32_t>(i + 1));
+    }
+    std::vector<Slot> m_slots; // a power of two of them, at most half used
+    std::vector<KeptWord> m_words;
 };
 
 // Whether a UTF-16 unit ends a word for the glyphs kept: blanks and control characters are
@@ -308,28 +425,6 @@ struct SurfaceDevice::Impl
         g_list_free(items);
     }
 
-    // The glyphs of a word as pango shaped it, kept so that drawing the word again (or drawing
-    // what was measured) shapes nothing: each glyph with the UTF-16 unit its cluster starts at
-    // and its offset from the cluster's start, in pango units.
-    struct KeptGlyph
-    {
-        uint32_t index; // a PangoGlyph
-        uint32_t unit;
-        int x;
-        int y;
-    };
-    struct KeptSegment
-    {
-        cairo_scaled_font_t* font; // referenced
-        std::vector<KeptGlyph> glyphs;
-    };
-    struct KeptWord
-    {
-        bool drawable = false; // false: a glyph pango draws as a box, or right-to-left text
-        std::vector<KeptSegment> segments;
-        std::vector<int> widths; // the advance of each UTF-16 unit, as MeasureText gives it
-    };
-    using WordTable = std::unordered_map<std::u16string, KeptWord, WordHash, std::equal_to<>>;
     // The words and font metrics of every surface device of the process, by the font (its
     // LOGFONT's key and the device's resolution), then by the word's UTF-16 units: a device
     // made for each print job measures and draws the words an earlier job (or another device
@@ -341,6 +436,7 @@ struct SurfaceDevice::Impl
         std::recursive_mutex mutex; // held by each device call that measures or draws text
         std::unordered_map<FontKey, WordTable, FontKeyHash> wordsByFont;
         size_t keptWords = 0;
+        size_t forgotten = 0; // how many times the kept words started afresh
         RecentFonts<WordTable> recentWords;
         std::unordered_map<FontKey, TEXTMETRICA, FontKeyHash> metrics;
         RecentFonts<const TEXTMETRICA> recentMetrics;
@@ -366,11 +462,11 @@ struct SurfaceDevice::Impl
     {
         Store& store = Kept();
         for (auto& [font, table] : store.wordsByFont)
-            for (auto& [text, word] : table)
-                for (KeptSegment& segment : word.segments)
-                    cairo_scaled_font_destroy(segment.font);
+            for (KeptWord& word : table.Words())
+                word.ForgetFonts();
         store.wordsByFont.clear();
         store.keptWords = 0;
+        ++store.forgotten;
         store.recentWords.Clear();
     }
 
@@ -398,7 +494,7 @@ struct SurfaceDevice::Impl
                 pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
             if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS)
                 return word;
-            KeptSegment segment{cairo_scaled_font_reference(font), {}};
+            word.AddSegment(cairo_scaled_font_reference(font));
             PangoGlyphString* g = run->glyphs;
             int natural = 0;
             int clusterNatural = 0;
@@ -416,12 +512,12 @@ struct SurfaceDevice::Impl
                 if (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
                     box = true;
                 else if (info.glyph != PANGO_GLYPH_EMPTY && byte < t.unitOf.size())
-                    segment.glyphs.push_back({info.glyph, static_cast<uint32_t>(t.unitOf[byte]),
-                                              natural - clusterNatural + info.geometry.x_offset,
-                                              info.geometry.y_offset});
+                    word.glyphs.push_back({info.glyph, static_cast<uint32_t>(t.unitOf[byte]),
+                                           natural - clusterNatural + info.geometry.x_offset,
+                                           info.geometry.y_offset});
                 natural += info.geometry.width;
             }
-            word.segments.push_back(std::move(segment));
+            word.EndSegment();
             if (box)
                 return word;
         }
@@ -430,34 +526,40 @@ struct SurfaceDevice::Impl
     }
 
     // Keeps a word of a font not kept yet.
-    const KeptWord& Keep(const LOGFONTA& font, std::u16string text, KeptWord word)
+    const KeptWord& Keep(const LOGFONTA& font, std::u16string_view text, KeptWord word)
     {
+        if (const KeptWord* kept = WordsOf(font).Find(text))
+        {
+            word.ForgetFonts();
+            return *kept;
+        }
         if (Kept().keptWords >= kMostWords)
             ForgetWords();
         ++Kept().keptWords;
-        return WordsOf(font).emplace(std::move(text), std::move(word)).first->second;
+        word.text = text;
+        return WordsOf(font).Add(std::move(word));
     }
 
     // The kept glyphs of a word in a font, shaped now when not kept yet.
     const KeptWord& Word(const LOGFONTA& font, std::u16string_view text)
     {
-        WordTable& table = WordsOf(font);
-        auto found = table.find(text);
-        if (found != table.end())
-            return found->second;
+        if (const KeptWord* kept = WordsOf(font).Find(text))
+            return *kept;
         Utf8Text t = ToPangoText(text);
         Shaped shaped;
         Shape(font, t, shaped);
         KeptWord word = GlyphsOf(shaped, t);
         word.widths.assign(text.size(), 0);
         WidthsOf(shaped, t, word.widths.data());
-        return Keep(font, std::u16string(text), std::move(word));
+        return Keep(font, text, std::move(word));
     }
 
     // Places text at its advances from the kept glyphs of its words, the glyphs of one font
     // in one run; false when a word is one only pango draws (what was placed is to be dropped).
+    // The runs reference their fonts when `reference`; otherwise the kept words hold them, and
+    // the text is placed again should a word shaped now start the kept words afresh.
     bool PlaceKept(const LOGFONTA& font, std::u16string_view text, const int* dx, double x,
-                   double baseline, PlacedText& placed)
+                   double baseline, PlacedText& placed, bool reference)
     {
         // A text of that many words goes through pango.
         if (text.size() >= kMostWords / 2)
@@ -467,6 +569,8 @@ struct SurfaceDevice::Impl
         for (size_t i = 0; i < text.size(); ++i)
             before[i + 1] = before[i] + dx[i];
         const WordTable* table = &WordsOf(font);
+        const size_t glyphsBefore = placed.glyphs.size();
+        const size_t runsBefore = placed.runs.size();
         for (size_t i = 0; i < text.size();)
         {
             if (EndsWord(text[i]))
@@ -480,29 +584,41 @@ struct SurfaceDevice::Impl
             // Each word's glyphs are placed before the next word is looked up: a word shaped
             // now may start the kept words afresh (the font's table is found again after it).
             const std::u16string_view wordText = text.substr(i, end - i);
-            const KeptWord* found = nullptr;
-            auto kept = table->find(wordText);
-            if (kept != table->end())
-                found = &kept->second;
-            else
+            const KeptWord* found = table->Find(wordText);
+            if (!found)
             {
+                const size_t forgotten = Kept().forgotten;
                 found = &Word(font, wordText);
                 table = &WordsOf(font);
+                if (!reference && Kept().forgotten != forgotten)
+                {
+                    // The fonts of the runs placed so far went with the words forgotten. Once
+                    // afresh, the text's words all fit: this happens once at most.
+                    placed.glyphs.resize(glyphsBefore);
+                    placed.runs.erase(placed.runs.begin() + static_cast<std::ptrdiff_t>(runsBefore),
+                                      placed.runs.end());
+                    i = 0;
+                    continue;
+                }
             }
             const KeptWord& word = *found;
             if (!word.drawable)
                 return false;
-            for (const KeptSegment& segment : word.segments)
+            uint32_t begin = 0;
+            for (size_t s = 0, n = word.Segments(); s < n; ++s)
             {
+                const KeptSegment& segment = word.Segment(s);
                 if (placed.runs.empty() || placed.runs.back().font != segment.font)
-                    placed.runs.emplace_back(segment.font, placed.glyphs.size());
-                for (const KeptGlyph& g : segment.glyphs)
+                    placed.runs.emplace_back(segment.font, placed.glyphs.size(), reference);
+                for (uint32_t k = begin; k < segment.end; ++k)
                 {
+                    const KeptGlyph& g = word.glyphs[k];
                     const size_t unit = std::min(i + g.unit, text.size());
                     placed.glyphs.push_back({g.index, x + before[unit] + double(g.x) / PANGO_SCALE,
                                              baseline + double(g.y) / PANGO_SCALE,
                                              static_cast<uint32_t>(unit), 0});
                 }
+                begin = segment.end;
                 placed.runs.back().count = placed.glyphs.size() - placed.runs.back().first;
             }
             i = end;
@@ -673,11 +789,10 @@ struct SurfaceDevice::Impl
                           std::none_of(text.begin(), text.end(), EndsWord);
         if (word)
         {
-            WordTable& table = WordsOf(font);
-            auto found = table.find(text);
-            if (found != table.end() && found->second.widths.size() == text.size())
+            const KeptWord* found = WordsOf(font).Find(text);
+            if (found && found->widths.size() == text.size())
             {
-                std::copy(found->second.widths.begin(), found->second.widths.end(), widths);
+                std::copy(found->widths.begin(), found->widths.end(), widths);
                 return;
             }
         }
@@ -692,7 +807,7 @@ struct SurfaceDevice::Impl
             if (font.lfUnderline == 0 && font.lfStrikeOut == 0)
                 kept = GlyphsOf(shaped, t);
             kept.widths.assign(widths, widths + text.size());
-            Keep(font, std::u16string(text), std::move(kept));
+            Keep(font, text, std::move(kept));
         }
     }
 
@@ -981,7 +1096,7 @@ void SurfaceDevice::DrawText(const TextDraw& draw)
         PlacedText& kept = m_impl->drawn;
         kept.Clear();
         const bool drawn = m_impl->PlaceKept(draw.font, draw.text, draw.dx.data(), draw.x,
-                                             draw.y + tm.tmAscent, kept);
+                                             draw.y + tm.tmAscent, kept, false);
         if (drawn)
             Impl::Show(cr, kept);
         kept.Clear();
@@ -1126,13 +1241,13 @@ void SurfaceDevice::DrawImage(const ImageDraw& draw)
     cairo_surface_destroy(image);
 }
 
-PlacedRun::PlacedRun(cairo_scaled_font_t* f, size_t firstGlyph)
-    : font(cairo_scaled_font_reference(f)), first(firstGlyph)
+PlacedRun::PlacedRun(cairo_scaled_font_t* f, size_t firstGlyph, bool reference)
+    : font(reference ? cairo_scaled_font_reference(f) : f), first(firstGlyph), referenced(reference)
 {
 }
 
 PlacedRun::PlacedRun(PlacedRun&& other) noexcept
-    : font(other.font), first(other.first), count(other.count)
+    : font(other.font), first(other.first), count(other.count), referenced(other.referenced)
 {
     other.font = nullptr;
 }
@@ -1140,6 +1255,7 @@ PlacedRun::PlacedRun(PlacedRun&& other) noexcept
 PlacedRun& PlacedRun::operator=(PlacedRun&& other) noexcept
 {
     std::swap(font, other.font);
+    std::swap(referenced, other.referenced);
     first = other.first;
     count = other.count;
     return *this;
@@ -1147,7 +1263,7 @@ PlacedRun& PlacedRun::operator=(PlacedRun&& other) noexcept
 
 PlacedRun::~PlacedRun()
 {
-    if (font)
+    if (font && referenced)
         cairo_scaled_font_destroy(font);
 }
 
@@ -1198,6 +1314,22 @@ void SurfaceDevice::PlaceText(const TextDraw& draw, PlacedText& placed)
     if (draw.text.empty())
         return;
     std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
+    Place(draw, placed, true);
+}
+
+void SurfaceDevice::UsePlacedText(const TextDraw& draw, PlacedText& placed,
+                                  const std::function<void(const PlacedText&)>& use)
+{
+    placed.Clear();
+    std::lock_guard<std::recursive_mutex> lock(Impl::Kept().mutex);
+    if (!draw.text.empty())
+        Place(draw, placed, false);
+    use(placed);
+    placed.Clear();
+}
+
+void SurfaceDevice::Place(const TextDraw& draw, PlacedText& placed, bool reference)
+{
     TEXTMETRICA tm;
     Metrics(draw.font, &tm);
     std::span<const int> dx(draw.dx);
@@ -1215,7 +1347,7 @@ void SurfaceDevice::PlaceText(const TextDraw& draw, PlacedText& placed)
     LOGFONTA plain = draw.font;
     plain.lfUnderline = 0;
     plain.lfStrikeOut = 0;
-    if (!m_impl->PlaceKept(plain, draw.text, dx.data(), draw.x, baseline, placed))
+    if (!m_impl->PlaceKept(plain, draw.text, dx.data(), draw.x, baseline, placed, reference))
     {
         placed.glyphs.clear();
         placed.runs.clear();

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,11 +43,14 @@ struct PlacedGlyph
 };
 struct PlacedRun
 {
-    cairo_scaled_font_t* font = nullptr; // referenced by the run
+    // Referenced by the run, or (`referenced` false) held by the device's kept words while the
+    // text is used (SurfaceDevice::UsePlacedText).
+    cairo_scaled_font_t* font = nullptr;
     size_t first = 0; // of the text's glyphs
     size_t count = 0;
+    bool referenced = true;
     PlacedRun() = default;
-    PlacedRun(cairo_scaled_font_t* f, size_t firstGlyph);
+    PlacedRun(cairo_scaled_font_t* f, size_t firstGlyph, bool reference = true);
     PlacedRun(PlacedRun&& other) noexcept;
     PlacedRun& operator=(PlacedRun&& other) noexcept;
     ~PlacedRun();
@@ -62,8 +66,6 @@ struct PlacedText
 
     // Empties the text, keeping its room for the next one placed.
     void Clear();
-    // Starts a run of `font` unless the last run is of it, and adds a glyph to it.
-    void Add(cairo_scaled_font_t* font, const PlacedGlyph& glyph);
 };
 
 class WINAPI_EXPORT SurfaceDevice : public Device
@@ -88,6 +90,11 @@ public:
 
     // The glyphs that DrawText would draw for `draw`, placed as it would place them.
     void PlaceText(const TextDraw& draw, PlacedText& placed);
+    // PlaceText, the glyphs given to `use` at once: their runs reference no font while the
+    // device's kept words hold them (no other text is measured or placed meanwhile), so that
+    // text written out as it is drawn costs no font reference per run.
+    void UsePlacedText(const TextDraw& draw, PlacedText& placed,
+                       const std::function<void(const PlacedText&)>& use);
     // A copy of `width` x `height` pixels of this device's surface from `from` on, as
     // premultiplied ARGB rows; empty when the surface keeps no pixels or the part is outside it.
     std::vector<uint32_t> CopyPixels(POINT from, int width, int height);
@@ -108,6 +115,8 @@ protected:
 
 private:
     struct Impl;
+    // PlaceText with the kept words' lock held, the runs referencing their fonts or not.
+    void Place(const TextDraw& draw, PlacedText& placed, bool reference);
     // GetTextMetrics with the kept words' lock held.
     void Metrics(const LOGFONTA& font, TEXTMETRICA* tm);
     // A drawing context on the target, scaled to device pixels and clipped.

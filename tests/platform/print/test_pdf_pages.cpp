@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -204,6 +205,171 @@ TEST_F(PdfPages, TextInEachFaceIsReadBackWhereItWasDrawn)
         EXPECT_EQ(words, c.read);
         EXPECT_NEAR(firstLeft, left * kPointsPerPixel, 1.5) << "the line starts where drawn";
     }
+}
+
+TEST_F(PdfPages, GlyphsAtGivenAdvancesStandWhereTheAdvancesPutThem)
+{
+    // Words along a line at advances wider and narrower than the font's own, each different:
+    // every word starts where the advances before it add up to, however far along the line.
+    // An em of 80 pixels makes a pixel 12.5 thousandths of it, so that adjustments between
+    // glyphs fall on halves too.
+    struct Case
+    {
+        const char* name;
+        int base;   // pixels at 600 dpi
+        int spread; // added: (unit * 13) % spread
+    } cases[] = {
+        {"wider", 46, 5},
+        {"narrower", 32, 11},
+    };
+    const std::string pdf = Output("advances.pdf");
+    Start(pdf);
+    HFONT font = CreateFontA(-80, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                             0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    const int left = 300;
+    std::vector<std::vector<double>> starts; // of each word of each case, in points
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        std::u16string text;
+        std::vector<INT> dx;
+        std::vector<double> wordStarts;
+        int x = left;
+        for (int unit = 0; x < 4500 || unit % 3 != 0; ++unit)
+        {
+            const char16_t ch = unit % 3 == 2 ? u' ' : (unit % 3 == 0 ? u'n' : u'o');
+            if (ch == u'n')
+                wordStarts.push_back(x * kPointsPerPixel);
+            text += ch;
+            dx.push_back(cases[c].base + (unit * 13) % cases[c].spread);
+            x += dx.back();
+        }
+        ExtTextOutW(dc, left, 600 + static_cast<int>(c) * 400, 0, nullptr,
+                    reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<UINT>(text.size()),
+                    dx.data());
+        starts.push_back(wordStarts);
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    End();
+
+    const pdftest::Layout layout = pdftest::Boxes(pdf);
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        SCOPED_TRACE(cases[c].name);
+        const double top = (600 + double(c) * 400) * kPointsPerPixel;
+        std::vector<double> read;
+        for (const pdftest::Word& w : layout.words)
+            if (w.yMin > top - 12 && w.yMin < top + 24)
+            {
+                EXPECT_EQ(w.text, "no");
+                read.push_back(w.xMin);
+            }
+        ASSERT_EQ(read.size(), starts[c].size());
+        for (size_t i = 0; i < read.size(); ++i)
+            EXPECT_NEAR(read[i], starts[c][i], 0.02) << "word " << i;
+    }
+}
+
+TEST_F(PdfPages, TextStandsOnTheSideOfItsPointThatTheAlignmentSays)
+{
+    // Each word drawn at the same height: by its cell's top, its baseline or its cell's bottom.
+    struct Case
+    {
+        UINT align;
+        const char* word;
+        int above; // pixels of the cell above the point: none, the ascent, the height
+    } cases[] = {{TA_TOP, "top", 0}, {TA_BASELINE, "baseline", 1}, {TA_BOTTOM, "bottom", 2}};
+    const std::string pdf = Output("align.pdf");
+    Start(pdf);
+    HFONT font = CreateFontA(-200, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                             0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+    const int y = 2000;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SetTextAlign(dc, cases[i].align);
+        TextOutA(dc, 600 + static_cast<int>(i) * 1400, y, cases[i].word,
+                 static_cast<int>(std::strlen(cases[i].word)));
+    }
+    SetTextAlign(dc, TA_TOP);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    End();
+
+    const pdftest::Layout layout = pdftest::Boxes(pdf);
+    ASSERT_EQ(layout.words.size(), std::size(cases));
+    // The box pdftotext reads spans the font's ascent and descent from the baseline.
+    double baseline[3] = {0, 0, 0};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].word);
+        const pdftest::Word& w = layout.words[i];
+        ASSERT_EQ(w.text, cases[i].word);
+        const int cellTop = y - (cases[i].above == 0   ? 0
+                                 : cases[i].above == 1 ? tm.tmAscent
+                                                       : tm.tmHeight);
+        baseline[i] = (cellTop + tm.tmAscent) * kPointsPerPixel;
+        EXPECT_GT(w.yMax, baseline[i]) << "the word's box reaches below its baseline";
+        EXPECT_LT(w.yMin, baseline[i] - tm.tmAscent * kPointsPerPixel * 0.5);
+    }
+    EXPECT_NEAR(layout.words[0].yMin - layout.words[1].yMin, tm.tmAscent * kPointsPerPixel, 0.5);
+    EXPECT_NEAR(layout.words[0].yMin - layout.words[2].yMin, tm.tmHeight * kPointsPerPixel, 0.5);
+}
+
+TEST_F(PdfPages, TextIsWrittenWholeWhenTheWordsKeptStartAfreshInsideIt)
+{
+    // More new words than the devices keep (they start afresh past 50,000), in lines that
+    // each begin with a word kept before: the line in which they start afresh has glyphs
+    // placed before and after.
+    const int kLinesPerPage = 60;
+    const int kWordsPerLine = 30;
+    const int kLines = 51000 / (kWordsPerLine - 1) + 1;
+    DOCINFOA info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = "test";
+    const std::string out = Output("afresh.pdf");
+    info.lpszOutput = out.c_str();
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    HFONT font = CreateFontA(-50, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                             0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    std::string expected;
+    int word = 0;
+    for (int line = 0; line < kLines; ++line)
+    {
+        if (line % kLinesPerPage == 0)
+        {
+            ASSERT_GT(StartPage(dc), 0);
+        }
+        std::u16string text = u"the";
+        for (int i = 1; i < kWordsPerLine; ++i)
+        {
+            // A word of letters of its own: its number in base 26.
+            std::u16string name;
+            for (int n = ++word; n > 0; n /= 26)
+                name += static_cast<char16_t>(u'a' + n % 26);
+            text += u' ';
+            text += name;
+        }
+        ASSERT_TRUE(TextOutW(dc, 300, 300 + (line % kLinesPerPage) * 100,
+                             reinterpret_cast<LPCWSTR>(text.c_str()),
+                             static_cast<int>(text.size())));
+        expected += std::string(text.begin(), text.end()) + "\n";
+        if (line % kLinesPerPage == kLinesPerPage - 1 || line == kLines - 1)
+        {
+            ASSERT_GT(EndPage(dc), 0);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ASSERT_GT(EndDoc(dc), 0);
+    const std::string read = pdftest::Words(pdftest::Text(out));
+    const std::string drawn = pdftest::Words(expected);
+    ASSERT_EQ(read.size(), drawn.size());
+    EXPECT_TRUE(read == drawn) << "every word drawn, in its place";
 }
 
 TEST_F(PdfPages, EachFontIsEmbeddedOnceAsTrueTypeGlyphIds)

@@ -41,6 +41,17 @@ protected:
                 names.push_back(entry.path().filename().string());
         return names;
     }
+    // Selects a new Arial font of `height` (as lfHeight) into `dc`; answers it, to delete once
+    // the stock font is selected again.
+    static HFONT SelectArial(HDC dc, LONG height)
+    {
+        LOGFONTA lf{};
+        lf.lfHeight = height;
+        std::strcpy(lf.lfFaceName, "Arial");
+        HFONT font = CreateFontIndirectA(&lf);
+        SelectObject(dc, font);
+        return font;
+    }
     static int Start(HDC dc, const std::string& output)
     {
         DOCINFOA info{};
@@ -205,6 +216,51 @@ TEST_F(PrinterDc, TextDrawnOnAPageIsOnThatPageWhereItWasDrawn)
     EXPECT_LT(first.yMax, 144.0 + 12.0 * 1.5) << "and is a 12-point line high";
 }
 
+TEST_F(PrinterDc, PagesFullOfTextComeOutWholeAndInTheirOrder)
+{
+    // Pages of many lines, each page's content large enough to be written on its own while the
+    // next pages are drawn, more of them than are kept waiting to be written.
+    HDC dc = Printer();
+    const std::string out = Output("many.pdf");
+    HFONT font = SelectArial(dc, -60);
+    const int kPages = 24;
+    const int kLines = 80;
+    ASSERT_GT(Start(dc, out), 0);
+    for (int page = 0; page < kPages; ++page)
+    {
+        ASSERT_GT(StartPage(dc), 0);
+        for (int line = 0; line < kLines; ++line)
+        {
+            const std::string text = "sheet" + std::to_string(page) + " row" +
+                                     std::to_string(line) + " of a page written as it ends";
+            TextOutA(dc, 300, 300 + line * 80, text.c_str(), static_cast<int>(text.size()));
+        }
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    DeleteDC(dc);
+
+    const std::vector<std::string> pages = pdftest::PageTexts(out);
+    ASSERT_EQ(pages.size(), static_cast<size_t>(kPages));
+    for (int page = 0; page < kPages; ++page)
+    {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const std::string words = pdftest::Words(pages[static_cast<size_t>(page)]);
+        const std::string sheet = "sheet" + std::to_string(page) + " ";
+        EXPECT_THAT(words, ::testing::StartsWith(sheet + "row0 "));
+        EXPECT_THAT(words, ::testing::HasSubstr(sheet + "row" + std::to_string(kLines - 1) +
+                                                " of a page written as it ends"));
+        // Only this page's lines.
+        size_t count = 0;
+        for (size_t at = 0; (at = words.find("sheet", at)) != std::string::npos; ++at)
+            ++count;
+        EXPECT_EQ(count, static_cast<size_t>(kLines));
+        EXPECT_EQ(words.find(" sheet" + std::to_string(page + 1) + " "), std::string::npos);
+    }
+}
+
 // A step of a job and what it answers: > 0 when it succeeds, else SP_ERROR and the last error.
 enum class Step
 {
@@ -325,11 +381,7 @@ TEST_F(PrinterDc, AJobWhoseFileCannotBeWrittenFailsAndLeavesNoFile)
 {
     HDC dc = Printer();
     const std::string out = Output("full.pdf");
-    LOGFONTA lf{};
-    lf.lfHeight = -100;
-    std::strcpy(lf.lfFaceName, "Arial");
-    HFONT font = CreateFontIndirectA(&lf);
-    SelectObject(dc, font);
+    HFONT font = SelectArial(dc, -100);
     bool failed = false;
     {
         FileSizeLimit limit(2048);
