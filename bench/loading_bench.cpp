@@ -3,6 +3,7 @@
 // of an http URL on 127.0.0.1, each against the engine's own stream-in of the same RTF: into a
 // bare "RichEdit50W" window, and into the control's own editor window (URL detection on, the
 // control's width), which is what a load cannot do without.
+#include "BenchMain.h"
 #include "RichEditBenchDocuments.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -197,19 +197,9 @@ BENCHMARK(BM_TextRtfRepaired)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRtfFileLocal)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenRtfFileHttp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The working copies of every load (tens of megabytes each) must not stay behind on the disk.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The control and its Word are never torn down, but the working copies of every load (tens
-    // of megabytes each) must not stay behind on the disk.
-    if (g_stage != nullptr)
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_stage->root.Path(), ignored);
-    }
-    return 0;
+    return bench::RunThenRemoveRoot(argc, argv,
+                                    [] { return g_stage ? g_stage->root.Path() : std::string(); });
 }

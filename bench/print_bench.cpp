@@ -2,6 +2,7 @@
 // EM_FORMATRANGE on the printer's DC, text shaped by pango written as glyphs into the printer's
 // own PDF pages) against the engine's
 // stream-in of the same document.
+#include "BenchMain.h"
 #include "RichEditBenchDocuments.h"
 
 #include "platform/user/RasterDevice.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -106,19 +106,9 @@ void BM_Print100PagesToPdf(benchmark::State& state)
 BENCHMARK(BM_Print100PagesToPdf)->Unit(benchmark::kMillisecond);
 } // namespace
 
+// The printed PDF must not stay behind on the disk.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The setting is never torn down (the engine outlives the benchmarks), but its root with
-    // the printed PDF must not stay behind on the disk.
-    if (g_setting)
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_setting->root.Path(), ignored);
-    }
-    return 0;
+    return bench::RunThenRemoveRoot(argc, argv,
+                                    [] { return g_setting ? g_setting->root.Path() : std::string(); });
 }
