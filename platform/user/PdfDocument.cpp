@@ -234,15 +234,79 @@ struct PdfDocument::Font
     std::vector<Glyph*> used;
 };
 
+// What was drawn on a page, as the document's thread formats it, and the page's objects.
+struct PdfDocument::Page
+{
+    enum class Kind : uint8_t
+    {
+        Text,
+        Fill,
+        Line,
+        Image
+    };
+    struct Op
+    {
+        Kind kind;
+        COLORREF color;
+        RECT clip;
+        // Fill: left, top, width, height. Line: x1, y1, x2, y2, width. Image: its rectangle.
+        double values[5];
+        // Text: its bars and runs (from, count each); Image: the image's object.
+        uint32_t first[2];
+        uint32_t count[2];
+    };
+    struct Run
+    {
+        int resource;
+        double matrix[4]; // the font's: xx, yx, xy, yy
+        uint32_t first;   // of its glyphs
+        uint32_t count;
+    };
+    struct Glyph
+    {
+        double x, y;
+        unsigned index;
+        int width; // thousandths of the em
+    };
+    std::vector<Op> ops;
+    std::vector<std::array<double, 4>> bars;
+    std::vector<Run> runs;
+    std::vector<Glyph> glyphs;
+    // Objects written before the page's content (its pictures): number, what follows its head.
+    std::vector<std::pair<int, std::string>> objects;
+    int contents = 0;
+    int page = 0;
+    std::string dictionary; // the page object's
+
+    void Clear()
+    {
+        ops.clear();
+        bars.clear();
+        runs.clear();
+        glyphs.clear();
+        objects.clear();
+        dictionary.clear();
+    }
+};
+
 PdfDocument::PdfDocument(Sink sink, int width, int height, double pointsPerPixel)
     : m_sink(std::move(sink)), m_width(width), m_height(height), m_pointsPerPixel(pointsPerPixel)
 {
     Write("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     m_pagesObject = NewObject();
+    m_page = std::make_unique<Page>();
+    m_thread = std::thread([this] { Run(); });
 }
 
 PdfDocument::~PdfDocument()
 {
+    // Pages not written yet are left: a document not finished is not a file.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
     for (auto& [scaled, font] : m_fontOfScaled)
         cairo_scaled_font_destroy(scaled);
     for (auto& font : m_fonts)
@@ -251,12 +315,40 @@ PdfDocument::~PdfDocument()
 
 int PdfDocument::NewObject()
 {
-    m_offsets.push_back(0);
-    return static_cast<int>(m_offsets.size());
+    return ++m_objects;
+}
+
+void PdfDocument::Run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;)
+    {
+        m_changed.wait(lock, [this] { return m_stop || !m_pending.empty(); });
+        if (m_stop)
+            return;
+        std::unique_ptr<Page> page = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_writing = true;
+        lock.unlock();
+        WritePage(*page);
+        page->Clear();
+        lock.lock();
+        m_writing = false;
+        m_spare.push_back(std::move(page));
+        m_changed.notify_all();
+    }
+}
+
+void PdfDocument::Drain()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_pending.empty() && !m_writing; });
 }
 
 void PdfDocument::BeginObject(int number)
 {
+    if (m_offsets.size() < static_cast<size_t>(number))
+        m_offsets.resize(static_cast<size_t>(number), 0);
     m_offsets[static_cast<size_t>(number - 1)] = m_offset;
     std::string head;
     AppendInt(head, number);
@@ -309,40 +401,20 @@ void PdfDocument::StartPage()
     if (m_inPage || m_finished)
         return;
     m_inPage = true;
-    m_content.clear();
-    m_clipOpen = false;
-    m_inText = false;
-    m_fillKnown = false;
-    m_strokeKnown = false;
-    m_textFont = 0;
+    m_page->Clear();
     m_pageFonts.clear();
     m_pageImages.clear();
-    // Device pixels, y downwards, from the sheet's top left corner.
-    AppendNumber(m_content, m_pointsPerPixel);
-    m_content += " 0 0 ";
-    AppendNumber(m_content, -m_pointsPerPixel);
-    m_content += " 0 ";
-    AppendNumber(m_content, m_height * m_pointsPerPixel);
-    m_content += " cm\n";
 }
 
 bool PdfDocument::EndPage()
 {
     if (!m_inPage)
         return false;
-    CloseClip();
     m_inPage = false;
-    const int contents = NewObject();
-    const int page = NewObject();
-    std::string s;
-    BeginObject(contents);
-    s = "<< /Length ";
-    AppendInt(s, static_cast<long long>(m_content.size()));
-    s += " >>\nstream\n";
-    Write(s);
-    WriteOwn(m_content);
-    Write("\nendstream\nendobj\n");
-    BeginObject(page);
+    Page& p = *m_page;
+    p.contents = NewObject();
+    p.page = NewObject();
+    std::string& s = p.dictionary;
     s = "<< /Type /Page /Parent ";
     AppendInt(s, m_pagesObject);
     s += " 0 R /MediaBox [0 0 ";
@@ -350,7 +422,7 @@ bool PdfDocument::EndPage()
     s += ' ';
     AppendNumber(s, m_height * m_pointsPerPixel);
     s += "] /Contents ";
-    AppendInt(s, contents);
+    AppendInt(s, p.contents);
     s += " 0 R /Resources << /ProcSet [/PDF /Text /ImageC]";
     if (!m_pageFonts.empty())
     {
@@ -379,10 +451,102 @@ bool PdfDocument::EndPage()
         s += " >>";
     }
     s += " >> >>\nendobj\n";
-    Write(s);
-    m_pages.push_back(page);
-    m_content.clear();
+    m_pages.push_back(p.page);
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A slow disk holds the drawing back rather than letting pages pile up.
+        m_changed.wait(lock, [this] { return m_pending.size() < kMostPending; });
+        m_pending.push_back(std::move(m_page));
+        if (!m_spare.empty())
+        {
+            m_page = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    m_changed.notify_all();
+    if (!m_page)
+        m_page = std::make_unique<Page>();
     return !m_failed;
+}
+
+void PdfDocument::WritePage(Page& p)
+{
+    for (const auto& [number, object] : p.objects)
+    {
+        BeginObject(number);
+        Write(object);
+    }
+    m_content.clear();
+    m_clipOpen = false;
+    m_inText = false;
+    m_fillKnown = false;
+    m_strokeKnown = false;
+    m_textFont = 0;
+    // Device pixels, y downwards, from the sheet's top left corner.
+    AppendNumber(m_content, m_pointsPerPixel);
+    m_content += " 0 0 ";
+    AppendNumber(m_content, -m_pointsPerPixel);
+    m_content += " 0 ";
+    AppendNumber(m_content, m_height * m_pointsPerPixel);
+    m_content += " cm\n";
+    for (size_t i = 0; i < p.ops.size(); ++i)
+    {
+        const Page::Op& op = p.ops[i];
+        const double* v = op.values;
+        switch (op.kind)
+        {
+        case Page::Kind::Text:
+            FormatText(p, i);
+            break;
+        case Page::Kind::Fill:
+            Clip(op.clip);
+            EndText();
+            Color(op.color, false);
+            AppendOperation(m_content, {v[0], v[1], v[2], v[3]}, "re f\n");
+            break;
+        case Page::Kind::Line:
+            Clip(op.clip);
+            EndText();
+            Color(op.color, true);
+            AppendOperation(m_content, {v[4]}, "w ");
+            AppendOperation(m_content, {v[0], v[1]}, "m ");
+            AppendOperation(m_content, {v[2], v[3]}, "l S\n");
+            break;
+        case Page::Kind::Image:
+        {
+            Clip(op.clip);
+            EndText();
+            // The image's unit square, its first row at the top.
+            const long long left = static_cast<long long>(v[0]), top = static_cast<long long>(v[1]),
+                            right = static_cast<long long>(v[2]),
+                            bottom = static_cast<long long>(v[3]);
+            m_content += "q\n";
+            AppendInt(m_content, right - left);
+            m_content += " 0 0 ";
+            AppendInt(m_content, -(bottom - top));
+            m_content += ' ';
+            AppendInt(m_content, left);
+            m_content += ' ';
+            AppendInt(m_content, bottom);
+            m_content += " cm /Im";
+            AppendInt(m_content, op.first[0]);
+            m_content += " Do\nQ\n";
+            break;
+        }
+        }
+    }
+    CloseClip();
+    std::string s;
+    BeginObject(p.contents);
+    s = "<< /Length ";
+    AppendInt(s, static_cast<long long>(m_content.size()));
+    s += " >>\nstream\n";
+    Write(s);
+    WriteOwn(m_content);
+    Write("\nendstream\nendobj\n");
+    BeginObject(p.page);
+    Write(p.dictionary);
+    m_content.clear();
 }
 
 void PdfDocument::Clip(const RECT& clip)
@@ -523,14 +687,15 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
 {
     if (!m_inPage || (placed.runs.empty() && placed.bars.empty()))
         return;
-    Clip(clip);
-    if (!placed.bars.empty())
-        EndText();
-    Color(color, false);
-    for (const auto& bar : placed.bars)
-    {
-        AppendOperation(m_content, {bar[0], bar[1], bar[2], bar[3]}, "re f\n");
-    }
+    Page& p = *m_page;
+    Page::Op op{};
+    op.kind = Page::Kind::Text;
+    op.color = color;
+    op.clip = clip;
+    op.first[0] = static_cast<uint32_t>(p.bars.size());
+    op.count[0] = static_cast<uint32_t>(placed.bars.size());
+    p.bars.insert(p.bars.end(), placed.bars.begin(), placed.bars.end());
+    op.first[1] = static_cast<uint32_t>(p.runs.size());
     for (const PlacedRun& run : placed.runs)
     {
         if (run.count == 0)
@@ -543,46 +708,12 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             m_pageFonts.push_back(font->resource);
         cairo_matrix_t m;
         cairo_scaled_font_get_font_matrix(run.font, &m);
-        const bool upright = m.yx == 0 && m.xy == 0 && m.xx > 0;
-        // Thousandths of the em per pixel, for the adjustments between glyphs.
-        const double thousandthsPerPixel = 1000.0 / m.xx;
-        // One text object holds the texts drawn one after the other.
-        if (!m_inText)
-        {
-            m_content += "BT\n";
-            m_inText = true;
-        }
-        // The font stays set from one text object to the next within the saved state.
-        if (font->resource != m_textFont)
-        {
-            m_content += "/F";
-            AppendInt(m_content, font->resource);
-            m_content += " 1 Tf\n";
-            m_textFont = font->resource;
-        }
+        p.runs.push_back(Page::Run{font->resource,
+                                   {m.xx, m.yx, m.xy, m.yy},
+                                   static_cast<uint32_t>(p.glyphs.size()),
+                                   static_cast<uint32_t>(glyphs.size())});
         // The widths of glyphs not used before come from the face.
         FT_Face face = nullptr;
-        ContentWriter out(m_content);
-        // Glyph space is y upwards: the font's matrix with its y turned over.
-        auto place = [&](double x, double y) {
-            out.Flush();
-            const double matrix[4] = {m.xx, m.yx, -m.xy, -m.yy};
-            if (m_matrixText.empty() || !std::equal(matrix, matrix + 4, m_matrix))
-            {
-                std::copy(matrix, matrix + 4, m_matrix);
-                m_matrixText.clear();
-                AppendOperation(m_matrixText, {matrix[0], matrix[1], matrix[2], matrix[3]}, "");
-            }
-            m_content += m_matrixText;
-            AppendOperation(m_content, {x, y}, "Tm\n[");
-        };
-        // Where the glyphs of a TJ stand, in thousandths of the em from where it starts: the
-        // pen after the glyphs and adjustments written (a whole number), and each glyph's own
-        // place, so that an adjustment is worked out from the glyph's place and the pen alone.
-        double origin = 0;
-        long long pen = 0;
-        double line = 0;
-        bool open = false;
         for (const PlacedGlyph& g : glyphs)
         {
             // TrueType glyph ids are 16 bits.
@@ -602,7 +733,72 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
             }
             if (g.units && glyph->text.empty() && g.unit + g.units <= text.size())
                 glyph->text = std::u16string(text.substr(g.unit, g.units));
+            p.glyphs.push_back(Page::Glyph{g.x, g.y, index, glyph->width});
+        }
+        if (face)
+            cairo_ft_scaled_font_unlock_face(run.font);
+    }
+    op.count[1] = static_cast<uint32_t>(p.runs.size()) - op.first[1];
+    p.ops.push_back(op);
+}
 
+void PdfDocument::FormatText(const Page& page, size_t at)
+{
+    const Page::Op& op = page.ops[at];
+    Clip(op.clip);
+    if (op.count[0])
+        EndText();
+    Color(op.color, false);
+    for (uint32_t i = 0; i < op.count[0]; ++i)
+    {
+        const auto& bar = page.bars[op.first[0] + i];
+        AppendOperation(m_content, {bar[0], bar[1], bar[2], bar[3]}, "re f\n");
+    }
+    for (uint32_t r = 0; r < op.count[1]; ++r)
+    {
+        const Page::Run& run = page.runs[op.first[1] + r];
+        const std::span<const Page::Glyph> glyphs(page.glyphs.data() + run.first, run.count);
+        const double* m = run.matrix; // xx, yx, xy, yy
+        const bool upright = m[1] == 0 && m[2] == 0 && m[0] > 0;
+        // Thousandths of the em per pixel, for the adjustments between glyphs.
+        const double thousandthsPerPixel = 1000.0 / m[0];
+        // One text object holds the texts drawn one after the other.
+        if (!m_inText)
+        {
+            m_content += "BT\n";
+            m_inText = true;
+        }
+        // The font stays set from one text object to the next within the saved state.
+        if (run.resource != m_textFont)
+        {
+            m_content += "/F";
+            AppendInt(m_content, run.resource);
+            m_content += " 1 Tf\n";
+            m_textFont = run.resource;
+        }
+        ContentWriter out(m_content);
+        // Glyph space is y upwards: the font's matrix with its y turned over.
+        auto place = [&](double x, double y) {
+            out.Flush();
+            const double matrix[4] = {m[0], m[1], -m[2], -m[3]};
+            if (m_matrixText.empty() || !std::equal(matrix, matrix + 4, m_matrix))
+            {
+                std::copy(matrix, matrix + 4, m_matrix);
+                m_matrixText.clear();
+                AppendOperation(m_matrixText, {matrix[0], matrix[1], matrix[2], matrix[3]}, "");
+            }
+            m_content += m_matrixText;
+            AppendOperation(m_content, {x, y}, "Tm\n[");
+        };
+        // Where the glyphs of a TJ stand, in thousandths of the em from where it starts: the
+        // pen after the glyphs and adjustments written (a whole number), and each glyph's own
+        // place, so that an adjustment is worked out from the glyph's place and the pen alone.
+        double origin = 0;
+        long long pen = 0;
+        double line = 0;
+        bool open = false;
+        for (const Page::Glyph& g : glyphs)
+        {
             if (open && (!upright || std::fabs(g.y - line) > 0.005))
             {
                 out.Put("] TJ\n");
@@ -633,14 +829,12 @@ void PdfDocument::Text(const PlacedText& placed, std::u16string_view text, COLOR
                     pen -= adjust;
                 }
             }
-            out.Glyph(index);
-            pen += glyph->width;
+            out.Glyph(g.index);
+            pen += g.width;
         }
         if (open)
             out.Put("] TJ\n");
         out.Flush();
-        if (face)
-            cairo_ft_scaled_font_unlock_face(run.font);
     }
 }
 
@@ -649,10 +843,15 @@ void PdfDocument::FillRect(double left, double top, double width, double height,
 {
     if (!m_inPage || width <= 0 || height <= 0)
         return;
-    Clip(clip);
-    EndText();
-    Color(color, false);
-    AppendOperation(m_content, {left, top, width, height}, "re f\n");
+    Page::Op op{};
+    op.kind = Page::Kind::Fill;
+    op.color = color;
+    op.clip = clip;
+    op.values[0] = left;
+    op.values[1] = top;
+    op.values[2] = width;
+    op.values[3] = height;
+    m_page->ops.push_back(op);
 }
 
 void PdfDocument::Line(double x1, double y1, double x2, double y2, double width, COLORREF color,
@@ -660,12 +859,16 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2, double width,
 {
     if (!m_inPage)
         return;
-    Clip(clip);
-    EndText();
-    Color(color, true);
-    AppendOperation(m_content, {width}, "w ");
-    AppendOperation(m_content, {x1, y1}, "m ");
-    AppendOperation(m_content, {x2, y2}, "l S\n");
+    Page::Op op{};
+    op.kind = Page::Kind::Line;
+    op.color = color;
+    op.clip = clip;
+    op.values[0] = x1;
+    op.values[1] = y1;
+    op.values[2] = x2;
+    op.values[3] = y2;
+    op.values[4] = width;
+    m_page->ops.push_back(op);
 }
 
 void PdfDocument::Image(const uint32_t* pixels, int width, int height, const RECT& dest,
@@ -700,8 +903,8 @@ void PdfDocument::Image(const uint32_t* pixels, int width, int height, const REC
     }
     auto stream = [&](int number, const std::string& data, const char* space, int mask) {
         const std::string packed = Deflate(data);
-        BeginObject(number);
-        std::string s = "<< /Type /XObject /Subtype /Image /Width ";
+        std::string& s = m_page->objects.emplace_back(number, std::string()).second;
+        s = "<< /Type /XObject /Subtype /Image /Width ";
         AppendInt(s, width);
         s += " /Height ";
         AppendInt(s, height);
@@ -719,9 +922,8 @@ void PdfDocument::Image(const uint32_t* pixels, int width, int height, const REC
         s += " /Length ";
         AppendInt(s, static_cast<long long>(packed.empty() ? data.size() : packed.size()));
         s += " >>\nstream\n";
-        Write(s);
-        Write(packed.empty() ? data : packed);
-        Write("\nendstream\nendobj\n");
+        s += packed.empty() ? data : packed;
+        s += "\nendstream\nendobj\n";
     };
     const int mask = translucent ? NewObject() : 0;
     if (mask)
@@ -729,20 +931,15 @@ void PdfDocument::Image(const uint32_t* pixels, int width, int height, const REC
     const int image = NewObject();
     stream(image, rgb, "/DeviceRGB", mask);
     m_pageImages.push_back(image);
-    Clip(clip);
-    EndText();
-    // The image's unit square, its first row at the top.
-    m_content += "q\n";
-    AppendInt(m_content, dest.right - dest.left);
-    m_content += " 0 0 ";
-    AppendInt(m_content, -(dest.bottom - dest.top));
-    m_content += ' ';
-    AppendInt(m_content, dest.left);
-    m_content += ' ';
-    AppendInt(m_content, dest.bottom);
-    m_content += " cm /Im";
-    AppendInt(m_content, image);
-    m_content += " Do\nQ\n";
+    Page::Op op{};
+    op.kind = Page::Kind::Image;
+    op.clip = clip;
+    op.values[0] = dest.left;
+    op.values[1] = dest.top;
+    op.values[2] = dest.right;
+    op.values[3] = dest.bottom;
+    op.first[0] = static_cast<uint32_t>(image);
+    m_page->ops.push_back(op);
 }
 
 void PdfDocument::WriteFont(Font& font)
@@ -901,6 +1098,8 @@ bool PdfDocument::Finish()
     if (m_inPage)
         EndPage();
     m_finished = true;
+    // The pages first, then the fonts they used, on this thread once the pages are written.
+    Drain();
     for (auto& font : m_fonts)
         WriteFont(*font);
     std::string s;
@@ -921,6 +1120,7 @@ bool PdfDocument::Finish()
     AppendInt(s, m_pagesObject);
     s += " 0 R >>\nendobj\n";
     Write(s);
+    m_offsets.resize(static_cast<size_t>(m_objects), 0);
     const size_t xref = m_offset;
     s = "xref\n0 ";
     AppendInt(s, static_cast<long long>(m_offsets.size() + 1));

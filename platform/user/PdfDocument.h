@@ -3,16 +3,28 @@
 // ends; the fonts used, each embedded once per document as a TrueType font of glyph ids
 // (Identity-H, a subset of the font's file holding the glyphs drawn) with a ToUnicode map so that the text can be read back, go out at the end.
 //
+// What is drawn on a page is kept as compact records (glyphs with their font's resource and
+// widths resolved, colours, clips, shapes, placed pictures) and the page's content stream is
+// formatted and written from them on a thread of the document, while the next page is drawn.
+// The fonts and their bookkeeping stay with the drawing thread; the file's bytes and their
+// offsets with the document's thread until it has written every page handed over.
+//
 // Coordinates are device pixels, y downwards, `pointsPerPixel` points each, on a sheet of
 // `width` x `height` pixels.
 #pragma once
 
 #include "platform/user/SurfaceDevice.h"
 
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform
@@ -30,7 +42,8 @@ public:
     PdfDocument& operator=(const PdfDocument&) = delete;
 
     void StartPage();
-    // Writes the page; false when its bytes could not be written.
+    // Hands the page over to be written; false once bytes of the file could not be written
+    // (found out at a later page or at Finish when the failure comes after the hand-over).
     bool EndPage();
     // Writes the fonts, the page tree and the file's trailer; false when something could not be
     // written. Nothing is written after.
@@ -49,20 +62,32 @@ public:
 
 private:
     struct Font;
-    struct Object;
+    struct Page;
     int NewObject();
+
+    // The document's thread: formats and writes the pages handed over, in order.
+    void Run();
+    // Waits until every page handed over is written.
+    void Drain();
+    void WritePage(Page& page);
+
+    // The file, written by the document's thread while pages are handed over and by Finish
+    // once they are all written.
     void BeginObject(int number);
     void Write(std::string_view bytes);
     // Writes `bytes`, handing the string itself to the sink when it is large (a page's
     // content): it comes back empty, with room for more.
     void WriteOwn(std::string& bytes);
     void Flush();
-    // Sets the clip of what is drawn next; CloseClip ends the state it is set in.
+    // A page's content stream, from its records: the clip of what is drawn next (CloseClip
+    // ends the state it is set in), the end of the text object begun, the colours.
     void Clip(const RECT& clip);
     void CloseClip();
-    // Ends the text object begun, before anything that is not text.
     void EndText();
     void Color(COLORREF color, bool stroke);
+    void FormatText(const Page& page, size_t op);
+
+    // The drawing thread's.
     Font* FontOf(cairo_scaled_font_t* scaled);
     void WriteFont(Font& font);
 
@@ -70,15 +95,26 @@ private:
     int m_width;
     int m_height;
     double m_pointsPerPixel;
-    bool m_failed = false;
     bool m_inPage = false;
     bool m_finished = false;
+    int m_objects = 0; // numbered so far
+    int m_pagesObject = 0;
+    std::vector<int> m_pages;
+    std::unique_ptr<Page> m_page; // the page begun
+    std::vector<int> m_pageFonts;
+    std::vector<int> m_pageImages;
+    std::vector<std::unique_ptr<Font>> m_fonts;
+    std::map<cairo_scaled_font_t*, Font*> m_fontOfScaled; // referenced while the document lives
+    std::map<std::string, Font*> m_fontOfFace;
+    cairo_scaled_font_t* m_lastScaled = nullptr; // the last one FontOf answered for
+    Font* m_lastFont = nullptr;
+
+    // Writing the file.
+    std::atomic<bool> m_failed{false};
     size_t m_offset = 0;      // bytes written so far, the buffer's included
     std::string m_buffer;     // bytes not given to the sink yet
     std::vector<size_t> m_offsets; // of each object, by number - 1
-    int m_pagesObject = 0;
-    std::vector<int> m_pages;
-    std::string m_content; // of the page begun
+    std::string m_content; // of the page being formatted
     // The saved state the page's drawing is in: its clip (empty: none), the colours and the
     // font set in it so far, and whether a text object is open in it.
     bool m_clipOpen = false;
@@ -92,13 +128,15 @@ private:
     // The text matrix's scale last written, and its numbers as written.
     double m_matrix[4] = {0, 0, 0, 0};
     std::string m_matrixText;
-    std::vector<int> m_pageFonts;
-    std::vector<int> m_pageImages;
-    std::vector<std::unique_ptr<Font>> m_fonts;
-    std::map<cairo_scaled_font_t*, Font*> m_fontOfScaled; // referenced while the document lives
-    std::map<std::string, Font*> m_fontOfFace;
-    cairo_scaled_font_t* m_lastScaled = nullptr; // the last one FontOf answered for
-    Font* m_lastFont = nullptr;
-    int m_images = 0;
+
+    // Pages handed over to the document's thread, and written ones kept for their room.
+    static constexpr size_t kMostPending = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Page>> m_pending;
+    std::vector<std::unique_ptr<Page>> m_spare;
+    bool m_writing = false; // the thread holds a page taken from m_pending
+    bool m_stop = false;
+    std::thread m_thread;
 };
 } // namespace platform
