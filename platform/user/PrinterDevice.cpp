@@ -33,6 +33,23 @@ bool IsFolder(const std::string& path)
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+// Writes all of `bytes` to the job's file; false when a write fails.
+bool WriteAll(HANDLE file, const std::string& bytes)
+{
+    const char* data = bytes.data();
+    size_t length = bytes.size();
+    while (length > 0)
+    {
+        DWORD written = 0;
+        const DWORD part = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
+        if (!WriteFile(file, data, part, &written, nullptr) || written == 0)
+            return false;
+        data += written;
+        length -= written;
+    }
+    return true;
+}
 } // namespace
 
 std::shared_ptr<PrinterDevice> PrinterDevice::Create(bool canPrint)
@@ -206,11 +223,10 @@ int PrinterDevice::StartJob(const std::string& output)
     m_temporary = temporary;
     m_output = path;
     m_aborted = false;
-    // The pages are written while the next ones are drawn.
-    m_writer = std::make_unique<SpoolWriter>(file);
+    // The document writes its pages on a thread of its own while the next ones are drawn.
     m_document = std::make_unique<PdfDocument>(
-        [writer = m_writer.get()](std::string& bytes) { return writer->Write(bytes); }, kWidth,
-        kHeight, kPointsPerPixel);
+        [file](std::string& bytes) { return WriteAll(file, bytes); }, kWidth, kHeight,
+        kPointsPerPixel);
     return job;
 }
 
@@ -234,7 +250,7 @@ int PrinterDevice::EndSheet()
         return SP_ERROR;
     }
     m_inPage = false;
-    if (!m_document->EndPage() || m_writer->Failed())
+    if (!m_document->EndPage())
     {
         SetLastError(ERROR_WRITE_FAULT);
         return SP_ERROR;
@@ -251,11 +267,6 @@ bool PrinterDevice::CloseJob(bool complete)
         if (complete)
             ok = m_document->Finish();
         m_document.reset();
-    }
-    if (m_writer)
-    {
-        ok = m_writer->Finish() && ok;
-        m_writer.reset();
     }
     if (m_file)
     {

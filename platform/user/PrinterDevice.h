@@ -9,7 +9,6 @@
 #pragma once
 
 #include "platform/user/PdfDocument.h"
-#include "platform/user/SpoolWriter.h"
 #include "platform/user/SurfaceDevice.h"
 
 #include <memory>
@@ -69,7 +68,6 @@ private:
     cairo_surface_t* m_blank = nullptr; // what the surface device measures on, never shown
     std::unique_ptr<PdfDocument> m_document; // the job's pages
     HANDLE m_file = nullptr;            // the temporary file the pages are written to
-    std::unique_ptr<SpoolWriter> m_writer; // writes the job's bytes to m_file as they come
     std::string m_temporary;
     std::string m_output;
     bool m_aborted = false;
